@@ -1,0 +1,63 @@
+#include "engine/base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+std::mutex sinkMutex;
+LogSink currentSink;
+
+std::string formatList(const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+} // namespace
+
+LogSink setLogSink(LogSink sink) {
+    std::lock_guard lock(sinkMutex);
+    LogSink previous = std::move(currentSink);
+    currentSink = std::move(sink);
+    return previous;
+}
+
+void logLine(std::string_view tag, std::string_view line) {
+    std::lock_guard lock(sinkMutex);
+    if (currentSink) {
+        currentSink(tag, line);
+        return;
+    }
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(line.size()),
+                 line.data());
+}
+
+void logf(const char* tag, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::string line = formatList(format, arguments);
+    va_end(arguments);
+    logLine(tag, line);
+}
+
+std::string formatText(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text = formatList(format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+} // namespace engine
