@@ -1,0 +1,59 @@
+#pragma once
+// The test bed: a Director on the null renderer with a design size (default 640 x 960, ShowAll
+// on an equal frame), the manual clock, Random seeded, RecordingAudio as the audio engine, and
+// every engine singleton fresh. Frames are 1/60 s; advance() moves the manual clock with them.
+// Destroying the Stage ends the stage and resets the singletons again.
+
+#include "engine/base/Geometry.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <memory>
+
+namespace engine {
+
+class RecordingAudio;
+
+namespace testing {
+
+class Stage {
+public:
+    static constexpr float kFrameSeconds = 1.0f / 60;
+    static constexpr long kDefaultSeed = 1;
+
+    explicit Stage(Size designSize = {640, 960}, long seed = kDefaultSeed);
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    Director& director() { return *Director::getInstance(); }
+    // Runs the scene (or replaces the running one and applies the change at once).
+    void run(RefPtr<Scene> scene);
+    Scene* runningScene() { return director().getRunningScene(); }
+
+    // One frame of 1/60 s.
+    void step();
+    // Frames of 1/60 s covering the seconds (rounded to the nearest frame; at least one for any
+    // positive time).
+    void advance(double seconds);
+    void stepFrames(int frames);
+
+    // Touches in design coordinates. tap = begin and end at one point, with a frame in between.
+    void touchBegin(Vec2 point, int id = 0);
+    void touchMove(Vec2 point, int id = 0);
+    void touchEnd(Vec2 point, int id = 0);
+    void touchCancel(Vec2 point, int id = 0);
+    void tap(Vec2 point, int id = 0);
+    void pressBack();
+    void pressMenu();
+
+    RecordingAudio& audio();
+
+private:
+    void resetSingletons();
+
+    std::shared_ptr<RecordingAudio> audio_;
+};
+
+} // namespace testing
+} // namespace engine
