@@ -1,0 +1,288 @@
+#include "server/GameServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "server/Pages.h"
+
+namespace tk::server {
+
+namespace {
+
+std::mutex logMutex;
+
+std::string trimPath(const std::string& path)
+{
+    // The client appends the API path to a base URL ending in "/": "/user4/login/" -> "user4/login/".
+    return path.size() > 1 && path[0] == '/' ? path.substr(1) : (path == "/" ? std::string() : path);
+}
+
+// Maintenance keeps answering this path's purchase registrations: the player has paid already.
+constexpr const char* kPurchasePath = "purchase4/apearl/";
+
+}  // namespace
+
+void logLine(const std::string& line)
+{
+    std::lock_guard<std::mutex> guard(logMutex);
+    std::cerr << "tumblekit-server: " << line << '\n';
+}
+
+GameServer::GameServer(ServerConfig config)
+    : config_(std::move(config)), clock_(config_.clockOffsetSeconds, config_.timezoneOffsetSeconds),
+      db_(config_.databasePath), maintenance_(config_.maintenance), maintenanceNote_(config_.maintenanceNote)
+{
+    db_.migrate();
+    random_.seed(config_.randomSeed ? config_.randomSeed
+                                    : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    addAccountRoutes(routes_);
+    addPlayRoutes(routes_);
+    addVersusRoutes(routes_);
+    addEventRoutes(routes_);
+    addMessageRoutes(routes_);
+    addSocialRoutes(routes_);
+    addShopRoutes(routes_);
+}
+
+GameServer::~GameServer() { stop(); }
+
+void GameServer::setMaintenance(bool on, const std::string& note)
+{
+    std::lock_guard<std::mutex> guard(maintenanceLock_);
+    maintenance_ = on;
+    if (!note.empty())
+        maintenanceNote_ = note;
+}
+
+std::string GameServer::baseUrl() const
+{
+    if (!config_.publicBaseUrl.empty())
+        return config_.publicBaseUrl.back() == '/' ? config_.publicBaseUrl : config_.publicBaseUrl + "/";
+    return "http://" + config_.host + ":" + std::to_string(port_ > 0 ? port_ : config_.port) + "/";
+}
+
+std::string GameServer::envelope(int header, const cJSON* detail, int64_t now) const
+{
+    Json root = makeArray();
+    Json headerItem = makeObject();
+    put(headerItem.get(), "key", "header");
+    cJSON_AddNumberToObject(headerItem.get(), "value", header);
+    append(root.get(), std::move(headerItem));
+    Json detailItem = makeObject();
+    put(detailItem.get(), "key", "detail");
+    put(detailItem.get(), "value", Json(detail ? cJSON_Duplicate(detail, true) : cJSON_CreateObject()));
+    append(root.get(), std::move(detailItem));
+    Json dateItem = makeObject();
+    put(dateItem.get(), "key", "date");
+    put(dateItem.get(), "value", clock_.dateText(now));
+    append(root.get(), std::move(dateItem));
+    return printCompact(root.get());
+}
+
+std::string GameServer::errorAnswer(int header, const std::string& path, const std::string& why, int64_t now) const
+{
+    logLine("refused " + path + " with " + std::to_string(header) + ": " + why);
+    Json detail = makeObject();
+    put(detail.get(), "message", why);
+    return envelope(header, detail.get(), now);
+}
+
+Answer GameServer::handlePost(const std::string& rawPath, const std::string& body, const std::string& peer)
+{
+    const std::string path = trimPath(rawPath);
+    const int64_t now = clock_.now();
+    Answer answer;
+    if (body.size() > config_.maxBodyBytes) {
+        answer.body = errorAnswer(kBodyTooLarge, path, "body of " + std::to_string(body.size()) + " bytes", now);
+        return answer;
+    }
+    Json request(cJSON_ParseWithLength(body.data(), body.size()));
+    if (!request || !cJSON_IsObject(request.get())) {
+        answer.body = errorAnswer(kBadRequest, path, request ? "body is not a JSON object" : "malformed JSON", now);
+        return answer;
+    }
+    if (path.rfind("admin4/", 0) == 0) {
+        if (!isLoopbackAddress(peer)) {
+            answer.body = errorAnswer(kForbidden, path, "admin path from " + peer, now);
+            return answer;
+        }
+        return admin(path, request.get());
+    }
+    bool maintenance;
+    std::string note;
+    {
+        std::lock_guard<std::mutex> guard(maintenanceLock_);
+        maintenance = maintenance_;
+        note = maintenanceNote_;
+    }
+    if (maintenance && path != kPurchasePath) {
+        Json detail = makeArray();
+        Json first = makeObject();
+        put(first.get(), "note", note);
+        append(detail.get(), std::move(first));
+        answer.body = envelope(kMaintenance, detail.get(), now);
+        return answer;
+    }
+    auto route = routes_.find(path);
+    if (route == routes_.end()) {
+        answer.body = errorAnswer(kUnknownPath, path, "unknown path", now);
+        return answer;
+    }
+
+    std::lock_guard<std::mutex> guard(lock_);
+    try {
+        Transaction transaction(db_);
+        Call call(db_, config_, clock_, random_, request.get(), path, baseUrl());
+        call.now = clock_.now();
+        route->second(call);
+        if (maintenance && path == kPurchasePath) {
+            // The purchase is kept; the host is told of the maintenance with the pearls granted.
+            Json detail = makeArray();
+            Json first = makeObject();
+            put(first.get(), "note", note);
+            if (const cJSON* pearl = cJSON_GetObjectItem(call.detail.get(), "pearl"); cJSON_IsString(pearl))
+                put(first.get(), "pearl", pearl->valuestring);
+            append(detail.get(), std::move(first));
+            call.detail = std::move(detail);
+            if (call.header == kOk)
+                call.header = kMaintenance;
+            call.keepChanges = true;
+        }
+        if (call.header == kOk || call.keepChanges) {
+            if (call.self)
+                savePlayer(db_, *call.self);
+            transaction.commit();
+        } else {
+            std::string why;
+            if (const cJSON* message = cJSON_GetObjectItem(call.detail.get(), "message"); cJSON_IsString(message))
+                why = message->valuestring;
+            logLine("answered " + path + " with " + std::to_string(call.header) + (why.empty() ? "" : ": " + why));
+        }
+        if (config_.verbose)
+            logLine("POST " + path + " -> " + std::to_string(call.header));
+        answer.body = envelope(call.header, call.detail.get(), call.now);
+    } catch (const RequestError& error) {
+        answer.body = errorAnswer(error.code, path, error.what(), now);
+    } catch (const DatabaseError& error) {
+        answer.body = errorAnswer(kServerError, path, std::string("database: ") + error.what(), now);
+    } catch (const std::exception& error) {
+        answer.body = errorAnswer(kServerError, path, error.what(), now);
+    }
+    return answer;
+}
+
+Answer GameServer::admin(const std::string& path, const cJSON* body)
+{
+    Params params(body);
+    Json detail = makeObject();
+    try {
+        if (path == "admin4/clock/") {
+            if (params.has("advance"))
+                clock_.advance(params.integer("advance"));
+            put(detail.get(), "offset", clock_.offset());
+            put(detail.get(), "now", clock_.now());
+        } else if (path == "admin4/maintenance/") {
+            setMaintenance(params.integer("on") != 0, params.text("note", ""));
+            std::lock_guard<std::mutex> guard(maintenanceLock_);
+            put(detail.get(), "on", maintenance_ ? 1 : 0);
+            put(detail.get(), "note", maintenanceNote_);
+        } else {
+            return Answer{200, "application/json", errorAnswer(kUnknownPath, path, "unknown admin path", clock_.now())};
+        }
+    } catch (const RequestError& error) {
+        return Answer{200, "application/json", errorAnswer(error.code, path, error.what(), clock_.now())};
+    }
+    logLine(path + " " + printCompact(detail.get()));
+    return Answer{200, "application/json", envelope(kOk, detail.get(), clock_.now())};
+}
+
+Answer GameServer::handleGet(const std::string& rawPath)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    try {
+        return renderPage(db_, trimPath(rawPath), baseUrl());
+    } catch (const std::exception& error) {
+        logLine("page " + rawPath + " failed: " + error.what());
+        return Answer{500, "text/plain", "server error\n"};
+    }
+}
+
+void GameServer::withDatabase(const std::function<void(Database&)>& work)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    Transaction transaction(db_);
+    work(db_);
+    transaction.commit();
+}
+
+int GameServer::bind()
+{
+    if (!config_.allowRemote && !isLoopbackAddress(config_.host)) {
+        logLine("refusing to listen on " + config_.host + ": not a loopback address (use --allow-remote)");
+        return -1;
+    }
+    http_ = std::make_unique<httplib::Server>();
+    const int threads = config_.threads;
+    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    http_->set_tcp_nodelay(true);
+    http_->set_keep_alive_max_count(1000);
+    http_->set_keep_alive_timeout(2);
+    http_->set_payload_max_length(config_.maxBodyBytes * 16);
+    http_->Post(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        Answer answer = handlePost(request.path, request.body, request.remote_addr);
+        response.status = answer.status;
+        response.set_content(answer.body, answer.contentType.c_str());
+    });
+    http_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        Answer answer = handleGet(request.path);
+        response.status = answer.status;
+        response.set_content(answer.body, answer.contentType.c_str());
+    });
+    // Errors httplib meets before a handler runs (an oversized body) still get the envelope.
+    http_->set_error_handler([this](const httplib::Request& request, httplib::Response& response) {
+        if (response.body.empty()) {
+            int code = response.status == 413 ? kBodyTooLarge : kBadRequest;
+            response.set_content(errorAnswer(code, trimPath(request.path), "HTTP " + std::to_string(response.status),
+                                             clock_.now()),
+                                 "application/json");
+        }
+    });
+    if (config_.port == 0) {
+        port_ = http_->bind_to_any_port(config_.host);
+    } else {
+        port_ = http_->bind_to_port(config_.host, config_.port) ? config_.port : -1;
+    }
+    if (port_ <= 0) {
+        logLine("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
+        port_ = -1;
+    }
+    return port_;
+}
+
+void GameServer::serve()
+{
+    if (http_ && port_ > 0)
+        http_->listen_after_bind();
+}
+
+void GameServer::start()
+{
+    if (bind() <= 0)
+        throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
+    thread_ = std::thread([this] { serve(); });
+    // stop() only takes effect once the accept loop runs, so wait for it to start.
+    while (!http_->is_running())
+        std::this_thread::yield();
+}
+
+void GameServer::stop()
+{
+    if (http_)
+        http_->stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+}  // namespace tk::server

@@ -1,0 +1,78 @@
+#pragma once
+// The development game server: HTTP on one address, one JSON object per POST, one SQLite
+// transaction per request, answers in the client's envelope
+//   [{"key":"header","value":0},{"key":"detail","value":{...}},{"key":"date","value":"2026-12-22"}].
+// Requests are served by a thread pool and run one at a time against the database.
+
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "server/Call.h"
+#include "server/Database.h"
+#include "server/ServerClock.h"
+#include "server/ServerConfig.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace tk::server {
+
+struct Answer {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+};
+
+class GameServer {
+public:
+    // Opens (and migrates) the database; DatabaseError when it cannot.
+    explicit GameServer(ServerConfig config);
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+    ~GameServer();
+
+    // Binds the configured address; returns the port, or -1 with a log line. Refuses a
+    // non-loopback address unless the config allows it.
+    int bind();
+    void serve();   // answers until stop(); after bind()
+    void start();   // bind() and serve() on a thread of its own; throws when binding fails
+    void stop();
+    int port() const { return port_; }
+
+    ServerClock& clock() { return clock_; }
+    void setMaintenance(bool on, const std::string& note);
+
+    // Answers one API request as the HTTP front does (also used by tests and the load program).
+    Answer handlePost(const std::string& path, const std::string& body, const std::string& peer);
+    Answer handleGet(const std::string& path);
+
+    // Runs a function inside one transaction, under the request lock (the seed uses it).
+    void withDatabase(const std::function<void(Database&)>& work);
+
+private:
+    std::string envelope(int header, const cJSON* detail, int64_t now) const;
+    std::string errorAnswer(int header, const std::string& path, const std::string& why, int64_t now) const;
+    Answer admin(const std::string& path, const cJSON* body);
+    std::string baseUrl() const;
+
+    ServerConfig config_;
+    ServerClock clock_;
+    std::mutex lock_;  // one request at a time against the database
+    Database db_;
+    std::mt19937_64 random_;
+    Routes routes_;
+    bool maintenance_;
+    std::string maintenanceNote_;
+    std::mutex maintenanceLock_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+void logLine(const std::string& line);
+
+}  // namespace tk::server
