@@ -44,10 +44,11 @@ struct Settings {
     // A CA bundle file for the server's certificate; empty uses the system's.
     std::string caFile;
 
-    // Desktop simulation of the social networks: which development identity a sign-in yields, and
+    // Desktop simulation of the social networks: which development identity of the server a sign-in
+    // yields ("social id:access token:display name"), and
     // whether sign-in, requests and posts succeed, are cancelled or fail.
-    std::string facebookIdentity = "fb_dev_1";
-    std::string googlePlusIdentity = "gp_dev_1";
+    std::string facebookIdentity = "100001:fb-dev-token-aiko:Aiko Tanaka";
+    std::string googlePlusIdentity = "200001:gp-dev-token-grace:Grace Lee";
     SocialOutcome socialOutcome = SocialOutcome::Success;
     // Open web pages in the browser, or print their address (headless runs).
     BrowserMode browser = BrowserMode::Open;

@@ -1,0 +1,488 @@
+#include "host/desktop/DesktopHost.h"
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "host/Callbacks.h"
+#include "host/Settings.h"
+
+#include <cjson/cJSON.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+extern char** environ;
+
+namespace host::desktop {
+namespace {
+
+constexpr const char* kEventsLogName = "host-events.jsonl";
+constexpr const char* kGooglePlusRefreshPath = "social4/gplus_refresh/";
+constexpr const char* kMasked = "***";
+
+using CJsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+std::string printCompact(cJSON* root) {
+    char* printed = cJSON_PrintUnformatted(root);
+    std::string text = printed ? printed : "";
+    cJSON_free(printed);
+    return text;
+}
+
+// The "detail" object of a server answer (an array of {"key", "value"}), and its header.
+struct Envelope {
+    int header = -1;
+    CJsonPtr root{nullptr, cJSON_Delete};
+    const cJSON* detail = nullptr;
+};
+
+Envelope readEnvelope(const std::string& body) {
+    Envelope envelope;
+    envelope.root.reset(cJSON_ParseWithLength(body.data(), body.size()));
+    if (!cJSON_IsArray(envelope.root.get())) {
+        return envelope;
+    }
+    const cJSON* element = nullptr;
+    cJSON_ArrayForEach(element, envelope.root.get()) {
+        const cJSON* key = cJSON_GetObjectItemCaseSensitive(element, "key");
+        const cJSON* value = cJSON_GetObjectItemCaseSensitive(element, "value");
+        if (!cJSON_IsString(key)) {
+            continue;
+        }
+        if (std::string(key->valuestring) == "header" && cJSON_IsNumber(value)) {
+            envelope.header = static_cast<int>(value->valuedouble);
+        } else if (std::string(key->valuestring) == "detail") {
+            envelope.detail = value;
+        }
+    }
+    return envelope;
+}
+
+std::string detailText(const cJSON* detail, const char* name) {
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(detail, name);
+    if (cJSON_IsString(item)) {
+        return item->valuestring;
+    }
+    if (cJSON_IsNumber(item)) {
+        return std::to_string(static_cast<long long>(item->valuedouble));
+    }
+    return {};
+}
+
+SocialOutcome outcome() { return settings().socialOutcome; }
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace
+
+bool Identity::parse(const std::string& text, Identity& identity) {
+    std::size_t first = text.find(':');
+    std::size_t second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
+    if (second == std::string::npos || first == 0) {
+        return false;
+    }
+    identity = {text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+    return !identity.token.empty();
+}
+
+Locale Locale::parse(const std::string& text) {
+    Locale locale{"en", "US"};
+    std::string value = text.substr(0, text.find_first_of(".@"));
+    if (value.empty() || value == "C" || value == "POSIX") {
+        return locale;
+    }
+    std::size_t underscore = value.find('_');
+    std::string language = value.substr(0, underscore);
+    if (language.size() < 2 || language.size() > 3) {
+        return locale;
+    }
+    locale.language = language;
+    locale.country = underscore == std::string::npos ? std::string() : value.substr(underscore + 1);
+    if (locale.country.empty() && language == "ja") {
+        locale.country = "JP";
+    }
+    return locale;
+}
+
+Locale Locale::fromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            return parse(value);
+        }
+    }
+    return parse("");
+}
+
+HttpLimits limitsFromSettings() {
+    const Settings& s = settings();
+    return {s.connectTimeoutMs, s.requestTimeoutMs, s.lowSpeedTimeSeconds, s.maxBodyBytes, s.caFile};
+}
+
+DesktopHost::DesktopHost(std::string dataFolder)
+    : dataFolder_(std::move(dataFolder)), locale_(Locale::fromEnvironment()) {
+    if (!dataFolder_.empty() && dataFolder_.back() != '/') {
+        dataFolder_ += '/';
+    }
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+DesktopHost::~DesktopHost() {
+    {
+        std::lock_guard lock(jobsMutex_);
+        stopping_ = true;
+        // Jobs not yet started are dropped: nobody is left to take their answers.
+        jobs_.clear();
+    }
+    jobsChanged_.notify_all();
+    worker_.join();
+}
+
+void DesktopHost::enqueue(std::function<void()> job) {
+    {
+        std::lock_guard lock(jobsMutex_);
+        if (stopping_) {
+            return;
+        }
+        jobs_.push_back(std::move(job));
+    }
+    jobsChanged_.notify_all();
+}
+
+void DesktopHost::workerLoop() {
+    std::unique_lock lock(jobsMutex_);
+    while (true) {
+        jobsChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) {
+            return;
+        }
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        busy_ = false;
+        jobsChanged_.notify_all();
+    }
+}
+
+void DesktopHost::drain() {
+    std::unique_lock lock(jobsMutex_);
+    jobsChanged_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
+}
+
+std::string DesktopHost::eventsLogPath() const { return dataFolder_.empty() ? "" : dataFolder_ + kEventsLogName; }
+
+void DesktopHost::logEvent(const char* call, const std::vector<std::string>& arguments) {
+    if (dataFolder_.empty()) {
+        return;
+    }
+    CJsonPtr line(cJSON_CreateObject(), cJSON_Delete);
+    cJSON_AddNumberToObject(line.get(), "time", static_cast<double>(engine::Clock::nowMilliseconds()));
+    cJSON_AddStringToObject(line.get(), "call", call);
+    cJSON* list = cJSON_AddArrayToObject(line.get(), "args");
+    for (const std::string& argument : arguments) {
+        cJSON_AddItemToArray(list, cJSON_CreateString(argument.c_str()));
+    }
+    std::string text = printCompact(line.get());
+    std::lock_guard lock(eventsMutex_);
+    std::ofstream out(eventsLogPath(), std::ios::app);
+    out << text << '\n';
+}
+
+void DesktopHost::postServer(const std::string& baseUrl, const std::string& path, const std::string& body) {
+    enqueue([url = baseUrl + path, body] {
+        HttpResult result = httpPost(url, body, limitsFromSettings());
+        if (result.ok) {
+            callBackSuccessConnection(std::move(result.body));
+        } else {
+            callBackFeildConnection(std::move(result.error));
+        }
+    });
+}
+
+std::string DesktopHost::getDeviceInfo() {
+    utsname machine{};
+    std::string system = "Linux";
+    if (uname(&machine) == 0) {
+        system = std::string(machine.sysname) + " " + machine.release + "; " + machine.machine;
+    }
+    return "Tumblekit-Desktop/0.1 (" + system + ")";
+}
+
+std::string DesktopHost::getCountryCode() { return locale_.country; }
+std::string DesktopHost::getLanguageCode() { return locale_.language; }
+
+void DesktopHost::openInBrowser(const std::string& url) {
+    bool web = url.starts_with("https://") || url.starts_with("http://");
+    if (!web || settings().browser == BrowserMode::Print || !hasDisplay()) {
+        std::printf("Open in a browser: %s\n", url.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    // The address is one argument of xdg-open: no shell ever reads it.
+    std::string program = "xdg-open";
+    char* arguments[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) != 0) {
+        std::printf("Open in a browser: %s\n", url.c_str());
+        return;
+    }
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+}
+
+void DesktopHost::launchUrl(const std::string& url) {
+    logEvent("launchUrl", {});
+    openInBrowser(url);
+}
+
+void DesktopHost::addWebView(const std::string& url, float) {
+    logEvent("addWebView", {});
+    openInBrowser(url);
+}
+
+void DesktopHost::closeWebView() { logEvent("closeWebView", {}); }
+
+void DesktopHost::downloadImage(const std::string& url, const std::string& filePath) {
+    enqueue([url, filePath] {
+        HttpResult result = httpDownload(url, filePath, limitsFromSettings());
+        if (!result.ok) {
+            engine::logf("host", "image download failed: %s", result.error.c_str());
+        }
+        callBackDownloadImage(result.ok);
+    });
+}
+
+void DesktopHost::fbLogin() {
+    logEvent("fbLogin", {});
+    enqueue([] {
+        Identity identity;
+        if (outcome() == SocialOutcome::Cancel) {
+            callBackCancelFbLogin();
+        } else if (outcome() == SocialOutcome::Failure || !Identity::parse(settings().facebookIdentity, identity)) {
+            callBackFailFbLogin("Facebook sign-in failed");
+        } else {
+            callBackSuccessFbLogin(identity.token, identity.id, identity.name);
+        }
+    });
+}
+
+void DesktopHost::fbLogout() { logEvent("fbLogout", {}); }
+
+void DesktopHost::sendFbRequest(const std::string&, const std::string&, const std::string&) {
+    logEvent("sendFbRequest", {});
+    enqueue([] {
+        switch (outcome()) {
+        case SocialOutcome::Success: callBackSuccessSendRequest(); break;
+        case SocialOutcome::Cancel: callBackCancelSendRequest(); break;
+        case SocialOutcome::Failure: callBackFailSendRequest("Facebook request failed"); break;
+        }
+    });
+}
+
+void DesktopHost::postWall(const std::string&, const std::string&, const std::string&, const std::string&,
+                           const std::string&) {
+    logEvent("postWall", {});
+    enqueue([] {
+        // A wall post knows no cancel: a cancelled one is a failure.
+        if (outcome() == SocialOutcome::Success) {
+            callBackSuccessPostWall();
+        } else {
+            callBackFailPostWall(outcome() == SocialOutcome::Cancel ? "cancelled" : "Facebook post failed");
+        }
+    });
+}
+
+void DesktopHost::gplusLogin() {
+    logEvent("gplusLogin", {});
+    enqueue([this] {
+        Identity identity;
+        if (outcome() == SocialOutcome::Cancel) {
+            callBackCancelGplusLogin();
+        } else if (outcome() == SocialOutcome::Failure ||
+                   !Identity::parse(settings().googlePlusIdentity, identity)) {
+            callBackFailGplusLogin("Google+ sign-in failed");
+        } else {
+            {
+                std::lock_guard lock(identityMutex_);
+                googlePlus_ = identity;
+            }
+            callBackSuccessGplusLogin(identity.token, identity.id, identity.name);
+        }
+    });
+}
+
+void DesktopHost::gplusSignOut() {
+    logEvent("gplusSignOut", {});
+    std::lock_guard lock(identityMutex_);
+    googlePlus_ = {};
+}
+
+void DesktopHost::gplusSendRequest(const std::string&, const std::string&, const std::string&) {
+    logEvent("gplusSendRequest", {});
+    enqueue([] {
+        switch (outcome()) {
+        case SocialOutcome::Success: callBackSuccessGplusSendRequest(); break;
+        case SocialOutcome::Cancel: callBackCancelGplusSendRequest(); break;
+        case SocialOutcome::Failure: callBackFailGplusSendRequest("Google+ request failed"); break;
+        }
+    });
+}
+
+void DesktopHost::interactivePost(const std::string& text, const std::string& pageUrl) {
+    interactivePost(text, pageUrl, "");
+}
+
+void DesktopHost::interactivePost(const std::string&, const std::string&, const std::string&) {
+    logEvent("interactivePost", {});
+    enqueue([] {
+        switch (outcome()) {
+        case SocialOutcome::Success: callBackSuccessPostInteractive(); break;
+        case SocialOutcome::Cancel: callBackCancelPostInteractive(); break;
+        case SocialOutcome::Failure: callBackfailPostInteractive("Google+ post failed"); break;
+        }
+    });
+}
+
+void DesktopHost::updateGooglePlusToken() {
+    logEvent("updateGooglePlusToken", {});
+    enqueue([this] { refreshGooglePlusToken(); });
+}
+
+void DesktopHost::refreshGooglePlusToken() {
+    Identity identity;
+    {
+        std::lock_guard lock(identityMutex_);
+        identity = googlePlus_;
+    }
+    if (identity.id.empty() && !Identity::parse(settings().googlePlusIdentity, identity)) {
+        engine::logLine("host", "Google+ token refresh: no identity signed in");
+        return;
+    }
+    CJsonPtr request(cJSON_CreateObject(), cJSON_Delete);
+    cJSON_AddStringToObject(request.get(), "gid", identity.id.c_str());
+    cJSON_AddStringToObject(request.get(), "g_access_token", identity.token.c_str());
+    HttpResult result =
+        httpPost(settings().serverBaseUrl + kGooglePlusRefreshPath, printCompact(request.get()), limitsFromSettings());
+    Envelope answer = result.ok ? readEnvelope(result.body) : Envelope{};
+    std::string token = answer.header == 0 ? detailText(answer.detail, "g_access_token") : std::string();
+    if (token.empty()) {
+        engine::logf("host", "Google+ token refresh failed: %s",
+                     result.ok ? "the server refused it" : result.error.c_str());
+        return;
+    }
+    {
+        std::lock_guard lock(identityMutex_);
+        googlePlus_ = {identity.id, token, identity.name};
+    }
+    host::updateGooglePlusToken(token);
+}
+
+void DesktopHost::displayAchievement() { logEvent("displayAchievement", {}); }
+void DesktopHost::unlockAchievement(const std::string& achievementId) {
+    logEvent("unlockAchievement", {achievementId});
+}
+
+void DesktopHost::requestProduct(const std::vector<std::string>& productIds) {
+    logEvent("requestProduct", productIds);
+    enqueue([productIds] {
+        if (outcome() == SocialOutcome::Failure) {
+            callBackFailRequestProducts();
+            return;
+        }
+        // The desktop store prices every product by its place in the list.
+        CJsonPtr list(cJSON_CreateArray(), cJSON_Delete);
+        for (std::size_t i = 0; i < productIds.size(); ++i) {
+            cJSON* product = cJSON_CreateObject();
+            int price = 120 * static_cast<int>(i + 1);
+            cJSON_AddStringToObject(product, "productId", productIds[i].c_str());
+            cJSON_AddStringToObject(product, "price", ("JPY " + std::to_string(price)).c_str());
+            cJSON_AddNumberToObject(product, "numericPrice", price);
+            cJSON_AddItemToArray(list.get(), product);
+        }
+        callBackSuccessRequestProducts(printCompact(list.get()));
+    });
+}
+
+void DesktopHost::addPaymentProduct(const std::string& userId, const std::string& productId, float price,
+                                    const std::string& registrationUrl) {
+    logEvent("addPaymentProduct", {kMasked, productId, std::to_string(price)});
+    enqueue([userId, productId, price, registrationUrl] {
+        if (outcome() != SocialOutcome::Success) {
+            callBackFailPayProduct();
+            return;
+        }
+        // The store has taken the payment; the purchase is registered with the game server.
+        CJsonPtr request(cJSON_CreateObject(), cJSON_Delete);
+        cJSON_AddStringToObject(request.get(), "uid", userId.c_str());
+        cJSON_AddStringToObject(request.get(), "product_id", productId.c_str());
+        cJSON_AddStringToObject(request.get(), "price", std::to_string(price).c_str());
+        std::string receipt = "desktop-" + std::to_string(engine::Clock::nowMilliseconds()) + "-" + productId;
+        cJSON_AddStringToObject(request.get(), "receipt", receipt.c_str());
+        HttpResult result = httpPost(registrationUrl, printCompact(request.get()), limitsFromSettings());
+        Envelope answer = result.ok ? readEnvelope(result.body) : Envelope{};
+        int pearls = std::atoi(detailText(answer.detail, "pearl").c_str());
+        if (answer.header == 0) {
+            callBackSuccessPayProduct(pearls);
+        } else if (answer.header == -2000) {
+            callBackMaintenancePayProduct(pearls);
+        } else {
+            callBackFailPayProduct();
+        }
+    });
+}
+
+void DesktopHost::setBillingMessage(const std::string&, const std::string&, const std::string&) {
+    logEvent("setBillingMessage", {});
+}
+
+void DesktopHost::showBanner() { logEvent("showBanner", {}); }
+void DesktopHost::hideBanner() { logEvent("hideBanner", {}); }
+
+void DesktopHost::showInterstitial() {
+    logEvent("showInterstitial", {});
+    // The simulated interstitial is received, shown and dismissed at once.
+    enqueue([] {
+        callBackInterstitialReceived();
+        callBackInterstitialDismiss();
+    });
+}
+
+void DesktopHost::showFinishScreen() {
+    logEvent("showFinishScreen", {});
+    // The desktop has no exit screen of its own: the game shows its exit confirmation.
+    enqueue([] { callBackErrorShowFullScreen(); });
+}
+
+void DesktopHost::showReward(const std::string&, const std::string& extra) {
+    logEvent("showReward", {kMasked, extra});
+    enqueue([] { callBackShowRewardCompleted(); });
+}
+
+void DesktopHost::setPlusButtonVisible(bool visible) {
+    logEvent("setPlusButtonVisible", {visible ? "true" : "false"});
+}
+void DesktopHost::openChat(const std::string&) { logEvent("openChat", {kMasked}); }
+void DesktopHost::sendView(const std::string& name) { logEvent("sendView", {name}); }
+void DesktopHost::sendEvent(const std::string& category, const std::string& action, const std::string& label,
+                            std::optional<long long> value) {
+    logEvent("sendEvent", {category, action, label, value ? std::to_string(*value) : "null"});
+}
+void DesktopHost::sendException(const std::string& description, std::optional<bool> fatal) {
+    logEvent("sendException", {description, fatal ? (*fatal ? "true" : "false") : "null"});
+}
+void DesktopHost::setUserDimension(const std::string& dimension) { logEvent("setUserDimension", {dimension}); }
+
+} // namespace host::desktop
