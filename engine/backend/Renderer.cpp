@@ -14,6 +14,17 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 } // namespace
 
+Rect Quad::bounds() const {
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& corner : corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
 void Renderer::pushClip(const Rect& pixels) {
     clips_.push_back(clips_.empty() ? pixels : intersection(clips_.back(), pixels));
     applyClip(&clips_.back());

@@ -21,8 +21,12 @@ struct Quad {
     Vec2 corners[4];
     // Texture coordinates (0..1, origin top left of the image) of the same corners.
     Vec2 texCoords[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    // Tint (multiplied with the texture) and opacity.
-    Color4B color;
+    // Tint (multiplied with the texture) and opacity of each corner (gradients differ per corner).
+    Color4B colors[4];
+
+    void setColor(const Color4B& color) { colors[0] = colors[1] = colors[2] = colors[3] = color; }
+    // The pixel box around the corners.
+    Rect bounds() const;
 };
 
 class Renderer {

@@ -103,6 +103,9 @@ private:
 
     void requestScene(RefPtr<Scene> scene, bool cleanupOld);
     void applyNextScene();
+    void enterTransition(TransitionScene* transition);
+    void completeTransition(TransitionScene* transition);
+    // Called by a transition when its animation ends.
     void finishTransition(TransitionScene* transition);
     void purgeStage();
 

@@ -62,6 +62,8 @@ public:
 
     // Thread-safe: runs fn on the main thread at the next frame, in the order queued.
     void performFunctionInMainThread(std::function<void()> fn);
+    // Runs what was queued so far (update() does this last; the paused Director calls it alone).
+    void runQueuedFunctions();
 
 private:
     struct Timer;
@@ -71,10 +73,12 @@ private:
     TargetEntry& targetEntry(Ref* target, bool paused);
     void runUpdates(float dt);
     void runTimers(float dt);
-    void runMainThreadQueue();
+    void insertUpdate(std::unique_ptr<UpdateEntry> entry);
     void sweep();
 
+    // Sorted by priority, then registration.
     std::vector<std::unique_ptr<UpdateEntry>> updates_;
+    std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates_;
     std::vector<std::unique_ptr<Timer>> timers_;
     std::unordered_map<const Ref*, TargetEntry> targets_;
     std::uint64_t nextRegistration_ = 0;

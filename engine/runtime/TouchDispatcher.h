@@ -51,11 +51,19 @@ public:
     void cancelAllTouches();
 
 private:
-    struct Handler;
+    struct Handler {
+        TouchDelegate* delegate = nullptr;
+        int priority = 0;
+        bool swallows = false;
+        std::uint64_t registration = 0;
+        std::vector<int> claimed;
+        bool removed = false;
+    };
     enum class Phase { Moved, Ended, Cancelled };
 
     void dispatchFollowUp(int id, Vec2 designPoint, Phase phase);
-    void applyPendingChanges();
+    void endDispatch();
+    Vec2 toDesign(Vec2 framePoint) const;
     Handler* findHandler(const TouchDelegate* delegate);
     void insertSorted(Handler handler);
 

@@ -39,6 +39,7 @@ protected:
     RefPtr<Scene> outScene_;
     float duration_ = 0;
     bool finished_ = false;
+    bool cleanupOutScene_ = true;
 
 private:
     friend class Director;

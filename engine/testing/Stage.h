@@ -1,14 +1,17 @@
 #pragma once
 // The test bed: a Director on the null renderer with a design size (default 640 x 960, ShowAll
-// on an equal frame), the manual clock, Random seeded, RecordingAudio as the audio engine, and
-// every engine singleton fresh. Frames are 1/60 s; advance() moves the manual clock with them.
-// Destroying the Stage ends the stage and resets the singletons again.
+// on an equal frame), the manual clock, Random seeded, RecordingAudio as the audio engine, a
+// fresh temporary writable folder, and every engine singleton fresh (so set search paths after
+// making the Stage). Frames are 1/60 s; advance() moves the manual clock with them. Destroying
+// the Stage ends the stage, resets the singletons again and removes the temporary folder.
 
 #include "engine/base/Geometry.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -48,11 +51,17 @@ public:
     void pressMenu();
 
     RecordingAudio& audio();
+    // The temporary writable folder (ends with '/').
+    const std::string& writablePath() const { return writablePath_; }
+
+    // The manual clock's reading when a Stage starts.
+    static constexpr std::int64_t kStartSeconds = 1767225600; // 2026-01-01 00:00:00 UTC
 
 private:
-    void resetSingletons();
+    static void resetSingletons();
 
     std::shared_ptr<RecordingAudio> audio_;
+    std::string writablePath_;
 };
 
 } // namespace testing
