@@ -1,0 +1,114 @@
+#include "AssetFixture.h"
+#include "engine/backend/NullRenderer.h"
+#include "engine/runtime/Director.h"
+
+#include <thread>
+
+using namespace engine;
+using tktest::AssetTest;
+using tktest::LogCapture;
+
+TEST_F(AssetTest, TextureCacheDecodesImagesOnceAndKeepsTheirPixels) {
+    writePng("gradient.png", 4, 3, [](int x, int y) { return Color4B{std::uint8_t(x * 60), std::uint8_t(y * 100), 7, 200}; });
+    TextureCache* cache = TextureCache::getInstance();
+    RefPtr<Texture2D> texture = cache->addImage("gradient.png");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getPixelsWide(), 4);
+    EXPECT_EQ(texture->getPixelsHigh(), 3);
+    EXPECT_EQ(texture->getName(), "gradient.png");
+    auto* pixels = texture->getDataAs<ImagePixels>();
+    ASSERT_NE(pixels, nullptr);
+    const std::uint8_t* corner = pixels->pixel(3, 2);
+    EXPECT_EQ(corner[0], 180);
+    EXPECT_EQ(corner[1], 200);
+    EXPECT_EQ(corner[2], 7);
+    EXPECT_EQ(corner[3], 200);
+
+    EXPECT_EQ(cache->addImage("gradient.png"), texture);
+    EXPECT_EQ(cache->addImage((folder_ / "gradient.png").string()), texture);
+    EXPECT_EQ(cache->getTextureForKey("gradient.png"), texture.get());
+
+    texture = nullptr;
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("gradient.png"), nullptr);
+}
+
+TEST_F(AssetTest, TextureCacheLogsAMissingOrDamagedImageOnceAndAnswersNull) {
+    writeText("damaged.png", "\x89PNG\r\n\x1a\n not really");
+    writeText("empty.png", "");
+    LogCapture log;
+    TextureCache* cache = TextureCache::getInstance();
+    for (const char* name : {"missing.png", "damaged.png", "empty.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(cache->addImage(name));
+        EXPECT_FALSE(cache->addImage(name));
+        EXPECT_EQ(log.countContaining(name), 1u);
+    }
+    std::vector<std::uint8_t> garbage = {1, 2, 3};
+    EXPECT_FALSE(cache->addImage("embedded", garbage));
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(AssetTest, TextureCacheAsyncLoadsCompleteOnTheMainThreadAtALaterFrame) {
+    writePng("a.png", 8, 8);
+    writePng("b.png", 2, 2);
+    Director* director = Director::getInstance();
+    director->setRenderer(std::make_shared<NullRenderer>());
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    struct Completion {
+        std::string file;
+        Texture2D* texture;
+        std::thread::id thread;
+        std::uint64_t frame;
+    };
+    std::vector<Completion> completions;
+    TextureCache* cache = TextureCache::getInstance();
+    RefPtr<Texture2D> preloaded = cache->addImage("b.png");
+    // Frames started by this test; a completion inside the first frame sees 1.
+    std::uint64_t framesStarted = 0;
+    for (const char* file : {"a.png", "a.png", "missing.png", "b.png"}) {
+        cache->addImageAsync(file, [&, file = std::string(file)](Texture2D* texture) {
+            completions.push_back({file, texture, std::this_thread::get_id(), framesStarted});
+        });
+    }
+    EXPECT_TRUE(completions.empty()); // never inside the call, even for a loaded image
+    EXPECT_EQ(cache->getPendingAsyncCount(), 4u);
+
+    // The worker decodes in its own time; frames go on until every completion arrived.
+    for (int spin = 0; spin < 200000 && completions.size() < 4; ++spin) {
+        ++framesStarted;
+        director->mainLoop(1.0f / 60);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(completions.size(), 4u);
+    EXPECT_EQ(cache->getPendingAsyncCount(), 0u);
+    Texture2D* a = nullptr;
+    for (const Completion& completion : completions) {
+        SCOPED_TRACE(completion.file);
+        EXPECT_EQ(completion.thread, mainThread);
+        EXPECT_GE(completion.frame, 1u);
+        if (completion.file == "a.png") {
+            ASSERT_NE(completion.texture, nullptr);
+            EXPECT_EQ(completion.texture->getPixelsWide(), 8);
+            EXPECT_TRUE(a == nullptr || a == completion.texture); // one decode, shared
+            a = completion.texture;
+        } else if (completion.file == "b.png") {
+            EXPECT_EQ(completion.texture, preloaded.get());
+        } else {
+            EXPECT_EQ(completion.texture, nullptr);
+        }
+    }
+    EXPECT_EQ(cache->getTextureForKey("a.png"), a);
+
+    // A cache destroyed with a load under way drops its completion instead of calling it.
+    bool called = false;
+    writePng("c.png", 2, 2);
+    cache->addImageAsync("c.png", [&](Texture2D*) { called = true; });
+    TextureCache::destroyInstance();
+    for (int frame = 0; frame < 10; ++frame) {
+        director->mainLoop(1.0f / 60);
+    }
+    EXPECT_FALSE(called);
+    Director::destroyInstance();
+}
