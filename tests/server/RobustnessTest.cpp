@@ -1,0 +1,206 @@
+#include <thread>
+
+#include "ServerFixture.h"
+#include "server/Pages.h"
+
+namespace tk::server::testing {
+
+using RobustnessTest = ServerTest;
+
+TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
+{
+    const long long uid = newGuest();
+    const std::string me = std::to_string(uid);
+    struct Case {
+        const char* path;
+        std::string body;
+        int header;
+    };
+    const Case cases[] = {
+        {"no/such/path/", "{}", -1001},
+        {"user4/guest_login/", "{\"uid\": ", -1000},
+        {"user4/guest_login/", "[1, 2]", -1000},
+        {"user4/guest_login/", "", -1000},
+        {"game4/start/", "{}", -1000},                                                       // no uid
+        {"game4/start/", "{\"uid\": \"abc\"}", -1000},                                       // not a number
+        {"game4/start/", "{\"uid\": {\"x\": 1}}", -1000},                                    // not a text
+        {"game4/start/", "{\"uid\": \"99999999\", \"use_items\": \"\"}", -1004},             // no such player
+        {"game4/start/", "{\"uid\": \"" + me + "\", \"use_items\": \"n1,zz\"}", -1000},      // unknown item
+        {"game4/result/", "{\"uid\": \"" + me + "\", \"score\": \"12abc\"}", -1000},
+        {"shop4/open_message/", "{\"uid\": \"" + me + "\"}", -1000},                        // no mid
+        {"user4/login/", "{\"uid\": \"0\", \"sns\": \"7\"}", -1000},
+        {"user4/updateNickname/", "{\"uid\": \"" + me + "\", \"nickname\": " + std::string(70000, ' ') + "\"x\"}",
+         -1002},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(postRaw(c.path, c.body).header, c.header) << c.path << " " << c.body.substr(0, 60);
+    // None of them took milk or changed the player.
+    Reply login = post("user4/guest_login/", guest(uid));
+    EXPECT_EQ(login.text("milk"), "5");
+    EXPECT_EQ(login.text("nickname"), "");
+    // A numeric JSON value is read as its decimal text.
+    EXPECT_EQ(postRaw("user4/get_pearl", "{\"uid\": " + me + "}").header, 0);
+}
+
+TEST_F(RobustnessTest, MaintenanceAnswersEveryPathWithTheNoteButKeepsPurchases)
+{
+    const long long uid = newGuest();
+    ASSERT_EQ(post("admin4/maintenance/", {{"on", "1"}, {"note", "Back at 10:00"}}).header, 0);
+    for (const char* path : {"user4/guest_login/", "game4/start/", "no/such/path/"}) {
+        Reply reply = post(path, guest(uid));
+        EXPECT_EQ(reply.header, -2000) << path;
+        ASSERT_TRUE(cJSON_IsArray(reply.detail));
+        EXPECT_EQ(field(cJSON_GetArrayItem(reply.detail, 0), "note"), "Back at 10:00");
+    }
+    // The host reports a paid purchase: it is kept and its pearls told along with the note.
+    Reply bought = post("purchase4/apearl/",
+                        {{"uid", std::to_string(uid)}, {"product_id", "com.tumblekit.game.pearl10"}, {"receipt", "m1"}});
+    EXPECT_EQ(bought.header, -2000);
+    EXPECT_EQ(field(cJSON_GetArrayItem(bought.detail, 0), "pearl"), "10");
+    ASSERT_EQ(post("admin4/maintenance/", {{"on", "0"}}).header, 0);
+    Reply login = post("user4/guest_login/", guest(uid));
+    EXPECT_EQ(login.header, 0);
+    EXPECT_EQ(login.number("pearl"), 10 + 1 + 10);  // start, first login bonus, purchase
+
+    // A server started in maintenance.
+    startServer([](ServerConfig& c) { c.maintenance = true; });
+    EXPECT_EQ(post("user4/guest_login/", guest(uid)).header, -2000);
+}
+
+TEST_F(RobustnessTest, AdminPathsAndNonLoopbackAddressesNeedPermission)
+{
+    Answer answer = server_->handlePost("/admin4/clock/", "{\"advance\": \"100\"}", "192.168.1.20");
+    EXPECT_NE(answer.body.find("-1005"), std::string::npos);
+    EXPECT_EQ(post("admin4/clock/", {}).text("offset"), "0");
+
+    ServerConfig remote = defaultConfig();
+    remote.host = "0.0.0.0";
+    remote.port = 0;
+    remote.databasePath = (folder_ / "remote.sqlite").string();
+    GameServer refused(remote);
+    EXPECT_EQ(refused.bind(), -1);
+    EXPECT_TRUE(isLoopbackAddress("127.0.0.1"));
+    EXPECT_TRUE(isLoopbackAddress("::1"));
+    EXPECT_FALSE(isLoopbackAddress("10.0.0.1"));
+}
+
+TEST_F(RobustnessTest, PagesAnswerSmallHtml)
+{
+    const long long uid = newGuest();
+    struct Case {
+        std::string path;
+        int status;
+        const char* contains;
+    };
+    const Case cases[] = {
+        {"user4/promotion_output/" + std::to_string(uid) + "/en/3/", 200, "Thank you"},
+        {"user4/invitation/" + std::to_string(uid) + "/ja/3/", 200, "invitation code"},
+        {"user4/invitation/999999/ja/3/", 404, "not found"},
+        {"document/notice_ja.html", 200, "News"},
+        {"document/info/info03_en.html", 200, "Event Rules"},
+        {"document/agreement.html", 200, "Terms"},
+        {"document/unknown.html", 404, "not found"},
+        {"Images/Anonymous/Anonymous_2.png", 200, "PNG"},
+    };
+    for (const auto& c : cases) {
+        auto result = get(c.path);
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, c.status) << c.path;
+        EXPECT_NE(result->body.find(c.contains), std::string::npos) << c.path;
+    }
+    EXPECT_EQ(escapeHtml("<a href='x'>&</a>"), "&lt;a href=&#39;x&#39;&gt;&amp;&lt;/a&gt;");
+}
+
+TEST_F(RobustnessTest, CommandLineAndEnvironment)
+{
+    ServerConfig config = defaultConfig();
+    EXPECT_EQ(applyArguments(config, {"--port", "9000", "--db=/tmp/x.sqlite", "--maintenance", "--item", "n3:4:7",
+                                      "--change-rate", "3:6", "--clock-offset", "-60"}),
+              "");
+    EXPECT_EQ(config.port, 9000);
+    EXPECT_EQ(config.databasePath, "/tmp/x.sqlite");
+    EXPECT_TRUE(config.maintenance);
+    EXPECT_EQ(config.game.items[1].needLevel, 4);
+    EXPECT_EQ(config.game.items[1].pearls, 7);
+    EXPECT_EQ(config.game.changeRateMilk, 3);
+    EXPECT_EQ(config.clockOffsetSeconds, -60);
+    ServerConfig folder = defaultConfig();
+    EXPECT_EQ(applyArguments(folder, {"--data-dir", "/tmp/tk"}), "");
+    EXPECT_EQ(folder.databasePath, "/tmp/tk/server.sqlite");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "x"}, {"--nope"}, {"--item", "n9:1:1"},
+                                         {"--rare-rate", "2"}, {"--port"}, {"stray"}}) {
+        ServerConfig c = defaultConfig();
+        EXPECT_NE(applyArguments(c, bad), "") << bad[0];
+    }
+    EXPECT_NE(helpText().find("--db FILE"), std::string::npos);
+}
+
+// Many players at once: plays, milk gifts and versus turns from parallel clients, then the totals.
+TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
+{
+    constexpr int kPlayers = 8, kPlays = 4;
+    std::vector<long long> uids;
+    for (int i = 0; i < kPlayers; ++i)
+        uids.push_back(newGuest());
+    const long long startPearls = post("user4/guest_login/", guest(uids[0])).number("pearl");
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(kPlayers);
+    for (int i = 0; i < kPlayers; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", server_->port());
+            auto send = [&](const std::string& path, Fields fields) {
+                Json object = makeObject();
+                for (const auto& [key, value] : fields)
+                    put(object.get(), key.c_str(), value);
+                auto result = client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
+                if (!result)
+                    return std::string("no answer");
+                Json root(cJSON_Parse(result->body.c_str()));
+                const cJSON* first = cJSON_GetArrayItem(root.get(), 0);
+                const cJSON* value = cJSON_GetObjectItem(first, "value");
+                return cJSON_IsNumber(value) ? std::to_string(value->valueint) : result->body;
+            };
+            const Fields me = guest(uids[i]);
+            const long long opponent = uids[(i + 1) % kPlayers];
+            for (int p = 0; p < kPlays; ++p) {
+                std::string start = send("game4/start/", with(me, {{"use_items", "n1"}, {"use_items_rare", ""}}));
+                std::string result = send("game4/result/", with(me, {{"score", std::to_string(1000 * (p + 1))},
+                                                                     {"used_items", ""}}));
+                if (start != "0" || result != "0")
+                    failures[i] += "play " + std::to_string(p) + ": " + start + " " + result + "; ";
+            }
+            // One versus opening against the next player; the match is created by the result.
+            std::string vsStart = send("vs4/start/", with(me, {{"vsid", "-1"}, {"opponent_uid", std::to_string(opponent)},
+                                                              {"random_flg", "1"}, {"use_items", ""},
+                                                              {"use_items_rare", ""}}));
+            std::string vsResult = send("vs4/result/", with(me, {{"score", "5000"}, {"vsid", "-1"}, {"used_items", ""},
+                                                                {"opponent_uid", std::to_string(opponent)},
+                                                                {"random_flg", "1"}}));
+            if (vsStart != "0" || vsResult != "0")
+                failures[i] += "versus " + vsStart + " " + vsResult + "; ";
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = 0; i < kPlayers; ++i)
+        EXPECT_EQ(failures[i], "") << "player " << i;
+
+    long long matches = 0;
+    for (int i = 0; i < kPlayers; ++i) {
+        Reply login = post("user4/guest_login/", guest(uids[i]));
+        // Four plays with item n1 at one pearl each, and five milk for five plays.
+        EXPECT_EQ(login.number("pearl"), startPearls - kPlays) << i;
+        EXPECT_EQ(login.text("milk"), "0") << i;
+        // The week keeps the best single play (1 % level bonus); the best score also counts versus.
+        EXPECT_EQ(field(cJSON_GetArrayItem(login.item("weekly"), 0), "score"), "4040") << i;
+        Reply profile = post("user4/getProfile/", with(guest(uids[i]), {{"target_uid", std::to_string(uids[i])}}));
+        EXPECT_EQ(profile.text("best_score"), "5050") << i;
+        const cJSON* situations = login.item("situations");
+        const cJSON* group = nullptr;
+        cJSON_ArrayForEach(group, situations) matches += cJSON_GetArraySize(group);
+    }
+    // Each pair of neighbours shares one running match, seen by both sides.
+    EXPECT_EQ(matches, 2 * kPlayers);
+}
+
+}  // namespace tk::server::testing
