@@ -1,0 +1,5 @@
+#include "app/FirstScene.h"
+
+#include "engine/scene/Scene.h"
+
+engine::RefPtr<engine::Scene> createFirstScene(engine::Platform) { return engine::Scene::create(); }
