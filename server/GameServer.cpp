@@ -228,7 +228,7 @@ int GameServer::bind()
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http_->set_tcp_nodelay(true);
     http_->set_keep_alive_max_count(1000);
-    http_->set_keep_alive_timeout(2);
+    http_->set_keep_alive_timeout(1);
     http_->set_payload_max_length(config_.maxBodyBytes * 16);
     http_->Post(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         Answer answer = handlePost(request.path, request.body, request.remote_addr);

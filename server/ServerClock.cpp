@@ -58,7 +58,7 @@ std::string ServerClock::dateText(int64_t time) const
     int year = 0;
     unsigned month = 0, day = 0;
     civilFromDays(dayNumber(time), year, month, day);
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
     return text;
 }

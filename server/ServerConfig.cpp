@@ -145,7 +145,7 @@ const std::vector<Option>& options()
          "life of a Google+ access token after its issue (default 3600)", integer(&ServerConfig::gplusTokenSeconds, 1)},
         {"max-body", "TK_SERVER_MAX_BODY", "BYTES", "largest request body accepted (default 65536)",
          integer(&ServerConfig::maxBodyBytes, 256)},
-        {"threads", "TK_SERVER_THREADS", "N", "request threads (default 8)", integer(&ServerConfig::threads, 1)},
+        {"threads", "TK_SERVER_THREADS", "N", "request threads, one per open connection (default 32)", integer(&ServerConfig::threads, 1)},
         {"verbose", "TK_SERVER_VERBOSE", nullptr, "log every request, not only refused ones",
          flag(&ServerConfig::verbose)},
         {"public-url", "TK_SERVER_PUBLIC_URL", "URL", "base of picture and page URLs (default http://HOST:PORT/)",
@@ -230,7 +230,7 @@ std::string applyArguments(ServerConfig& config, const std::vector<std::string>&
             return "unknown option --" + name;
         if (!hasValue) {
             if (!found->argument) {
-                value = "1";
+                value.assign(1, '1');  // a switch; assign() sidesteps a false -Wrestrict of GCC 12
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {

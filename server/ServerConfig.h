@@ -56,7 +56,7 @@ struct ServerConfig {
     std::string maintenanceNote = "The game is under maintenance. Please come back later.";
     int gplusTokenSeconds = 3600;     // a Google+ access token is good this long after issue
     size_t maxBodyBytes = 64 * 1024;
-    int threads = 8;
+    int threads = 32;                 // each kept-alive connection holds one while it lasts
     bool verbose = false;             // one log line per request, not only per refused one
     std::string storeAppId = "com.tumblekit.game";
     std::string linkUrl = "https://play.google.com/store/apps/details?id=com.tumblekit.game";
