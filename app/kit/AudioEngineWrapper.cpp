@@ -42,7 +42,7 @@ AudioEngineWrapper* AudioEngineWrapper::sharedEngine() {
 
 void AudioEngineWrapper::resetForTesting() { instance().reset(); }
 
-engine::AudioEngine& AudioEngineWrapper::engine() { return *engine::audio(); }
+engine::AudioEngine& AudioEngineWrapper::engine() { return engine::audio(); }
 
 void AudioEngineWrapper::setPlayBgm(bool on) {
     float master = on ? 1.0f : 0.0f;
