@@ -40,9 +40,14 @@ TEST_F(MessagesTest, MilkGiftsWaitAnHourPerFriendAndOpeningCreditsThem)
     // The ranking row of Ben now shows the wait.
     Reply login = post("user4/login/", aiko());
     const cJSON* weekly = login.item("weekly");
-    for (int i = 0; i < cJSON_GetArraySize(weekly); ++i)
-        if (field(cJSON_GetArrayItem(weekly, i), "uid") == std::to_string(ben_))
+    bool found = false;
+    for (int i = 0; i < cJSON_GetArraySize(weekly); ++i) {
+        if (field(cJSON_GetArrayItem(weekly, i), "uid") == std::to_string(ben_)) {
             EXPECT_EQ(field(cJSON_GetArrayItem(weekly, i), "plim"), "3600");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
     // Not a friend: Grace plays on the other network.
     Reply grace = post("user4/login/", googlePlus(0, "200001", "gp-dev-token-grace"));
     EXPECT_EQ(post("friend4/send_msg_app/", with(aiko(), {{"target_uid", grace.text("uid")}, {"type", "1"}})).header,
