@@ -1,6 +1,7 @@
 #include "model/UserModel.h"
 
 #include "engine/runtime/NotificationCenter.h"
+#include "model/StringUtil.h"
 #include "model/ValueCopy.h"
 
 #include <algorithm>
@@ -87,3 +88,15 @@ void UserModel::setReviewIntervals(const engine::Array* intervals) {
     reviewIntervals_ = ValueCopy::deepArray(intervals);
 }
 void UserModel::setPonyList(const engine::Array* ponyList) { ponyList_ = ValueCopy::deepArray(ponyList); }
+
+std::string UserModel::redactSecrets(std::string text) const {
+    // Shorter values would blank out ordinary words and numbers; real tokens and ids are longer.
+    constexpr std::size_t kShortestSecret = 4;
+    for (const std::string* secret :
+         {&fbAccessToken_, &gplusAccessToken_, &dtid_, &fbUserId_, &gplusUserId_}) {
+        if (secret->size() >= kShortestSecret) {
+            StringUtil::string_replace(text, *secret, "***");
+        }
+    }
+    return text;
+}

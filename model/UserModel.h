@@ -53,6 +53,9 @@ public:
     const std::string& getGplusUserName() const { return gplusUserName_; }
     // The stored values whatever the network kind (the token refresh compares against them).
     const std::string& getStoredGplusAccessToken() const { return gplusAccessToken_; }
+    // The text with every access token, social id and device token of the player replaced by
+    // "***", for anything that leaves for a log, analytics or an error report.
+    std::string redactSecrets(std::string text) const;
 
     void setDtid(const std::string& deviceTokenId) { dtid_ = deviceTokenId; }
     const std::string& getDtid() const { return dtid_; }

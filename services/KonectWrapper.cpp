@@ -1,0 +1,9 @@
+#include "services/KonectWrapper.h"
+
+#include "host/HostBridge.h"
+
+namespace KonectSupport {
+
+void KonectWrapper::openChat(const std::string& userId) { host::bridge().openChat(userId); }
+
+} // namespace KonectSupport
