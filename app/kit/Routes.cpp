@@ -1,0 +1,65 @@
+#include "app/kit/Routes.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
+
+namespace {
+
+struct Hooks {
+    Routes::SceneFactory titleScene;
+    std::function<void()> openEventRanking;
+    std::function<void()> clearEventModel;
+};
+
+Hooks& hooks() {
+    static Hooks instance;
+    return instance;
+}
+
+} // namespace
+
+void Routes::setTitleSceneFactory(SceneFactory factory) { hooks().titleScene = std::move(factory); }
+
+engine::RefPtr<engine::Scene> Routes::createTitleScene() {
+    if (!hooks().titleScene) {
+        engine::logLine("Routes", "no title scene registered");
+        return {};
+    }
+    return hooks().titleScene();
+}
+
+bool Routes::goToTitle(float fadeSeconds) {
+    engine::RefPtr<engine::Scene> title = createTitleScene();
+    if (!title) {
+        return false;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    if (fadeSeconds > 0) {
+        director->replaceScene(engine::TransitionFade::create(fadeSeconds, title));
+    } else {
+        director->replaceScene(title);
+    }
+    return true;
+}
+
+void Routes::setOpenEventRanking(std::function<void()> open) { hooks().openEventRanking = std::move(open); }
+
+void Routes::openEventRanking() {
+    if (!hooks().openEventRanking) {
+        engine::logLine("Routes", "no event ranking registered");
+        return;
+    }
+    hooks().openEventRanking();
+}
+
+void Routes::setClearEventModel(std::function<void()> clear) { hooks().clearEventModel = std::move(clear); }
+
+void Routes::clearEventModel() {
+    if (hooks().clearEventModel) {
+        hooks().clearEventModel();
+    }
+}
+
+void Routes::resetForTesting() { hooks() = Hooks{}; }

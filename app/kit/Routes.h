@@ -1,0 +1,35 @@
+#pragma once
+// The few places where a lower floor acts on a higher one: the screen base and the maintenance
+// dialog go back to the title screen, the browser launcher opens the event ranking, and the
+// time-out clears the event model. The higher floor registers each hook once at start; a hook
+// that nobody registered is logged and does nothing (a missing title scene leaves the screen as
+// it is rather than crash).
+
+#include "engine/base/Ref.h"
+
+#include <functional>
+
+namespace engine {
+class Scene;
+}
+
+class Routes {
+public:
+    using SceneFactory = std::function<engine::RefPtr<engine::Scene>()>;
+
+    static void setTitleSceneFactory(SceneFactory factory);
+    // A new title scene, or empty when none is registered.
+    static engine::RefPtr<engine::Scene> createTitleScene();
+    // Replaces the running scene with the title scene through a fade of the given seconds
+    // (none for 0). False when no title scene is registered.
+    static bool goToTitle(float fadeSeconds);
+
+    static void setOpenEventRanking(std::function<void()> open);
+    static void openEventRanking();
+
+    static void setClearEventModel(std::function<void()> clear);
+    static void clearEventModel();
+
+    // Forgets every hook (tests).
+    static void resetForTesting();
+};
