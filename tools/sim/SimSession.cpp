@@ -1,0 +1,442 @@
+#include "tools/sim/SimSession.h"
+
+#include "engine/base/Random.h"
+#include "puzzle/ScoreRules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+namespace tk::sim {
+
+using puzzle::BlockState;
+using puzzle::BoardState;
+using puzzle::kBoardSize;
+using puzzle::PuzzleBlock2;
+
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+const char* specialName(int type) {
+    switch (type) {
+    case puzzle::Roulette: return "roulette";
+    case puzzle::Rundog: return "rundog";
+    case puzzle::Splash: return "splash";
+    default: return "hyper";
+    }
+}
+
+} // namespace
+
+char blockChar(const PuzzleBlock2* block) {
+    if (block == nullptr) {
+        return '.';
+    }
+    switch (block->type) {
+    case puzzle::Roulette: return 'R';
+    case puzzle::Rundog: return 'D';
+    case puzzle::Splash: return 'S';
+    default: break;
+    }
+    if (block->isNormal()) {
+        return static_cast<char>((block->hyper ? 'a' : '0') + block->type);
+    }
+    return '?';
+}
+
+bool parseBoardRows(const std::vector<std::string>& rowsTopFirst,
+                    std::array<std::array<int, kBoardSize>, kBoardSize>& types,
+                    std::array<std::array<bool, kBoardSize>, kBoardSize>& hyper, std::string& error) {
+    if (rowsTopFirst.size() != kBoardSize) {
+        error = "a board has 7 rows, found " + std::to_string(rowsTopFirst.size());
+        return false;
+    }
+    for (int index = 0; index < kBoardSize; ++index) {
+        const std::string& text = rowsTopFirst[static_cast<size_t>(index)];
+        int row = kBoardSize - 1 - index;
+        if (text.size() != kBoardSize) {
+            error = "board row " + std::to_string(index + 1) + " must have 7 cells: \"" + text + "\"";
+            return false;
+        }
+        for (int column = 0; column < kBoardSize; ++column) {
+            char c = text[static_cast<size_t>(column)];
+            hyper[row][column] = false;
+            if (c >= '0' && c <= '6') {
+                types[row][column] = c - '0';
+            } else if (c >= 'a' && c <= 'g') {
+                types[row][column] = c - 'a';
+                hyper[row][column] = true;
+            } else if (c == 'R') {
+                types[row][column] = puzzle::Roulette;
+            } else if (c == 'D') {
+                types[row][column] = puzzle::Rundog;
+            } else if (c == 'S') {
+                types[row][column] = puzzle::Splash;
+            } else {
+                error = std::string("unknown cell '") + c + "' in board row " + std::to_string(index + 1);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> boardRows(const puzzle::PuzzleBoard2& board) {
+    std::vector<std::string> rows;
+    for (int row = kBoardSize - 1; row >= 0; --row) {
+        std::string text;
+        for (int column = 0; column < kBoardSize; ++column) {
+            text += blockChar(board.blockAt(column, row));
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+puzzle::_UsedItem parseItems(const std::string& commaList) {
+    puzzle::_UsedItem items{};
+    std::stringstream stream(commaList);
+    std::string id;
+    while (std::getline(stream, id, ',')) {
+        if (id == "n1") items.n1 = 1;
+        else if (id == "n2") items.n2 = 1;
+        else if (id == "n3") items.n3 = 1;
+        else if (id == "n4") items.n4 = 1;
+        else if (id == "r1") items.r1 = 1;
+        else if (id == "r2") items.r2 = 1;
+    }
+    return items;
+}
+
+std::string itemsText(const puzzle::_UsedItem& items) {
+    std::string text;
+    auto add = [&](bool on, const char* id) {
+        if (on) {
+            text += (text.empty() ? "" : ",") + std::string(id);
+        }
+    };
+    add(items.n1, "n1");
+    add(items.n2, "n2");
+    add(items.n3, "n3");
+    add(items.n4, "n4");
+    add(items.r1, "r1");
+    add(items.r2, "r2");
+    return text;
+}
+
+SimSession::SimSession(const Options& options) {
+    engine::Random::seed(options.seed);
+    liveBefore_ = PuzzleBlock2::liveCount();
+    board_ = puzzle::PuzzleBoard2::create();
+    board_->setObserver(this);
+    board_->setSoundSink([this](const std::string& file) {
+        sounds.push_back(file);
+        line("\"event\":\"sound\",\"file\":\"" + file + "\"");
+    });
+    owner_ = std::make_unique<SimOwner>(*board_, options.items, options.skipOpening);
+    owner_->listener.onScore = [this](int count, int combo, bool fever, int points, std::uint32_t total) {
+        if (log_) {
+            line("\"event\":\"score\",\"count\":" + std::to_string(count) + ",\"combo\":" + std::to_string(combo) +
+                 ",\"fever\":" + (fever ? "true" : "false") + ",\"points\":" + std::to_string(points) +
+                 ",\"total\":" + std::to_string(total));
+        }
+    };
+    owner_->listener.onPopup = [this](engine::Vec2 point, int value, int shown) {
+        if (log_) {
+            line("\"event\":\"popup\",\"value\":" + std::to_string(value) + ",\"shown\":" + std::to_string(shown) +
+                 ",\"x\":" + number(point.x) + ",\"y\":" + number(point.y));
+        }
+    };
+    owner_->listener.onOwnerEvent = [this](const std::string& what) {
+        if (log_) {
+            line("\"event\":\"owner\",\"what\":\"" + what + "\"");
+        }
+    };
+    owner_->listener.onComboLabel = [this](int combo) {
+        if (log_ && combo >= 2) {
+            line("\"event\":\"combo-label\",\"text\":\"" + std::to_string(combo - 1) + "Combo\"");
+        }
+    };
+    board_->setUsedItem(options.items);
+    if (options.boardRows != nullptr) {
+        std::array<std::array<int, kBoardSize>, kBoardSize> types{};
+        std::array<std::array<bool, kBoardSize>, kBoardSize> hyper{};
+        std::string error;
+        if (parseBoardRows(*options.boardRows, types, hyper, error)) {
+            board_->loadBoard(types, hyper);
+        }
+    } else {
+        board_->createBoard();
+        if (options.items.n1) {
+            board_->setRouletteBlock(3);
+        }
+    }
+    if (options.remainingSeconds >= 0) {
+        owner_->setRemainingSeconds(options.remainingSeconds);
+    }
+}
+
+SimSession::~SimSession() {
+    board_->setObserver(nullptr);
+}
+
+void SimSession::line(const std::string& text) {
+    if (log_) {
+        log_("{\"frame\":" + std::to_string(frame_) + ",\"t\":" + number(seconds()) + "," + text + "}");
+    }
+}
+
+void SimSession::onBoardEvent(const puzzle::BoardEvent& event) {
+    using K = puzzle::BoardEventKind;
+    std::string text;
+    switch (event.kind) {
+    case K::Vanish:
+        if (log_) {
+            text = "\"event\":\"vanish\",\"col\":" + std::to_string(event.column) + ",\"row\":" +
+                   std::to_string(event.row) + ",\"type\":" + std::to_string(event.value);
+        }
+        break;
+    case K::HyperRequest: text = "\"event\":\"request\",\"kind\":\"hyper\""; break;
+    case K::RouletteRequest: text = "\"event\":\"request\",\"kind\":\"roulette\""; break;
+    case K::RundogRequest: text = "\"event\":\"request\",\"kind\":\"rundog\""; break;
+    case K::SplashRequest: text = "\"event\":\"request\",\"kind\":\"splash\""; break;
+    case K::HyperMade:
+        ++counts_.made["hyper"];
+        text = "\"event\":\"made\",\"kind\":\"hyper\",\"type\":" + std::to_string(event.value);
+        break;
+    case K::SpecialMade:
+        ++counts_.made[specialName(event.value)];
+        text = std::string("\"event\":\"made\",\"kind\":\"") + specialName(event.value) + "\"";
+        break;
+    case K::Explosion:
+        ++counts_.used["hyper"];
+        text = "\"event\":\"explosion\",\"col\":" + std::to_string(event.column) + ",\"row\":" + std::to_string(event.row);
+        break;
+    case K::RouletteFired:
+        ++counts_.used["roulette"];
+        text = "\"event\":\"roulette\",\"color\":" + std::to_string(event.value) + ",\"cleared\":" +
+               std::to_string(event.extra);
+        break;
+    case K::DogsRun:
+        ++counts_.used["rundog"];
+        text = "\"event\":\"dogs\",\"columns\":[" + std::to_string(event.value) + "," + std::to_string(event.extra) +
+               "," + std::to_string(event.third) + "]";
+        break;
+    case K::SplashRepaint:
+        ++counts_.used["splash"];
+        text = "\"event\":\"repaint\",\"colors\":[" + std::to_string(event.value) + "," + std::to_string(event.extra) + "]";
+        break;
+    case K::Reshuffle:
+        ++counts_.reshuffles;
+        text = "\"event\":\"reshuffle\"";
+        break;
+    case K::ComboStep:
+        ++counts_.comboSteps;
+        counts_.largestCombo = std::max(counts_.largestCombo, event.value);
+        text = "\"event\":\"combo\",\"combo\":" + std::to_string(event.value);
+        break;
+    case K::FeverOn:
+        ++counts_.fevers;
+        text = "\"event\":\"fever\",\"on\":true";
+        break;
+    case K::FeverOff: text = "\"event\":\"fever\",\"on\":false"; break;
+    case K::StateChange:
+        text = std::string("\"event\":\"state\",\"state\":\"") +
+               puzzle::boardStateName(static_cast<BoardState>(event.value)) + "\"";
+        break;
+    case K::SwapStarted:
+        ++counts_.moves;
+        text = "\"event\":\"swap\",\"col\":" + std::to_string(event.column) + ",\"row\":" + std::to_string(event.row) +
+               ",\"direction\":" + std::to_string(event.value);
+        break;
+    case K::SwapReturned: text = "\"event\":\"swap-back\""; break;
+    }
+    if (log_ && !text.empty()) {
+        line(text);
+    }
+}
+
+void SimSession::touchBegin(engine::Vec2 point) {
+    if (recorder_) {
+        recorder_({frame_, TouchKind::Begin, point});
+    }
+    board_->onTouchBegan(point);
+}
+
+void SimSession::touchMove(engine::Vec2 point) {
+    if (recorder_) {
+        recorder_({frame_, TouchKind::Move, point});
+    }
+    board_->onTouchMoved(point);
+}
+
+void SimSession::touchEnd(engine::Vec2 point) {
+    if (recorder_) {
+        recorder_({frame_, TouchKind::End, point});
+    }
+    board_->onTouchEnded(point);
+}
+
+void SimSession::requestTimeStop() {
+    if (recorder_) {
+        recorder_({frame_, TouchKind::TimeStop, {}});
+    }
+    owner_->requestTimeStop();
+}
+
+void SimSession::step() {
+    BoardState before = board_->boardState();
+    owner_->update(kFrameSeconds);
+    ++frame_;
+    checkInvariants(before);
+}
+
+void SimSession::run(float seconds) {
+    long frames = static_cast<long>(seconds * 60.0f + 0.5f);
+    for (long i = 0; i < frames; ++i) {
+        step();
+    }
+}
+
+void SimSession::breakInvariant(const std::string& what) {
+    ++brokenCount_;
+    if (broken_.size() < 20) {
+        broken_.push_back("frame " + std::to_string(frame_) + ": " + what);
+    }
+    line("\"event\":\"invariant\",\"what\":\"" + what + "\"");
+}
+
+bool SimSession::boardHasLine(const puzzle::PuzzleBoard2& board) {
+    auto idleNormal = [&](int column, int row) {
+        const PuzzleBlock2* block = board.blockAt(column, row);
+        return block != nullptr && block->isNormal() && block->state == BlockState::Idle ? block->type : -1;
+    };
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            int type = idleNormal(column, row);
+            if (type < 0) {
+                continue;
+            }
+            if (column + 2 < kBoardSize && idleNormal(column + 1, row) == type && idleNormal(column + 2, row) == type) {
+                return true;
+            }
+            if (row + 2 < kBoardSize && idleNormal(column, row + 1) == type && idleNormal(column, row + 2) == type) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool SimSession::boardHasMove(const puzzle::PuzzleBoard2& board) {
+    int types[kBoardSize][kBoardSize];
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            const PuzzleBlock2* block = board.blockAt(column, row);
+            if (block == nullptr) {
+                return false;
+            }
+            if (block->isSpecial()) {
+                return true;
+            }
+            types[row][column] = block->type;
+        }
+    }
+    auto lineThrough = [&](int column, int row) {
+        int type = types[row][column];
+        int horizontal = 1;
+        for (int c = column + 1; c < kBoardSize && types[row][c] == type; ++c) ++horizontal;
+        for (int c = column - 1; c >= 0 && types[row][c] == type; --c) ++horizontal;
+        int vertical = 1;
+        for (int r = row + 1; r < kBoardSize && types[r][column] == type; ++r) ++vertical;
+        for (int r = row - 1; r >= 0 && types[r][column] == type; --r) ++vertical;
+        return horizontal >= 3 || vertical >= 3;
+    };
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            for (int step = 0; step < 2; ++step) {
+                int otherColumn = column + (step == 0 ? 1 : 0);
+                int otherRow = row + (step == 1 ? 1 : 0);
+                if (otherColumn >= kBoardSize || otherRow >= kBoardSize) {
+                    continue;
+                }
+                std::swap(types[row][column], types[otherRow][otherColumn]);
+                bool line = lineThrough(column, row) || lineThrough(otherColumn, otherRow);
+                std::swap(types[row][column], types[otherRow][otherColumn]);
+                if (line) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void SimSession::checkInvariants(BoardState stateBefore) {
+    const puzzle::PuzzleBoard2& board = *board_;
+    std::set<const PuzzleBlock2*> owned;
+    for (const auto& block : board.allBlocks()) {
+        owned.insert(block.get());
+    }
+    std::set<const PuzzleBlock2*> reached;
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            const PuzzleBlock2* block = board.blockAt(column, row);
+            if (block == nullptr) {
+                continue;
+            }
+            if (!owned.count(block)) {
+                breakInvariant("cell holds a deleted block");
+                continue;
+            }
+            if (block->column != column || block->row != row) {
+                breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) + ") holds a block at (" +
+                               std::to_string(block->column) + "," + std::to_string(block->row) + ")");
+            }
+            if (!reached.insert(block).second) {
+                breakInvariant("block in two cells");
+            }
+        }
+    }
+    for (const auto& group : board.dropGroups()) {
+        if (!group) {
+            continue;
+        }
+        for (const PuzzleBlock2* block : group->members) {
+            if (!owned.count(block)) {
+                breakInvariant("falling group holds a deleted block");
+            }
+            if (block->column != group->column) {
+                breakInvariant("falling group of column " + std::to_string(group->column) + " holds a block of column " +
+                               std::to_string(block->column));
+            }
+            reached.insert(block);
+        }
+    }
+    for (const PuzzleBlock2* block : board.rouletteFalling()) {
+        reached.insert(block);
+    }
+    if (reached.size() != owned.size()) {
+        breakInvariant("block leaked: " + std::to_string(owned.size() - reached.size()) + " unreachable");
+    }
+    if (PuzzleBlock2::liveCount() - liveBefore_ != static_cast<long>(owned.size())) {
+        breakInvariant("block count disagrees with the board's blocks");
+    }
+    if (stateBefore == BoardState::Main && board.boardState() == BoardState::Main && board.isNoAction() &&
+        board.specialMode() == puzzle::SpecialMode::None) {
+        if (boardHasLine(board)) {
+            breakInvariant("idle board shows a line");
+        }
+        if (!boardHasMove(board)) {
+            breakInvariant("idle board has no move and is not reshuffled");
+        }
+    }
+}
+
+} // namespace tk::sim

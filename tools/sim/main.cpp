@@ -1,0 +1,111 @@
+// tumblekit-sim: headless plays, scenarios and replays of the puzzle board.
+
+#include "tools/sim/SimRunner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void printHelp() {
+    std::printf(
+        "Usage:\n"
+        "  tumblekit-sim play --seed S --plays N [--items n1,n2,n3,r1,r2] [--bot greedy|random] [--record FILE]\n"
+        "      N whole timed plays by an automatic player; prints one JSON object with the score\n"
+        "      distribution, moves, combos, fevers, specials made and used, and broken invariants.\n"
+        "      --record writes the first play's inputs and seed to FILE.\n"
+        "  tumblekit-sim scenario FILE\n"
+        "      runs a scenario; prints one JSON line per event and the final board.\n"
+        "  tumblekit-sim replay FILE   (or: tumblekit-sim --replay FILE)\n"
+        "      plays a recorded play again and checks that it reaches the recorded score.\n"
+        "  tumblekit-sim --help\n\n%s\n",
+        tk::sim::scenarioFormatHelp());
+}
+
+bool parseLong(const char* text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        printHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    std::string command = argv[1];
+    if (command == "play") {
+        tk::sim::PlayOptions options;
+        for (int i = 2; i < argc; ++i) {
+            std::string flag = argv[i];
+            const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+            long number = 0;
+            if (value == nullptr) {
+                std::fprintf(stderr, "tumblekit-sim: %s needs a value\n", flag.c_str());
+                return 2;
+            }
+            ++i;
+            if (flag == "--seed" && parseLong(value, number)) {
+                options.seed = number;
+            } else if (flag == "--plays" && parseLong(value, number) && number > 0) {
+                options.plays = static_cast<int>(number);
+            } else if (flag == "--items") {
+                options.items = tk::sim::parseItems(value);
+            } else if (flag == "--bot" && (std::strcmp(value, "greedy") == 0 || std::strcmp(value, "random") == 0)) {
+                options.bot = std::strcmp(value, "greedy") == 0 ? tk::sim::BotKind::Greedy : tk::sim::BotKind::Random;
+            } else if (flag == "--record") {
+                options.recordPath = value;
+            } else {
+                std::fprintf(stderr, "tumblekit-sim: bad option %s %s (see --help)\n", flag.c_str(), value);
+                return 2;
+            }
+        }
+        int broken = 0;
+        std::string error;
+        std::string report = tk::sim::runPlays(options, broken, error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "tumblekit-sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s\n", report.c_str());
+        return broken == 0 ? 0 : 1;
+    }
+    if (command == "scenario" && argc == 3) {
+        std::ifstream file(argv[2]);
+        if (!file) {
+            std::fprintf(stderr, "tumblekit-sim: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        tk::sim::Scenario scenario;
+        std::string error;
+        if (!tk::sim::parseScenario(text.str(), scenario, error) ||
+            !tk::sim::runScenario(scenario, [](const std::string& line) { std::printf("%s\n", line.c_str()); }, error)) {
+            std::fprintf(stderr, "tumblekit-sim: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if ((command == "replay" || command == "--replay") && argc == 3) {
+        std::string report;
+        std::string error;
+        bool ok = tk::sim::replayFile(argv[2], report, error);
+        if (!report.empty()) {
+            std::printf("%s\n", report.c_str());
+        }
+        if (!ok) {
+            std::fprintf(stderr, "tumblekit-sim: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "tumblekit-sim: unknown command (see --help)\n");
+    return 2;
+}
