@@ -1,0 +1,144 @@
+// The generated art pack loads through the engine, entry by entry, the way the game loads it.
+#include "engine/base/Value.h"
+#include "engine/formats/ParticleConfig.h"
+#include "engine/formats/PropertyList.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/scene/BitmapFont.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
+#include "engine/testing/Stage.h"
+#include "tools/assetgen/Manifest.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace tk::assetgen {
+namespace {
+
+class ArtPack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream in(TK_SOURCE_ASSETS_DIR "/manifest", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(parseManifest(text.str(), manifest_, error)) << error;
+        engine::FileUtils::getInstance()->addSearchPath(TK_GENERATED_ASSETS_DIR);
+    }
+
+    // Loads a picture by file name and checks the size the manifest gives.
+    void expectPicture(const std::string& file, const ImageEntry& image) {
+        engine::RefPtr<engine::Texture2D> texture = engine::TextureCache::getInstance()->addImage(file);
+        ASSERT_TRUE(texture) << file;
+        EXPECT_EQ(texture->getPixelsWide(), image.width) << file;
+        EXPECT_EQ(texture->getPixelsHigh(), image.height) << file;
+    }
+
+    engine::testing::Stage stage_;
+    Manifest manifest_;
+};
+
+TEST_F(ArtPack, EveryPictureLoadsWithItsSizeAndLanguageVariants) {
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<ImageEntry> pictures = manifest_.images;
+    for (const SheetEntry& sheet : manifest_.sheets) {
+        pictures.insert(pictures.end(), sheet.frames.begin(), sheet.frames.end());
+    }
+    for (const ImageEntry& image : pictures) {
+        expectPicture(image.name, image);
+        bool localized = image.localized;
+        for (const SheetEntry& sheet : manifest_.sheets) {
+            localized = localized || (sheet.name == image.sheet && sheet.localized);
+        }
+        for (const std::string& language : languageFolders()) {
+            EXPECT_EQ(files->isFileExist(language + "/" + image.name), localized) << language << "/" << image.name;
+        }
+        if (localized) {
+            expectPicture("ja/" + image.name, image);
+        }
+    }
+    engine::TextureCache::getInstance()->removeAllTextures();
+}
+
+TEST_F(ArtPack, EverySheetGivesAllItsFramesAtTheirSizes) {
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    for (const SheetEntry& sheet : manifest_.sheets) {
+        std::vector<std::string> variants{""};
+        if (sheet.localized) {
+            for (const std::string& language : languageFolders()) variants.push_back(language + "/");
+        }
+        for (const std::string& folder : variants) {
+            ASSERT_TRUE(frames->addSpriteFramesWithFile(folder + sheet.name + ".plist")) << folder << sheet.name;
+            for (const ImageEntry& frame : sheet.frames) {
+                engine::SpriteFrame* loaded = frames->getSpriteFrameByName(frame.name);
+                ASSERT_NE(loaded, nullptr) << frame.name;
+                EXPECT_EQ(loaded->getOriginalSize().width, frame.width) << frame.name;
+                EXPECT_EQ(loaded->getRect().size.height, frame.height) << frame.name;
+                ASSERT_TRUE(loaded->getTexture()) << frame.name;
+                // The frame lies inside its atlas, and the atlas is the sheet's own.
+                EXPECT_LE(loaded->getRect().getMaxX(), loaded->getTexture()->getPixelsWide()) << frame.name;
+                EXPECT_LE(loaded->getRect().getMaxY(), loaded->getTexture()->getPixelsHigh()) << frame.name;
+                EXPECT_NE(loaded->getTexture()->getName().find(folder + sheet.name + ".png"), std::string::npos)
+                    << frame.name << " from " << loaded->getTexture()->getName();
+                EXPECT_FALSE(engine::Sprite::createWithSpriteFrameName(frame.name)->isPlaceholder()) << frame.name;
+            }
+            frames->removeSpriteFramesFromFile(folder + sheet.name + ".plist");
+        }
+    }
+}
+
+TEST_F(ArtPack, EveryBitmapFontHasDigitsLettersAndTheTimesSign) {
+    for (const FontEntry& entry : manifest_.fonts) {
+        engine::RefPtr<engine::BitmapFont> font = engine::BitmapFont::load(entry.name);
+        ASSERT_TRUE(font) << entry.name;
+        auto label = engine::Label::createWithBMFont(entry.name, "0123456789 ×,+");
+        ASSERT_TRUE(label) << entry.name;
+        EXPECT_GT(label->getContentSize().width, entry.size * 4) << entry.name;
+        EXPECT_GT(label->getContentSize().height, entry.size * 0.8f) << entry.name;
+    }
+}
+
+TEST_F(ArtPack, EveryParticleSystemReadsAndFindsItsTexture) {
+    auto* files = engine::FileUtils::getInstance();
+    for (const ParticleEntry& entry : manifest_.particles) {
+        std::string error;
+        engine::RefPtr<engine::Dictionary> root =
+            engine::formats::parsePropertyListDictionary(files->getStringFromFile(entry.name), &error);
+        ASSERT_TRUE(root) << entry.name << ": " << error;
+        engine::formats::ParticleConfig config;
+        ASSERT_TRUE(engine::formats::readParticleConfig(*root, config, error)) << entry.name << ": " << error;
+        EXPECT_GT(config.maxParticles, 0) << entry.name;
+        EXPECT_EQ(config.textureFileName, entry.texture);
+        EXPECT_TRUE(engine::TextureCache::getInstance()->addImage(config.textureFileName)) << entry.name;
+        if (entry.localized) {
+            EXPECT_TRUE(files->isFileExist("ja/" + entry.name)) << entry.name;
+        }
+    }
+}
+
+// Every sound is a short distinct tone under the .mp3 name's stem.
+TEST_F(ArtPack, EverySoundIsADistinctWave) {
+    auto* files = engine::FileUtils::getInstance();
+    std::set<std::pair<Uint32, std::vector<Uint8>>> heard;
+    for (const SoundEntry& entry : manifest_.sounds) {
+        std::string path = files->fullPathForFilename(soundFileFor(entry.name));
+        ASSERT_FALSE(path.empty()) << entry.name;
+        SDL_AudioSpec spec;
+        Uint8* buffer = nullptr;
+        Uint32 length = 0;
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &length), nullptr) << entry.name << ": " << SDL_GetError();
+        double seconds = double(length) / (spec.freq * spec.channels * 2);
+        EXPECT_NEAR(seconds, entry.seconds, 0.01) << entry.name;
+        std::vector<Uint8> start(buffer, buffer + std::min<Uint32>(length, 4000));
+        EXPECT_TRUE(heard.insert({length, start}).second) << entry.name << " sounds like another";
+        SDL_FreeWAV(buffer);
+    }
+}
+
+} // namespace
+} // namespace tk::assetgen

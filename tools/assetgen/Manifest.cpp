@@ -1,0 +1,197 @@
+#include "tools/assetgen/Manifest.h"
+
+#include <charconv>
+#include <set>
+#include <sstream>
+
+namespace tk::assetgen {
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    auto cross = text.find('x');
+    if (cross == std::string::npos) {
+        return false;
+    }
+    const char* begin = text.data();
+    auto first = std::from_chars(begin, begin + cross, width);
+    auto second = std::from_chars(begin + cross + 1, begin + text.size(), height);
+    return first.ec == std::errc() && first.ptr == begin + cross && second.ec == std::errc() &&
+           second.ptr == begin + text.size() && width > 0 && height > 0 && width <= 4096 && height <= 4096;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A name stays below the asset folder: relative, no "..", no backslash.
+bool isSafeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) {
+        return false;
+    }
+    std::istringstream parts(name);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty() || part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<std::string>& languageFolders() {
+    static const std::vector<std::string> folders{"ja", "ko", "zh-Hant", "en"};
+    return folders;
+}
+
+std::string soundFileFor(const std::string& mp3Name) {
+    auto dot = mp3Name.rfind('.');
+    return (dot == std::string::npos ? mp3Name : mp3Name.substr(0, dot)) + ".wav";
+}
+
+std::vector<std::string> Manifest::allNames() const {
+    std::vector<std::string> names;
+    for (const SheetEntry& sheet : sheets) {
+        names.push_back(sheet.name + ".plist");
+        names.push_back(sheet.name + ".png");
+        for (const ImageEntry& frame : sheet.frames) {
+            names.push_back(frame.name);
+        }
+    }
+    for (const ImageEntry& image : images) {
+        names.push_back(image.name);
+    }
+    for (const FontEntry& font : fonts) {
+        names.push_back(font.name);
+    }
+    for (const ParticleEntry& particle : particles) {
+        names.push_back(particle.name);
+    }
+    for (const SoundEntry& sound : sounds) {
+        names.push_back(sound.name);
+    }
+    return names;
+}
+
+bool parseManifest(const std::string& text, Manifest& manifest, std::string& error) {
+    manifest = {};
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    SheetEntry* openSheet = nullptr;
+    std::set<std::string> seen;
+    auto fail = [&](const std::string& why) {
+        error = "manifest line " + std::to_string(lineNumber) + ": " + why;
+        return false;
+    };
+    auto claim = [&](const std::string& name) { return isSafeName(name) && seen.insert(name).second; };
+
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (auto hash = line.find('#'); hash != std::string::npos) {
+            line.erase(hash);
+        }
+        std::vector<std::string> words = splitWords(line);
+        if (words.empty()) {
+            continue;
+        }
+        const std::string& kind = words[0];
+        bool localized = words.back() == "locale";
+        std::size_t argumentCount = words.size() - 1 - (localized ? 1 : 0);
+        if (kind == "sheet") {
+            if (openSheet) {
+                return fail("sheet inside sheet " + openSheet->name);
+            }
+            if (argumentCount != 1 || !claim(words[1] + ".plist") || !claim(words[1] + ".png")) {
+                return fail("expected: sheet NAME [locale], with a new name");
+            }
+            manifest.sheets.push_back({words[1], localized, {}});
+            openSheet = &manifest.sheets.back();
+        } else if (kind == "end") {
+            if (!openSheet) {
+                return fail("end without sheet");
+            }
+            if (openSheet->frames.empty()) {
+                return fail("sheet " + openSheet->name + " has no frames");
+            }
+            openSheet = nullptr;
+        } else if (kind == "image") {
+            ImageEntry image;
+            if (argumentCount != 2 || !endsWith(words[1], ".png") || !parseSize(words[2], image.width, image.height)) {
+                return fail("expected: image FILE.png WxH [locale]");
+            }
+            if (!claim(words[1])) {
+                return fail("duplicate or unsafe name " + words[1]);
+            }
+            image.name = words[1];
+            image.localized = localized;
+            if (openSheet) {
+                image.sheet = openSheet->name;
+                openSheet->frames.push_back(image);
+            } else {
+                manifest.images.push_back(image);
+            }
+        } else if (openSheet) {
+            return fail(kind + " inside sheet " + openSheet->name);
+        } else if (kind == "font") {
+            int size = 0;
+            if (argumentCount != 2 || !endsWith(words[1], ".fnt") ||
+                std::from_chars(words[2].data(), words[2].data() + words[2].size(), size).ec != std::errc() ||
+                size < 8 || size > 200) {
+                return fail("expected: font FILE.fnt SIZE (8..200)");
+            }
+            if (!claim(words[1])) {
+                return fail("duplicate or unsafe name " + words[1]);
+            }
+            manifest.fonts.push_back({words[1], size});
+        } else if (kind == "particle") {
+            if (argumentCount != 2 || !endsWith(words[1], ".plist") || !endsWith(words[2], ".png")) {
+                return fail("expected: particle FILE.plist TEXTURE.png [locale]");
+            }
+            if (!claim(words[1]) || !isSafeName(words[2])) {
+                return fail("duplicate or unsafe name " + words[1]);
+            }
+            manifest.particles.push_back({words[1], words[2], localized});
+        } else if (kind == "sound") {
+            double seconds = 0;
+            try {
+                seconds = std::stod(words.size() > 2 ? words[2] : "");
+            } catch (...) {
+                seconds = 0;
+            }
+            if (argumentCount != 2 || !endsWith(words[1], ".mp3") || !(seconds > 0 && seconds <= 60)) {
+                return fail("expected: sound FILE.mp3 SECONDS (0..60)");
+            }
+            if (!claim(words[1])) {
+                return fail("duplicate or unsafe name " + words[1]);
+            }
+            manifest.sounds.push_back({words[1], seconds});
+        } else {
+            return fail("unknown entry " + kind);
+        }
+    }
+    if (openSheet) {
+        return fail("sheet " + openSheet->name + " is not closed");
+    }
+    for (const ParticleEntry& particle : manifest.particles) {
+        if (!seen.count(particle.texture)) {
+            error = "particle " + particle.name + " uses " + particle.texture + ", which the manifest lacks";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tk::assetgen
