@@ -1,0 +1,232 @@
+#include "net/NetworkManager.h"
+
+#include "app/kit/LoadingLayer.h"
+#include "app/kit/LocalizedString.h"
+#include "app/kit/Routes.h"
+#include "app/kit/SingleButtonDialogScene.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/UserDefault.h"
+#include "host/HostBridge.h"
+#include "model/UserModel.h"
+#include "net/JsonConverter.h"
+#include "net/JsonExt.h"
+#include "net/NWWrapper.h"
+#include "net/NetworkCache.h"
+#include "services/GPlusWrapper.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kSnsGooglePlus = 2;
+// Above the screens' own dialogs (z 99999 and below).
+constexpr int kMaintenanceDialogZ = 100000;
+
+std::string withoutCredentials(std::string text);
+
+} // namespace
+
+NetworkManager::NetworkManager() = default;
+NetworkManager::~NetworkManager() = default;
+
+void NetworkManager::setHandlers(engine::Ref* target, SuccessHandler successHandler, FailureHandler failureHandler) {
+    target_ = target;
+    success_ = std::move(successHandler);
+    failure_ = std::move(failureHandler);
+}
+
+void NetworkManager::asyncConnection(const std::string& path, engine::Dictionary* parameters) {
+    path_ = path;
+    parameters_ = parameters ? engine::RefPtr<engine::Dictionary>(parameters) : engine::Dictionary::create();
+    NetworkCache::shared()->addManager(this);
+}
+
+engine::RefPtr<engine::Dictionary> NetworkManager::buildParameters() const {
+    UserModel* user = UserModel::getInstance();
+    auto body = engine::Dictionary::create();
+    body->setString(std::to_string(static_cast<int>(engine::Application::targetPlatform())), "device_type");
+    body->setString(host::bridge().getDeviceInfo(), "user_agent");
+    body->setString(host::bridge().getCountryCode(), "country");
+    body->setString(LocalizedString::getLocaleCode(), "language");
+    body->setString(std::to_string(user->getSns()), "sns");
+    body->setString(std::to_string(user->getUid()), "uid");
+    // The user model answers "-1" for the credentials of a network the player is not signed in to.
+    body->setString(user->getFbUserId(), "fid");
+    body->setString(user->getFbAccessToken(), "access_token");
+    body->setString(user->getGplusUserId(), "gid");
+    body->setString(user->getGplusAccessToken(), "g_access_token");
+    if (parameters_) {
+        for (const auto& [key, value] : *parameters_) {
+            body->setObject(value, key);
+        }
+    }
+    if (!body->hasKey("fid")) {
+        body->setString(user->getFbUserId(), "fid");
+    }
+    if (!body->hasKey("access_token")) {
+        body->setString(user->getFbAccessToken(), "access_token");
+    }
+    return body;
+}
+
+void NetworkManager::executeConnection() {
+    std::string text = JsonConverter::sharedConverter()->strFrom(buildParameters().get());
+    auto wrapper = OSNwWrapper::NWWrapper::create();
+    wrapper->setHandlers(this, [this](const std::string& body) { receiveBody(body); },
+                         [this](const std::string& errorText) { receiveError(errorText); });
+    wrapper->asyncConnection(path_, text);
+}
+
+void NetworkManager::receiveBody(const std::string& body) { onHttpRequestCompleted(body); }
+void NetworkManager::receiveError(const std::string& errorText) { onHttpRequestFailed(errorText); }
+
+bool NetworkManager::isMaintenance(const TransferDataModel* model) {
+    return model && model->getHeader() == kHeaderMaintenance;
+}
+
+void NetworkManager::onHttpRequestCompleted(const std::string& body) {
+    engine::RefPtr<NetworkManager> keepAlive(this);
+    if (released_) {
+        return;
+    }
+    auto answer = JsonConverter::sharedConverter()->arrayFrom(body);
+    if (!answer) {
+        engine::logf("network", "%s: the answer is not a JSON array (%zu bytes)", path_.c_str(), body.size());
+        onHttpRequestFailed("invalid response");
+        return;
+    }
+    auto model = TransferDataModel::create();
+    model->setData(answer.get());
+
+    if (isMaintenance(model.get())) {
+        showMeaintenanceDialog(JsonExt::textValue(model->getValue(0, "note")));
+        releaseData();
+        return;
+    }
+    if (model->getHeader() == kHeaderExpiredToken) {
+        model.reset();
+        GPlusSupport::GPlusWrapper::sharedInstance()->updateGooglePlusToken();
+        if (retryCount_ > 1) {
+            onHttpRequestFailed("invalid accesstoken");
+            return;
+        }
+        ++retryCount_;
+        executeConnection();
+        return;
+    }
+    recordAnswer(model.get());
+    if (success_) {
+        success_(model.get());
+    }
+    releaseData();
+}
+
+// What every answer tells the whole game: the server's date, and the achievements to unlock.
+void NetworkManager::recordAnswer(TransferDataModel* model) {
+    UserModel* user = UserModel::getInstance();
+    if (model->hasDate()) {
+        user->setLastCommDate(model->getDate());
+    }
+    if (user->getSns() != kSnsGooglePlus) {
+        return;
+    }
+    auto* achieves = engine::refCast<engine::Array>(model->getValue("achieves"));
+    if (!achieves || achieves->empty()) {
+        return;
+    }
+    std::string joined;
+    for (const auto& entry : *achieves) {
+        std::string id = JsonExt::textValue(entry.get());
+        if (auto* number = engine::refCast<JsonExt::JsonNumber>(entry.get())) {
+            id = std::to_string(number->intValue());
+        }
+        GPlusSupport::GPlusWrapper::sharedInstance()->unlockAchievement(id);
+        engine::logf("network", "id is %s", id.c_str());
+        joined += joined.empty() ? id : "," + id;
+    }
+    auto* store = engine::UserDefault::getInstance();
+    store->setStringForKey("achieves", store->getStringForKey("achieves", "") + "," + joined);
+    store->flush();
+}
+
+void NetworkManager::onHttpRequestFailed(const std::string& errorText) {
+    engine::RefPtr<NetworkManager> keepAlive(this);
+    if (released_) {
+        return;
+    }
+    engine::logf("network", "%s failed: %s", path_.c_str(), errorText.c_str());
+    if (failure_) {
+        failure_();
+    }
+    releaseData();
+}
+
+void NetworkManager::showMeaintenanceDialog(const std::string& text) {
+    LoadingLayer::hideLoadingLayer();
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    auto dialog = SingleButtonDialogScene::create(text, this, &NetworkManager::meaintenanceDialogButton_Tapped);
+    if (!dialog) {
+        return;
+    }
+    dialog->setVisibleCloseButton(false);
+    maintenanceDialog_ = dialog;
+    if (scene) {
+        scene->addChild(dialog, kMaintenanceDialogZ);
+    }
+}
+
+void NetworkManager::meaintenanceDialogButton_Tapped(engine::Ref*) {
+    engine::RefPtr<NetworkManager> keepAlive(this);
+    if (maintenanceDialog_) {
+        maintenanceDialog_->setButtonTouchEnable(false);
+    }
+    maintenanceDialog_.reset();
+    Routes::goToTitle(0.0f);
+}
+
+void NetworkManager::releaseData() {
+    if (released_) {
+        return;
+    }
+    released_ = true;
+    engine::RefPtr<NetworkManager> keepAlive(this);
+    parameters_.reset();
+    target_.reset();
+    success_ = nullptr;
+    failure_ = nullptr;
+    NetworkCache::shared()->popQueue();
+}
+
+namespace {
+
+// The player's credentials never travel inside an error report's text.
+std::string withoutCredentials(std::string text) {
+    UserModel* user = UserModel::getInstance();
+    for (const std::string& secret : {user->getFbAccessToken(), user->getFbUserId(), user->getGplusAccessToken(),
+                                      user->getGplusUserId()}) {
+        if (secret.empty() || secret == "-1") {
+            continue;
+        }
+        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
+            text.replace(at, secret.size(), "***");
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void NetworkManager::sendError(const std::string& path, int code, const std::string& message) {
+    auto parameters = engine::Dictionary::create();
+    parameters->setString(path, "path");
+    parameters->setString(std::to_string(code), "code");
+    parameters->setString(withoutCredentials(message), "message");
+    auto request = NetworkManager::create();
+    NetworkManager* self = request.get();
+    request->setHandlers(self, [self](TransferDataModel* model) { self->receiveToDoNothing(model); }, nullptr);
+    request->asyncConnection(kSaveAppErrorPath, parameters.get());
+}
+
+void NetworkManager::receiveToDoNothing(TransferDataModel*) {}
