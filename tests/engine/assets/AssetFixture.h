@@ -37,8 +37,16 @@ public:
         }
         quads.push_back({texture, quad, blend, clipStack});
     }
+    bool beginRenderTarget(engine::Texture2D& target, std::optional<engine::Color4B>) override {
+        targets.push_back(&target);
+        return true;
+    }
+    void endRenderTarget() override { targets.push_back(nullptr); }
+
     std::vector<DrawnQuad> quads;
     std::vector<const engine::Rect*> clipChanges;
+    // Render targets begun (nullptr marks an end).
+    std::vector<const engine::Texture2D*> targets;
 
 protected:
     void applyClip(const engine::Rect* clip) override { clipChanges.push_back(clip); }
@@ -81,6 +89,10 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         resetCaches();
+        useAssetFolders();
+    }
+    // Points FileUtils at the data and temporary folders (again after a Stage reset it).
+    void useAssetFolders() const {
         engine::FileUtils::getInstance()->setSearchPaths({TK_TEST_DATA_DIR, folder_.string()});
         engine::FileUtils::getInstance()->setWritablePath((folder_ / "writable").string());
     }
