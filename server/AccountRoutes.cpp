@@ -115,7 +115,7 @@ void answerLogin(Call& call, Player& player)
     put(d, "tutorial_flg", player.tutorialFlg);
     put(d, "link_url", call.config.linkUrl);
     // The state before today's login bonus: the client adds the bonus itself when it shows it.
-    put(d, "elapsed_time", elapsedSeconds(player, call.now));
+    put(d, "elapsed_time", elapsedSeconds(player, call.now, game));
     put(d, "exp", experiencePercent(player, game));
     put(d, "milk", player.milk);
     put(d, "reserve_milk", player.reserveMilk);

@@ -24,14 +24,20 @@ constexpr const char* kPurchasePath = "purchase4/apearl/";
 
 }  // namespace
 
+// One line per event; control characters from request texts are shown as '?', so a request
+// cannot forge log lines.
 void logLine(const std::string& line)
 {
+    std::string clean = line.substr(0, 1000);
+    for (char& c : clean)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     std::lock_guard<std::mutex> guard(logMutex);
-    std::cerr << "tumblekit-server: " << line << '\n';
+    std::cerr << "tumblekit-server: " << clean << '\n';
 }
 
 GameServer::GameServer(ServerConfig config)
-    : config_(std::move(config)), clock_(config_.clockOffsetSeconds, config_.timezoneOffsetSeconds),
+    : config_(std::move(config)), clock_(config_.clockOffsetSeconds, config_.timezoneOffsetSeconds, config_.fixedTime),
       db_(config_.databasePath), maintenance_(config_.maintenance), maintenanceNote_(config_.maintenanceNote)
 {
     db_.migrate();

@@ -127,9 +127,9 @@ void settleMilk(Player& player, int64_t now, const GameConstants& game)
     }
 }
 
-int64_t elapsedSeconds(const Player& player, int64_t now)
+int64_t elapsedSeconds(const Player& player, int64_t now, const GameConstants& game)
 {
-    return player.milk >= 5 ? 0 : std::max<int64_t>(0, now - player.milkAt);
+    return player.milk >= game.maxMilk ? 0 : std::max<int64_t>(0, now - player.milkAt);
 }
 
 bool takeMilk(Player& player, int64_t now, const GameConstants& game)

@@ -57,7 +57,7 @@ void savePlayer(Database& db, const Player& player);
 // Milk: applies the recoveries due by now (one per recovery interval since milkAt, up to the
 // maximum). Seconds since the last recovery, 0 at the maximum.
 void settleMilk(Player& player, int64_t now, const GameConstants& game);
-int64_t elapsedSeconds(const Player& player, int64_t now);
+int64_t elapsedSeconds(const Player& player, int64_t now, const GameConstants& game);
 // Takes one milk, the reserve first. False (nothing changed) when there is none.
 bool takeMilk(Player& player, int64_t now, const GameConstants& game);
 // Adds milk: up to the maximum into milk, the rest into the reserve. False (nothing changed) when

@@ -43,6 +43,8 @@ int64_t daysFromCivil(int year, unsigned month, unsigned day)
 int64_t ServerClock::now() const
 {
     using namespace std::chrono;
+    if (fixed_ != 0)
+        return fixed_ + offset_.load();
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() + offset_.load();
 }
 

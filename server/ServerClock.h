@@ -11,7 +11,12 @@ namespace tk::server {
 
 class ServerClock {
 public:
-    ServerClock(int64_t offsetSeconds, int64_t zoneSeconds) : offset_(offsetSeconds), zone_(zoneSeconds) {}
+    // fixedTime 0: the system clock runs; otherwise time stands at fixedTime (plus the offset) and
+    // moves only when advanced, which keeps tests free of second boundaries.
+    ServerClock(int64_t offsetSeconds, int64_t zoneSeconds, int64_t fixedTime = 0)
+        : offset_(offsetSeconds), zone_(zoneSeconds), fixed_(fixedTime)
+    {
+    }
 
     int64_t now() const;  // seconds since the epoch
     void advance(int64_t seconds) { offset_ += seconds; }
@@ -31,6 +36,7 @@ public:
 private:
     std::atomic<int64_t> offset_;
     int64_t zone_;
+    int64_t fixed_;
 };
 
 // "2d 05h", "3h 07m", "12m": a waiting time as the client shows it.

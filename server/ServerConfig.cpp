@@ -135,6 +135,8 @@ const std::vector<Option>& options()
          text(&ServerConfig::dataDir)},
         {"clock-offset", "TK_SERVER_CLOCK_OFFSET", "SECONDS", "seconds added to the system clock",
          integer(&ServerConfig::clockOffsetSeconds, INT32_MIN)},
+        {"fixed-time", "TK_SERVER_FIXED_TIME", "EPOCH", "stop the clock at this time; only admin4/clock/ moves it",
+         integer(&ServerConfig::fixedTime, 1)},
         {"tz-offset", "TK_SERVER_TZ_OFFSET", "SECONDS", "server day = UTC + this (default 0)",
          integer(&ServerConfig::timezoneOffsetSeconds, -14 * 3600)},
         {"maintenance", "TK_SERVER_MAINTENANCE", nullptr, "start in maintenance (every path answers -2000)",

@@ -51,6 +51,7 @@ struct ServerConfig {
     std::string databasePath = "tumblekit-server.sqlite";
     std::string dataDir;              // when set, the database file defaults to DATA_DIR/server.sqlite
     int64_t clockOffsetSeconds = 0;   // added to the system clock
+    int64_t fixedTime = 0;            // when set, the clock stands at this epoch second until advanced
     int64_t timezoneOffsetSeconds = 0;  // server day and week boundaries are UTC + this
     bool maintenance = false;
     std::string maintenanceNote = "The game is under maintenance. Please come back later.";

@@ -25,6 +25,8 @@ void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure
     config_.port = 0;
     config_.databasePath = (folder_ / "server.sqlite").string();
     config_.randomSeed = 7;
+    // A Tuesday noon, standing still: time moves only when a test advances it.
+    config_.fixedTime = 1797940800;  // 2026-12-22 12:00 UTC
     config_.game.rareOfferRate = 0;
     if (configure)
         configure(config_);
