@@ -368,7 +368,9 @@ void Sequence::update(float t) {
                 child.startWithTarget(target);
             }
             states_[i] = kRunning;
-            child.update((time - start) / duration);
+            // A child that starts on this frame's boundary starts at 0, not at a rounding error.
+            float elapsed = time - start;
+            child.update(std::fabs(elapsed) <= kTimeEpsilon ? 0.0f : elapsed / duration);
         }
         // A child's callback may have stopped this sequence.
         if (!target_) {
