@@ -62,6 +62,7 @@ Stage::Stage(Size designSize, long seed) {
     stage.setOpenGLView(view);
     stage.setRenderer(std::make_shared<NullRenderer>());
     stage.setAnimationInterval(kFrameSeconds);
+    stage.startAnimation();
 }
 
 Stage::~Stage() {
@@ -84,8 +85,14 @@ void Stage::run(RefPtr<Scene> scene) {
 }
 
 void Stage::step() {
-    Clock::advance(kFrameSeconds);
-    director().mainLoop(kFrameSeconds);
+    // Whole microseconds per frame, alternating 16666 and 16667 so that 60 frames are 1 s exactly.
+    auto micros = [](std::uint64_t frames) { return std::llround(static_cast<double>(frames) * 1e6 / 60.0); };
+    Clock::advance(static_cast<double>(micros(framesStepped_ + 1) - micros(framesStepped_)) / 1e6);
+    ++framesStepped_;
+    // A stopped frame loop (the app in the background) lets time pass without frames.
+    if (director().isAnimating()) {
+        director().mainLoop(kFrameSeconds);
+    }
 }
 
 void Stage::stepFrames(int frames) {

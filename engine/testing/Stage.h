@@ -34,7 +34,7 @@ public:
     void run(RefPtr<Scene> scene);
     Scene* runningScene() { return director().getRunningScene(); }
 
-    // One frame of 1/60 s.
+    // One frame of 1/60 s (while the Director's frame loop is stopped only the clock moves).
     void step();
     // Frames of 1/60 s covering the seconds (rounded to the nearest frame; at least one for any
     // positive time).
@@ -62,6 +62,7 @@ private:
 
     std::shared_ptr<RecordingAudio> audio_;
     std::string writablePath_;
+    std::uint64_t framesStepped_ = 0;
 };
 
 } // namespace testing
