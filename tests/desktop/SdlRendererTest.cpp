@@ -1,0 +1,212 @@
+// Scenes drawn offscreen by the SDL renderer, with pixels checked where they must be.
+#include "engine/backend/ImagePixels.h"
+#include "engine/backend/SdlRenderer.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/testing/Stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer_ = SdlRenderer::createOffscreen(640, 960);
+        ASSERT_TRUE(renderer_);
+        stage_.director().setRenderer(renderer_);
+        scene_ = Scene::create();
+        stage_.director().setClearColor({0, 0, 0, 255});
+    }
+
+    void drawFrame() {
+        stage_.run(scene_);
+        stage_.step();
+        frame_ = renderer_->readFrame();
+        ASSERT_TRUE(frame_);
+    }
+
+    // The colour at a design point (y up), as the frame shows it.
+    Rgb designPixel(float x, float y) const {
+        const std::uint8_t* p = frame_->pixel(int(x), 959 - int(y));
+        return {p[0], p[1], p[2]};
+    }
+
+    static RefPtr<Texture2D> whiteTexture(int width, int height) {
+        auto pixels = std::make_shared<ImagePixels>(width, height);
+        std::fill(pixels->rgba.begin(), pixels->rgba.end(), 255);
+        return textureFromPixels("white", pixels);
+    }
+
+    static bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+
+    testing::Stage stage_;
+    std::shared_ptr<SdlRenderer> renderer_;
+    RefPtr<Scene> scene_;
+    std::shared_ptr<ImagePixels> frame_;
+};
+
+TEST_F(SdlRendererTest, ColourLayerFillsItsRectangleOnly) {
+    auto red = LayerColor::create({255, 0, 0, 255}, 200, 100);
+    red->setPosition(100, 100);
+    scene_->addChild(red);
+    drawFrame();
+    EXPECT_EQ(designPixel(200, 150), (Rgb{255, 0, 0}));
+    EXPECT_EQ(designPixel(99, 150), (Rgb{0, 0, 0}));
+    EXPECT_EQ(designPixel(301, 150), (Rgb{0, 0, 0}));
+    EXPECT_EQ(designPixel(200, 201), (Rgb{0, 0, 0}));
+    EXPECT_EQ(designPixel(200, 99), (Rgb{0, 0, 0}));
+}
+
+TEST_F(SdlRendererTest, SpriteIsDrawnAtItsPositionRotatedTintedAndFaded) {
+    auto sprite = Sprite::createWithTexture(whiteTexture(80, 20));
+    sprite->setPosition(320, 480);
+    sprite->setRotation(90);
+    sprite->setColor({0, 0, 255});
+    scene_->addChild(sprite);
+    auto faded = Sprite::createWithTexture(whiteTexture(40, 40));
+    faded->setPosition(100, 100);
+    faded->setOpacity(128);
+    faded->setScale(2);
+    scene_->addChild(faded);
+    drawFrame();
+    // Turned a quarter: 20 wide and 80 high around its centre.
+    EXPECT_EQ(designPixel(320, 480), (Rgb{0, 0, 255}));
+    EXPECT_EQ(designPixel(320, 515), (Rgb{0, 0, 255}));
+    EXPECT_EQ(designPixel(320, 445), (Rgb{0, 0, 255}));
+    EXPECT_EQ(designPixel(350, 480), (Rgb{0, 0, 0}));
+    EXPECT_EQ(designPixel(320, 525), (Rgb{0, 0, 0}));
+    // Half opacity over black, scaled to 80 x 80.
+    EXPECT_TRUE(near(designPixel(100 + 35, 100 - 35), Rgb{128, 128, 128})) << designPixel(135, 65);
+    EXPECT_EQ(designPixel(100 + 45, 100), (Rgb{0, 0, 0}));
+}
+
+TEST_F(SdlRendererTest, BlendModesAddAndMultiply) {
+    auto base = LayerColor::create({0, 100, 0, 255}, 300, 100);
+    base->setPosition(0, 0);
+    scene_->addChild(base);
+    auto white = LayerColor::create({255, 255, 255, 255}, 300, 100);
+    white->setPosition(0, 200);
+    scene_->addChild(white);
+    auto added = Sprite::createWithTexture(whiteTexture(50, 50));
+    added->setColor({100, 0, 0});
+    added->setBlendFunc(BlendFunc::kAdditive);
+    added->setPosition(50, 50);
+    scene_->addChild(added);
+    auto multiplied = Sprite::createWithTexture(whiteTexture(50, 50));
+    multiplied->setColor({128, 255, 64});
+    multiplied->setBlendFunc(BlendFunc::kDestinationColor);
+    multiplied->setPosition(50, 250);
+    scene_->addChild(multiplied);
+    drawFrame();
+    EXPECT_TRUE(near(designPixel(50, 50), Rgb{100, 100, 0})) << designPixel(50, 50);
+    EXPECT_TRUE(near(designPixel(50, 250), Rgb{128, 255, 64})) << designPixel(50, 250);
+    EXPECT_EQ(designPixel(150, 50), (Rgb{0, 100, 0}));
+}
+
+TEST_F(SdlRendererTest, ClipRectangleKeepsDrawingInside) {
+    // A node that clips its children to a box, as a scroll view does.
+    class ClipNode : public Node {
+    public:
+        void visit(Renderer& renderer, const Transform& parent) override {
+            Rect box = parent.applyToRect({100, 100, 100, 100});
+            renderer.pushClip(box);
+            Node::visit(renderer, parent);
+            renderer.popClip();
+        }
+    };
+    auto clip = makeRef<ClipNode>();
+    clip->addChild(LayerColor::create({0, 255, 0, 255}));
+    scene_->addChild(clip);
+    auto after = LayerColor::create({255, 0, 0, 255}, 50, 50);
+    after->setPosition(500, 500);
+    scene_->addChild(after);
+    drawFrame();
+    EXPECT_EQ(designPixel(150, 150), (Rgb{0, 255, 0}));
+    for (auto [x, y] : {std::pair{98.0f, 150.0f}, {202.0f, 150.0f}, {150.0f, 98.0f}, {150.0f, 202.0f}, {400.0f, 800.0f}}) {
+        EXPECT_EQ(designPixel(x, y), (Rgb{0, 0, 0})) << x << "," << y;
+    }
+    // The clip ends with its node.
+    EXPECT_EQ(designPixel(525, 525), (Rgb{255, 0, 0}));
+}
+
+TEST_F(SdlRendererTest, GradientLayerRunsFromStartToEndColour) {
+    scene_->addChild(LayerGradient::create({255, 0, 0, 255}, {0, 0, 255, 255}));
+    drawFrame();
+    Rgb top = designPixel(320, 955), bottom = designPixel(320, 4), middle = designPixel(320, 480);
+    EXPECT_GT(top.r, 240);
+    EXPECT_LT(top.b, 15);
+    EXPECT_GT(bottom.b, 240);
+    EXPECT_LT(bottom.r, 15);
+    EXPECT_TRUE(near(middle, Rgb{128, 0, 128}, 6)) << middle;
+}
+
+TEST_F(SdlRendererTest, RenderTextureKeepsWhatWasDrawnIntoIt) {
+    auto target = RenderTexture::create(64, 64);
+    target->beginWithClear(0, 0, 1, 1);
+    auto square = LayerColor::create({255, 255, 0, 255}, 32, 32);
+    square->setPosition(0, 0);
+    target->drawNode(square);
+    target->end();
+    target->setPosition(320, 480);
+    scene_->addChild(target);
+    drawFrame();
+    // Centred on (320, 480): the yellow square fills its lower left quarter, blue the rest.
+    EXPECT_EQ(designPixel(300, 460), (Rgb{255, 255, 0}));
+    EXPECT_EQ(designPixel(340, 500), (Rgb{0, 0, 255}));
+    EXPECT_EQ(designPixel(340, 460), (Rgb{0, 0, 255}));
+    EXPECT_EQ(designPixel(360, 480), (Rgb{0, 0, 0}));
+}
+
+TEST_F(SdlRendererTest, LabelDrawsItsTextInsideItsBox) {
+    auto label = Label::createWithTTF("WWWW", "Helvetica-bold", 40);
+    label->setPosition(320, 480);
+    label->setColor({255, 255, 0});
+    scene_->addChild(label);
+    drawFrame();
+    Rect box = label->getBoundingBox();
+    ASSERT_GT(box.size.width, 60);
+    int inside = 0, outside = 0;
+    for (int y = 380; y < 580; ++y) {
+        for (int x = 120; x < 520; ++x) {
+            Rgb c = designPixel(float(x), float(y));
+            bool lit = c.r > 128 && c.g > 128 && c.b < 64;
+            bool inBox = box.containsPoint({float(x) + 0.5f, float(y) + 0.5f});
+            inside += lit && inBox;
+            outside += lit && !inBox;
+        }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SdlRendererTest, FrameSizeChangeRedrawsAtTheNewSize) {
+    scene_->addChild(LayerColor::create({0, 0, 255, 255}));
+    drawFrame();
+    renderer_->setFrameSize(960, 640);
+    EXPECT_EQ(renderer_->pixelsWide(), 960);
+    renderer_->beginFrame({9, 9, 9, 255});
+    renderer_->endFrame();
+    auto frame = renderer_->readFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 960);
+    EXPECT_EQ(frame->pixel(959, 639)[0], 9);
+}
+
+} // namespace
+} // namespace engine
