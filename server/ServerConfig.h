@@ -58,6 +58,7 @@ struct ServerConfig {
     int gplusTokenSeconds = 3600;     // a Google+ access token is good this long after issue
     size_t maxBodyBytes = 64 * 1024;
     int threads = 32;                 // each kept-alive connection holds one while it lasts
+    bool seedIfEmpty = false;         // serve: fill the demonstration world first when there is none
     bool verbose = false;             // one log line per request, not only per refused one
     std::string storeAppId = "com.tumblekit.game";
     std::string linkUrl = "https://play.google.com/store/apps/details?id=com.tumblekit.game";

@@ -57,6 +57,11 @@ int main(int argc, char** argv)
         std::cout << summary << " in " << config.databasePath << "\n";
         return summary.rfind("error:", 0) == 0 ? 1 : 0;
     }
+    if (config.seedIfEmpty) {
+        std::string summary = seedWorld(*server);
+        if (summary.rfind("error:", 0) != 0)
+            std::cout << summary << "\n";
+    }
     int port = server->bind();
     if (port <= 0)
         return 1;
