@@ -159,11 +159,16 @@ void answerLogin(Call& call, Player& player)
 
     if (auto event = runningEvent(call)) {
         Json record = eventRecord(call, *event);
-        auto& s = call.db.prepare("SELECT pt FROM event_points WHERE event_id = ? AND uid = ?");
+        // The player's world place, ordered as the rankings are: points, then who got them first.
+        auto& s = call.db.prepare(
+            "SELECT e.pt, (SELECT COUNT(*) + 1 FROM event_points o WHERE o.event_id = e.event_id AND "
+            "(o.pt > e.pt OR (o.pt = e.pt AND (o.at < e.at OR (o.at = e.at AND o.uid < e.uid))))) "
+            "FROM event_points e WHERE e.event_id = ? AND e.uid = ? AND e.pt > 0");
         s.with(event->id, player.uid);
-        put(record.get(), "self_pt", s.step() ? s.integer(0) : 0);
+        const bool ranked = s.step();
+        put(record.get(), "self_pt", ranked ? s.integer(0) : 0);
+        put(record.get(), "self_rank", ranked ? s.integer(1) : 0);
         s.reset();
-        put(record.get(), "self_rank", 0);
         put(d, "event", std::move(record));
     }
     if (previousLogin > 0) {

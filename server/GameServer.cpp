@@ -143,7 +143,7 @@ Answer GameServer::handlePost(const std::string& rawPath, const std::string& bod
         Call call(db_, config_, clock_, random_, request.get(), path, baseUrl());
         call.now = clock_.now();
         route->second(call);
-        if (maintenance && path == kPurchasePath) {
+        if (maintenance && path == kPurchasePath && call.header == kOk) {
             // The purchase is kept; the host is told of the maintenance with the pearls granted.
             Json detail = makeArray();
             Json first = makeObject();
@@ -152,8 +152,7 @@ Answer GameServer::handlePost(const std::string& rawPath, const std::string& bod
                 put(first.get(), "pearl", pearl->valuestring);
             append(detail.get(), std::move(first));
             call.detail = std::move(detail);
-            if (call.header == kOk)
-                call.header = kMaintenance;
+            call.header = kMaintenance;
             call.keepChanges = true;
         }
         if (call.header == kOk || call.keepChanges) {

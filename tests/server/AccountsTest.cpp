@@ -166,6 +166,7 @@ TEST_F(AccountsTest, ReviewThanksCarriesTheCheckDigitAndRewardsOnce)
     EXPECT_EQ(login.text("unread"), "1");
     EXPECT_EQ(field(login.item("review_intervals"), "after"), "999");
     EXPECT_EQ(gs1CheckDigit("12345"), 7);
+    EXPECT_EQ(invitationCode(42), "00000420");
 }
 
 }  // namespace tk::server::testing

@@ -185,6 +185,8 @@ TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
 
     Reply world = post("event4/getWorldRanking/", aiko());
     ASSERT_EQ(world.header, 0);
+    // The login's event record tells the same place.
+    EXPECT_EQ(field(post("user4/login/", aiko()).item("event"), "self_rank"), field(world.item("event"), "self_rank"));
     const cJSON* ranking = cJSON_GetObjectItem(world.item("event"), "ranking");
     EXPECT_EQ(cJSON_GetArraySize(ranking), 10);  // every seeded player collected points
     for (int i = 0; i < cJSON_GetArraySize(ranking); ++i)

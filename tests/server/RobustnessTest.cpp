@@ -162,6 +162,10 @@ TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
             };
             const Fields me = guest(uids[i]);
             const long long opponent = uids[(i + 1) % kPlayers];
+            // Guests have no friends, so every gift is refused: none may slip through meanwhile.
+            if (send("friend4/send_msg_app/", with(me, {{"target_uid", std::to_string(opponent)}, {"type", "1"}})) !=
+                "-5000")
+                failures[i] += "gift to a stranger accepted; ";
             for (int p = 0; p < kPlays; ++p) {
                 std::string start = send("game4/start/", with(me, {{"use_items", "n1"}, {"use_items_rare", ""}}));
                 std::string result = send("game4/result/", with(me, {{"score", std::to_string(1000 * (p + 1))},
@@ -201,6 +205,68 @@ TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
     }
     // Each pair of neighbours shares one running match, seen by both sides.
     EXPECT_EQ(matches, 2 * kPlayers);
+}
+
+// Friends sending each other milk while they play, all at once: every gift arrives exactly once.
+TEST_F(RobustnessTest, ConcurrentGiftsBetweenFriendsArriveOnce)
+{
+    seed();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> players = {
+        {"100001", {"100002", "100003", "100004"}},
+        {"100002", {"100001", "100003"}},
+        {"100003", {"100001", "100002", "100004"}},
+        {"100004", {"100001", "100003"}},
+    };
+    std::map<std::string, long long> uid;
+    std::map<std::string, long long> newestMid;
+    for (const auto& [fid, friends] : players) {
+        uid[fid] = loginFacebook(fid);
+        Reply inbox = post("shop4/get_message_list/", asFacebook(uid[fid], fid));
+        newestMid[fid] = cJSON_GetArraySize(inbox.detail) ? std::stoll(field(cJSON_GetArrayItem(inbox.detail, 0), "mid")) : 0;
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> refused(players.size(), 0);
+    for (size_t i = 0; i < players.size(); ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", server_->port());
+            const auto& [fid, friends] = players[i];
+            auto send = [&](const std::string& path, const Fields& fields) {
+                Json object = makeObject();
+                for (const auto& [key, value] : fields)
+                    put(object.get(), key.c_str(), value);
+                auto result = client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
+                Json root(result ? cJSON_Parse(result->body.c_str()) : nullptr);
+                const cJSON* value = cJSON_GetObjectItem(cJSON_GetArrayItem(root.get(), 0), "value");
+                return cJSON_IsNumber(value) ? value->valueint : -1;
+            };
+            const Fields me = asFacebook(uid.at(fid), fid);
+            for (const auto& target : friends) {
+                refused[i] += send("friend4/send_msg_app/", with(me, {{"target_uid", std::to_string(uid.at(target))},
+                                                                      {"type", "1"}})) != 0;
+                // The second gift within the hour is always refused.
+                refused[i] += send("friend4/send_msg_app/", with(me, {{"target_uid", std::to_string(uid.at(target))},
+                                                                      {"type", "1"}})) != 1904;
+                send("game4/start/", with(me, {{"use_items", ""}, {"use_items_rare", ""}}));
+                send("game4/result/", with(me, {{"score", "1000"}, {"used_items", ""}}));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < players.size(); ++i)
+        EXPECT_EQ(refused[i], 0) << players[i].first;
+    for (const auto& [fid, friends] : players) {
+        Reply inbox = post("shop4/get_message_list/", asFacebook(uid[fid], fid));
+        std::map<std::string, int> giftsFrom;
+        for (int k = 0; k < cJSON_GetArraySize(inbox.detail); ++k) {
+            const cJSON* message = cJSON_GetArrayItem(inbox.detail, k);
+            if (std::stoll(field(message, "mid")) > newestMid[fid])
+                ++giftsFrom[field(message, "fid")];
+        }
+        EXPECT_EQ(giftsFrom.size(), friends.size()) << fid;
+        for (const auto& target : friends)
+            EXPECT_EQ(giftsFrom[target], 1) << target << " to " << fid;
+    }
 }
 
 }  // namespace tk::server::testing
