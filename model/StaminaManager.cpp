@@ -124,6 +124,8 @@ void StaminaManager::foregroundApps(double secondsInBackground) {
     std::vector<const char*> notices;
     {
         std::lock_guard lock(mutex_);
+        // The time away is counted here in one step; the clock's next tick must not count it again.
+        lastTick_ = engine::Clock::now();
         user_->setElapsedTime(saturate(static_cast<long long>(user_->getElapsedTime()) + seconds));
         int speed = user_->getRecoverySpeed();
         while (speed > 0 && user_->getMilk() < UserModel::kMaxMilk && user_->getElapsedTime() >= speed) {

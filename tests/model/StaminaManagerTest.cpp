@@ -145,6 +145,23 @@ TEST_F(StaminaManagerTest, CatchUpAfterBackground) {
     }
 }
 
+TEST_F(StaminaManagerTest, TimeInBackgroundIsCountedOnce) {
+    milkState(2, 300, 10);
+    stamina->startMonitoring();
+    frames.advance(2.1);
+    ASSERT_EQ(user->getElapsedTime(), 11);
+    // The scheduler stood still while away; the wall clock did not.
+    engine::Clock::advance(100);
+    auto seconds = engine::String::create("100.000000");
+    engine::NotificationCenter::getInstance()->postNotification(StaminaManager::kNoticeWillEnterForeground,
+                                                                seconds.get());
+    EXPECT_EQ(user->getElapsedTime(), 111);
+    frames.advance(0.5);
+    EXPECT_EQ(user->getElapsedTime(), 111);
+    frames.advance(1);
+    EXPECT_EQ(user->getElapsedTime(), 112);
+}
+
 TEST_F(StaminaManagerTest, UnknownRecoverySpeedNeverHangsTheClock) {
     milkState(1, 0, 0);
     stamina->startMonitoring();
