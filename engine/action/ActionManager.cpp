@@ -49,14 +49,13 @@ void ActionManager::removeAction(Action* action) {
     for (auto& entry : entries_) {
         if (!entry->dead && entry->action.get() == action) {
             entry->dead = true;
+            ++deadCount_;
             needsSweep_ = true;
             entry->action->stop();
             break;
         }
     }
-    if (!updating_ && needsSweep_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -67,14 +66,13 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     for (Entry* entry : it->second.entries) {
         if (!entry->dead && entry->action->getTag() == tag) {
             entry->dead = true;
+            ++deadCount_;
             needsSweep_ = true;
             entry->action->stop();
             break;
         }
     }
-    if (!updating_ && needsSweep_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -89,13 +87,12 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         entry->owner = nullptr;
         if (!entry->dead) {
             entry->dead = true;
+            ++deadCount_;
             entry->action->stop();
         }
     }
     needsSweep_ = true;
-    if (!updating_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 void ActionManager::removeAllActions() {
@@ -165,6 +162,7 @@ void ActionManager::update(float dt) {
         action->step(dt);
         if (!entry.dead && action->isDone()) {
             entry.dead = true;
+            ++deadCount_;
             needsSweep_ = true;
             action->stop();
         }
@@ -180,10 +178,19 @@ void ActionManager::update(float dt) {
 
 void ActionManager::sweep() {
     needsSweep_ = false;
+    deadCount_ = 0;
     for (auto& [target, actions] : targets_) {
         std::erase_if(actions.entries, [](const Entry* entry) { return entry->dead; });
     }
     std::erase_if(entries_, [](const std::unique_ptr<Entry>& entry) { return entry->dead; });
+}
+
+// Retired entries are skipped by every query; they are dropped after the next update, or sooner
+// when they pile up while no update runs (a paused Director).
+void ActionManager::maybeSweep() {
+    if (!updating_ && needsSweep_ && deadCount_ > 32 && deadCount_ * 2 > entries_.size()) {
+        sweep();
+    }
 }
 
 } // namespace engine

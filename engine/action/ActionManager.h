@@ -41,11 +41,13 @@ private:
     struct TargetActions;
 
     void sweep();
+    void maybeSweep();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<const Node*, TargetActions> targets_;
     bool updating_ = false;
     bool needsSweep_ = false;
+    std::size_t deadCount_ = 0;
 };
 
 } // namespace engine

@@ -69,6 +69,7 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, Callback 
             return;
         }
         owner.update->dead = true;
+        ++deadCount_;
         needsSweep_ = true;
     }
     auto entry = std::make_unique<UpdateEntry>();
@@ -80,9 +81,6 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, Callback 
     if (updating_) {
         pendingUpdates_.push_back(std::move(entry));
     } else {
-        if (needsSweep_) {
-            sweep();
-        }
         insertUpdate(std::move(entry));
     }
 }
@@ -93,11 +91,10 @@ void Scheduler::unscheduleUpdate(Ref* target) {
         return;
     }
     it->second.update->dead = true;
+    ++deadCount_;
     it->second.update = nullptr;
     needsSweep_ = true;
-    if (!updating_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 void Scheduler::schedule(Callback fn, Ref* target, float interval, unsigned repeat, float delay, bool paused,
@@ -110,6 +107,7 @@ void Scheduler::schedule(Callback fn, Ref* target, float interval, unsigned repe
     for (Timer* timer : owner.timers) {
         if (!timer->dead && timer->key == key) {
             timer->dead = true;
+            ++deadCount_;
             needsSweep_ = true;
         }
     }
@@ -123,9 +121,7 @@ void Scheduler::schedule(Callback fn, Ref* target, float interval, unsigned repe
     timer->waitingForDelay = delay > 0;
     owner.timers.push_back(timer.get());
     timers_.push_back(std::move(timer));
-    if (!updating_ && needsSweep_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 void Scheduler::unschedule(const std::string& key, Ref* target) {
@@ -136,12 +132,11 @@ void Scheduler::unschedule(const std::string& key, Ref* target) {
     for (Timer* timer : it->second.timers) {
         if (!timer->dead && timer->key == key) {
             timer->dead = true;
+            ++deadCount_;
             needsSweep_ = true;
         }
     }
-    if (!updating_ && needsSweep_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
@@ -160,6 +155,7 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
     }
     for (Timer* timer : it->second.timers) {
         timer->dead = true;
+        ++deadCount_;
         timer->owner = nullptr;
     }
     if (it->second.update) {
@@ -168,27 +164,25 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
     }
     targets_.erase(it);
     needsSweep_ = true;
-    if (!updating_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 void Scheduler::unscheduleAll() {
     for (auto& timer : timers_) {
         timer->dead = true;
+        ++deadCount_;
         timer->owner = nullptr;
     }
     for (auto* list : {&updates_, &pendingUpdates_}) {
         for (auto& entry : *list) {
             entry->dead = true;
+            ++deadCount_;
             entry->owner = nullptr;
         }
     }
     targets_.clear();
     needsSweep_ = true;
-    if (!updating_) {
-        sweep();
-    }
+    maybeSweep();
 }
 
 void Scheduler::pauseTarget(Ref* target) {
@@ -212,8 +206,10 @@ bool Scheduler::isTargetPaused(const Ref* target) const {
 void Scheduler::update(float dt) {
     dt *= timeScale_;
     updating_ = true;
+    // Timers scheduled from this frame's updates wait for the next frame too.
+    std::size_t timerCount = timers_.size();
     runUpdates(dt);
-    runTimers(dt);
+    runTimers(dt, timerCount);
     updating_ = false;
     if (needsSweep_ || !pendingUpdates_.empty()) {
         sweep();
@@ -231,9 +227,8 @@ void Scheduler::runUpdates(float dt) {
     }
 }
 
-void Scheduler::runTimers(float dt) {
-    // Timers added during this pass sit beyond `count` and first run at the next frame.
-    std::size_t count = timers_.size();
+void Scheduler::runTimers(float dt, std::size_t count) {
+    // Timers added during this frame sit beyond `count` and first run at the next one.
     for (std::size_t i = 0; i < count; ++i) {
         Timer& timer = *timers_[i];
         if (timer.dead || timer.owner->paused) {
@@ -251,6 +246,7 @@ void Scheduler::runTimers(float dt) {
         bool last = timer.repeat != kRepeatForever && timer.fired > timer.repeat;
         if (last) {
             timer.dead = true;
+            ++deadCount_;
             needsSweep_ = true;
         }
         timer.fn(elapsed);
@@ -259,6 +255,7 @@ void Scheduler::runTimers(float dt) {
 
 void Scheduler::sweep() {
     needsSweep_ = false;
+    deadCount_ = 0;
     for (auto& [target, entry] : targets_) {
         std::erase_if(entry.timers, [](const Timer* timer) { return timer->dead; });
     }
@@ -289,6 +286,14 @@ void Scheduler::runQueuedFunctions() {
     }
     for (auto& fn : batch) {
         fn();
+    }
+}
+
+// Retired entries are skipped by every query; they are dropped after the next update, or sooner
+// when they pile up while no update runs (a paused Director).
+void Scheduler::maybeSweep() {
+    if (!updating_ && needsSweep_ && deadCount_ > 32 && deadCount_ * 2 > timers_.size() + updates_.size()) {
+        sweep();
     }
 }
 

@@ -72,9 +72,10 @@ private:
 
     TargetEntry& targetEntry(Ref* target, bool paused);
     void runUpdates(float dt);
-    void runTimers(float dt);
+    void runTimers(float dt, std::size_t count);
     void insertUpdate(std::unique_ptr<UpdateEntry> entry);
     void sweep();
+    void maybeSweep();
 
     // Sorted by priority, then registration.
     std::vector<std::unique_ptr<UpdateEntry>> updates_;
@@ -84,6 +85,7 @@ private:
     std::uint64_t nextRegistration_ = 0;
     bool updating_ = false;
     bool needsSweep_ = false;
+    std::size_t deadCount_ = 0;
     float timeScale_ = 1;
 
     std::mutex queueMutex_;

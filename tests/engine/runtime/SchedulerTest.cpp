@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,25 @@ TEST_F(SchedulerFixture, WhatIsScheduledDuringAFrameFirstRunsAtTheNext) {
     EXPECT_EQ(log, (std::vector<std::string>{"first@1", "second@2"}));
     EXPECT_FALSE(node->isScheduled("first"));
     EXPECT_FALSE(node->isScheduled("second"));
+}
+
+TEST_F(SchedulerFixture, AOneShotScheduledFromAPerFrameUpdateFiresAtTheNextFrame) {
+    std::vector<int> fired;
+    class Starter : public Node {
+    public:
+        std::function<void()> onUpdate;
+        void update(float) override { onUpdate(); }
+    };
+    RefPtr<Starter> starter = makeRef<Starter>();
+    scene->addChild(starter);
+    starter->onUpdate = [&] {
+        if (frame == 1) {
+            node->scheduleOnce([&](float) { fired.push_back(frame); }, 0, "once");
+        }
+    };
+    starter->scheduleUpdate();
+    stepFrames(3);
+    EXPECT_EQ(fired, (std::vector<int>{2}));
 }
 
 TEST_F(SchedulerFixture, ANodeThatDiesInACallbackLeavesTheSchedulerSound) {
