@@ -275,6 +275,13 @@ void PuzzleBoard2::loadBoard(const std::array<std::array<int, kBoardSize>, kBoar
     }
     factory_.setBlockSelecter(&selector_);
     sarchVanishedBlosk();
+    // A loaded board is checked for moves at its first idle frame, as after a deletion.
+    movesRecheck_ = true;
+}
+
+void PuzzleBoard2::startFeverNow() {
+    feverCounter_ = std::max(feverCounter_, 5);
+    canChangeFever();
 }
 
 void PuzzleBoard2::setUsedItem(_UsedItem items) {

@@ -104,6 +104,9 @@ public:
     void loadBoard(const std::array<std::array<int, kBoardSize>, kBoardSize>& types,
                    const std::array<std::array<bool, kBoardSize>, kBoardSize>& hyper);
 
+    // Fever from now on, as if the fifth combo step had just been counted (scenarios).
+    void startFeverNow();
+
     // Used by the blocks, the factory, the selector and the match detector.
     int getCreateBlockType();
     void setHyperBlock(PuzzleBlock2* block);

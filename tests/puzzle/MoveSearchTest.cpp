@@ -6,6 +6,7 @@
 #include "puzzle/DecisionBlock.h"
 #include "puzzle/PuzzleBoard2.h"
 #include "tools/sim/SimSession.h"
+#include "tests/puzzle/Boards.h"
 
 #include <gtest/gtest.h>
 
@@ -17,57 +18,10 @@ using tk::puzzle::DecisionBlock;
 using tk::puzzle::kBoardSize;
 using Table = DecisionBlock::TypeTable;
 
-bool bruteLine(const Table& t) {
-    for (int r = 0; r < kBoardSize; ++r) {
-        for (int c = 0; c < kBoardSize; ++c) {
-            int v = t[r][c];
-            if (v >= 7) continue;
-            if (c + 2 < kBoardSize && t[r][c + 1] == v && t[r][c + 2] == v) return true;
-            if (r + 2 < kBoardSize && t[r + 1][c] == v && t[r + 2][c] == v) return true;
-        }
-    }
-    return false;
-}
-
-int bruteMoves(Table t) {
-    int moves = 0;
-    for (int r = 0; r < kBoardSize; ++r) {
-        for (int c = 0; c < kBoardSize; ++c) {
-            for (int step = 0; step < 2; ++step) {
-                int r2 = r + step, c2 = c + 1 - step;
-                if (r2 >= kBoardSize || c2 >= kBoardSize) continue;
-                std::swap(t[r][c], t[r2][c2]);
-                moves += bruteLine(t) ? 1 : 0;
-                std::swap(t[r][c], t[r2][c2]);
-            }
-        }
-    }
-    return moves;
-}
-
-Table randomTable(std::mt19937& random, int colors) {
-    Table t{};
-    do {
-        for (auto& row : t)
-            for (int& v : row) v = static_cast<int>(random() % static_cast<unsigned>(colors));
-    } while (bruteLine(t));
-    return t;
-}
-
-// Changes single cells while that lowers the number of moves and keeps the table line-free.
-Table moveless(std::mt19937& random) {
-    Table t = randomTable(random, 7);
-    int moves = bruteMoves(t);
-    for (int attempt = 0; attempt < 20000 && moves > 0; ++attempt) {
-        int r = static_cast<int>(random() % 7), c = static_cast<int>(random() % 7);
-        int old = t[r][c];
-        t[r][c] = static_cast<int>(random() % 7);
-        int now = bruteLine(t) ? 1000 : bruteMoves(t);
-        if (now <= moves) moves = now;
-        else t[r][c] = old;
-    }
-    return t;
-}
+using tk::test::bruteLine;
+using tk::test::bruteMoves;
+using tk::test::moveless;
+using tk::test::randomTable;
 
 bool searchSays(const Table& t) {
     engine::Random::seed(3);

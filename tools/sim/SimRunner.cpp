@@ -156,6 +156,7 @@ const char* scenarioFormatHelp() {
   touch begin|move|end X Y   a raw touch in board coordinates
   timestop          the stop-watch button
   timeup            the clock jumps to zero at the next frame
+  fever             fever starts now, as after the fifth combo step
 The runner prints one JSON line per event (vanish, popup, request, made, explosion, roulette,
 dogs, repaint, reshuffle, combo, combo-label, fever, score, state, swap, swap-back, sound, owner,
 invariant) and a last line with the final board (rows top first) and score.)";
@@ -213,7 +214,7 @@ bool parseScenario(const std::string& text, Scenario& scenario, std::string& err
                 return fail(boardError);
             }
         } else if (word == "run" || word == "drag" || word == "tap" || word == "touch" || word == "timestop" ||
-                   word == "timeup") {
+                   word == "timeup" || word == "fever") {
             commandsStarted = true;
             scenario.commands.push_back(std::to_string(number) + " " + line);
         } else {
@@ -290,6 +291,8 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
             session.requestTimeStop();
         } else if (word == "timeup") {
             session.owner().forceTimeUp();
+        } else if (word == "fever") {
+            session.board().startFeverNow();
         }
     }
     std::string rows;
