@@ -34,11 +34,15 @@ bool validAlphabet(std::string_view alphabet) {
     return true;
 }
 
-std::string_view buildAlphabet() { return host::settings().separatorAlphabet; }
+std::string_view buildAlphabet() {
+    return host::settings().separatorAlphabet;
+}
 
 } // namespace
 
-EncryptionString::EncryptionString() { engine::Random::seed(static_cast<long>(engine::Clock::nowSeconds())); }
+EncryptionString::EncryptionString() {
+    engine::Random::seed(static_cast<long>(engine::Clock::nowSeconds()));
+}
 
 EncryptionString* EncryptionString::getInstance() {
     static EncryptionString instance;
@@ -63,7 +67,9 @@ void EncryptionString::setKey(const std::string& key, int slot) {
     }
 }
 
-std::string EncryptionString::getKey(int slot) const { return validSlot(slot) ? keys_[slot] : std::string(); }
+std::string EncryptionString::getKey(int slot) const {
+    return validSlot(slot) ? keys_[slot] : std::string();
+}
 
 std::string EncryptionString::encryptionStrings(const std::string& text) const {
     return scramble(text, keys_[kUserSlot], buildAlphabet());
@@ -77,14 +83,16 @@ std::string EncryptionString::conjugatedStrings(const std::string& text) const {
     return conjugatedStrings(text, keys_[kUserSlot], kUserSlot);
 }
 
-std::string EncryptionString::conjugatedStrings(const std::string& text, const std::string& key, int slot) const {
+std::string EncryptionString::conjugatedStrings(const std::string& text, const std::string& key,
+                                                int slot) const {
     if (text.empty() || !validSlot(slot) || key != keys_[slot]) {
         return {};
     }
     return unscramble(text, key, buildAlphabet());
 }
 
-std::string EncryptionString::scramblePieces(std::string_view id, std::string_view key, std::string_view alphabet) {
+std::string EncryptionString::scramblePieces(std::string_view id, std::string_view key,
+                                             std::string_view alphabet) {
     if (id.empty() || key.empty() || !isDigitText(key) || !validAlphabet(alphabet)) {
         return {};
     }
@@ -105,7 +113,8 @@ std::string EncryptionString::scramble(std::string_view id, std::string_view key
     return pieces.empty() ? std::string() : Base64::encode(pieces);
 }
 
-std::string EncryptionString::unscramble(std::string_view scrambled, std::string_view key, std::string_view alphabet) {
+std::string EncryptionString::unscramble(std::string_view scrambled, std::string_view key,
+                                         std::string_view alphabet) {
     if (scrambled.empty() || key.empty() || !isDigitText(key) || !validAlphabet(alphabet)) {
         return {};
     }

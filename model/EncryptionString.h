@@ -40,7 +40,8 @@ public:
     // lower-case letters). Both give an empty text for an empty or invalid input; unscramble never
     // reads outside its inputs whatever bytes it is given.
     static std::string scramble(std::string_view id, std::string_view key, std::string_view alphabet);
-    static std::string unscramble(std::string_view scrambled, std::string_view key, std::string_view alphabet);
+    static std::string unscramble(std::string_view scrambled, std::string_view key,
+                                  std::string_view alphabet);
     // The scrambled pieces before Base64 ("6b0b56b" for 307 with the key 103 and 'b' at index 1).
     static std::string scramblePieces(std::string_view id, std::string_view key, std::string_view alphabet);
 

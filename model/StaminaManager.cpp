@@ -15,9 +15,13 @@ constexpr const char* kMonitorKey = "StaminaManager::monitorMilk";
 constexpr const char* kClockKey = "StaminaManager::countDownTimer";
 constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
-int saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+int saturate(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 // The number a "plim" holds, or nothing when the entry has none.
 const engine::String* plimOf(const engine::Dictionary* entry) {
@@ -119,7 +123,8 @@ void StaminaManager::foregroundApps(engine::Ref* object) {
 
 void StaminaManager::foregroundApps(double secondsInBackground) {
     // A clock set back while in background gives no time rather than taking some.
-    double rounded = std::isfinite(secondsInBackground) ? std::round(std::max(secondsInBackground, 0.0)) : 0.0;
+    double rounded =
+        std::isfinite(secondsInBackground) ? std::round(std::max(secondsInBackground, 0.0)) : 0.0;
     int seconds = saturate(static_cast<long long>(std::min(rounded, static_cast<double>(INT_MAX))));
     std::vector<const char*> notices;
     {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-std::string StringUtil::intToString(long long number) { return std::to_string(number); }
+std::string StringUtil::intToString(long long number) {
+    return std::to_string(number);
+}
 
 std::string StringUtil::intToCommaSeparateString(long long number) {
     // Work on the magnitude as unsigned so the smallest long long has no overflow.
@@ -53,7 +55,8 @@ void StringUtil::string_replace(std::string& text, const std::string& from, cons
     }
 }
 
-std::string StringUtil::string_replace(std::string_view text, const std::string& from, const std::string& to) {
+std::string StringUtil::string_replace(std::string_view text, const std::string& from,
+                                       const std::string& to) {
     std::string result(text);
     string_replace(result, from, to);
     return result;

@@ -16,7 +16,8 @@ bool safeFileName(const std::string& name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find('/', start);
-        std::string_view part = std::string_view(name).substr(start, end == std::string::npos ? end : end - start);
+        std::string_view part =
+            std::string_view(name).substr(start, end == std::string::npos ? end : end - start);
         if (part == ".." || part == "." || part.empty()) {
             return false;
         }
@@ -60,9 +61,13 @@ engine::RefPtr<TextWriterUtil> TextWriterUtil::create(const std::string& fileNam
     return engine::makeRef<TextWriterUtil>(fileName);
 }
 
-std::string TextWriterUtil::getCachePath() const { return engine::FileUtils::getInstance()->getWritablePath() + fileName_; }
+std::string TextWriterUtil::getCachePath() const {
+    return engine::FileUtils::getInstance()->getWritablePath() + fileName_;
+}
 
-std::string TextWriterUtil::readFile() const { return engine::FileUtils::getInstance()->getStringFromFile(getCachePath()); }
+std::string TextWriterUtil::readFile() const {
+    return engine::FileUtils::getInstance()->getStringFromFile(getCachePath());
+}
 
 std::string TextWriterUtil::getStringForKey(const std::string& key) const {
     if (key.empty()) {

@@ -24,7 +24,8 @@ bool flushStore() {
 }
 
 // Scrambles the id with a new key of the slot and stores both.
-bool writeScrambled(const std::string& id, int slot, const char* idKey, const char* keyKey, const char* what) {
+bool writeScrambled(const std::string& id, int slot, const char* idKey, const char* keyKey,
+                    const char* what) {
     if (!isDecimalId(id)) {
         engine::logf(kLogTag, "refused to store a %s id that is not a decimal number", what);
         return false;
@@ -67,8 +68,8 @@ const char* nameKeyFor(int snsKind) {
 } // namespace
 
 bool UserDefaultUtil::writeUser(const std::string& gameUserId) {
-    return writeScrambled(gameUserId, EncryptionString::kUserSlot, UserDefaultKey::kUserId, UserDefaultKey::kUserKey,
-                          "user") &&
+    return writeScrambled(gameUserId, EncryptionString::kUserSlot, UserDefaultKey::kUserId,
+                          UserDefaultKey::kUserKey, "user") &&
            flushStore();
 }
 
@@ -100,7 +101,8 @@ void UserDefaultUtil::readUserDefault(UserModel* model) {
                                          UserDefaultKey::kFacebookKey));
     }
     if (!store->getStringForKey(UserDefaultKey::kGooglePlusUserId, "").empty()) {
-        model->setGplusUserId(readScrambled(EncryptionString::kGooglePlusSlot, UserDefaultKey::kGooglePlusUserId,
+        model->setGplusUserId(readScrambled(EncryptionString::kGooglePlusSlot,
+                                            UserDefaultKey::kGooglePlusUserId,
                                             UserDefaultKey::kGooglePlusKey));
     }
     model->setSns(engine::textToInt(store->getStringForKey(UserDefaultKey::kSns, "")));
@@ -142,10 +144,10 @@ void UserDefaultUtil::clearGooglePlus() {
 
 void UserDefaultUtil::clearSocialAccounts() {
     auto* store = engine::UserDefault::getInstance();
-    for (const char* key : {UserDefaultKey::kFacebookKey, UserDefaultKey::kFacebookUserId,
-                            UserDefaultKey::kFacebookUserName, UserDefaultKey::kGooglePlusKey,
-                            UserDefaultKey::kGooglePlusUserId, UserDefaultKey::kGooglePlusUserName,
-                            UserDefaultKey::kSns}) {
+    for (const char* key :
+         {UserDefaultKey::kFacebookKey, UserDefaultKey::kFacebookUserId, UserDefaultKey::kFacebookUserName,
+          UserDefaultKey::kGooglePlusKey, UserDefaultKey::kGooglePlusUserId,
+          UserDefaultKey::kGooglePlusUserName, UserDefaultKey::kSns}) {
         store->setStringForKey(key, "");
     }
     store->setBoolForKey(UserDefaultKey::kIsSelectNickName, false);

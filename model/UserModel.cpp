@@ -22,7 +22,9 @@ void UserModel::setGameUserId(const std::string& gameUserId) {
     uid_ = engine::textToInt(gameUserId);
 }
 
-std::string UserModel::getGameUserId() const { return gameUserId_.empty() ? std::string("0") : gameUserId_; }
+std::string UserModel::getGameUserId() const {
+    return gameUserId_.empty() ? std::string("0") : gameUserId_;
+}
 
 std::string UserModel::getSnsName() const {
     switch (sns_) {
@@ -41,17 +43,27 @@ std::string valueForNetwork(int sns, int network, const std::string& value) {
 }
 } // namespace
 
-std::string UserModel::getFbAccessToken() const { return valueForNetwork(sns_, kFacebook, fbAccessToken_); }
-std::string UserModel::getFbUserId() const { return valueForNetwork(sns_, kFacebook, fbUserId_); }
-std::string UserModel::getGplusAccessToken() const { return valueForNetwork(sns_, kGooglePlus, gplusAccessToken_); }
-std::string UserModel::getGplusUserId() const { return valueForNetwork(sns_, kGooglePlus, gplusUserId_); }
+std::string UserModel::getFbAccessToken() const {
+    return valueForNetwork(sns_, kFacebook, fbAccessToken_);
+}
+std::string UserModel::getFbUserId() const {
+    return valueForNetwork(sns_, kFacebook, fbUserId_);
+}
+std::string UserModel::getGplusAccessToken() const {
+    return valueForNetwork(sns_, kGooglePlus, gplusAccessToken_);
+}
+std::string UserModel::getGplusUserId() const {
+    return valueForNetwork(sns_, kGooglePlus, gplusUserId_);
+}
 
 void UserModel::setPeal(int pearl) {
     pearl_ = pearl;
     engine::NotificationCenter::getInstance()->postNotification(kNoticeRefreshPearl);
 }
 
-void UserModel::setMilk(int milk) { milk_ = milk; }
+void UserModel::setMilk(int milk) {
+    milk_ = milk;
+}
 
 void UserModel::addMilk(int milk) {
     long long sum = static_cast<long long>(milk_) + milk;
@@ -63,7 +75,9 @@ void UserModel::addMilk(int milk) {
     }
 }
 
-void UserModel::setRanking(const engine::Array* ranking) { ranking_ = ValueCopy::shallow(ranking); }
+void UserModel::setRanking(const engine::Array* ranking) {
+    ranking_ = ValueCopy::shallow(ranking);
+}
 
 int UserModel::getUserIndexFromRanking(int uid) const {
     if (!ranking_) {
@@ -78,16 +92,24 @@ int UserModel::getUserIndexFromRanking(int uid) const {
     return -1;
 }
 
-void UserModel::setLastWeekRanking(const engine::Array* ranking) { lastWeekRanking_ = ValueCopy::shallow(ranking); }
-void UserModel::setItems(const engine::Array* items) { items_ = ValueCopy::shallow(items); }
-void UserModel::setBonus(const engine::Dictionary* bonus) { bonus_ = ValueCopy::deepDictionary(bonus); }
+void UserModel::setLastWeekRanking(const engine::Array* ranking) {
+    lastWeekRanking_ = ValueCopy::shallow(ranking);
+}
+void UserModel::setItems(const engine::Array* items) {
+    items_ = ValueCopy::shallow(items);
+}
+void UserModel::setBonus(const engine::Dictionary* bonus) {
+    bonus_ = ValueCopy::deepDictionary(bonus);
+}
 void UserModel::setChangeRate(const engine::Dictionary* changeRate) {
     changeRate_ = ValueCopy::deepDictionary(changeRate);
 }
 void UserModel::setReviewIntervals(const engine::Array* intervals) {
     reviewIntervals_ = ValueCopy::deepArray(intervals);
 }
-void UserModel::setPonyList(const engine::Array* ponyList) { ponyList_ = ValueCopy::deepArray(ponyList); }
+void UserModel::setPonyList(const engine::Array* ponyList) {
+    ponyList_ = ValueCopy::deepArray(ponyList);
+}
 
 std::string UserModel::redactSecrets(std::string text) const {
     // Shorter values would blank out ordinary words and numbers; real tokens and ids are longer.

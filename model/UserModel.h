@@ -109,7 +109,7 @@ public:
     int getRemainingTime() const { return recoverySpeed_ - elapsedTime_; }
 
     // Lists. Each setter replaces the previous value; nothing leaves the field empty.
-    void setRanking(const engine::Array* ranking) ;
+    void setRanking(const engine::Array* ranking);
     engine::Array* getRanking() const { return ranking_.get(); }
     // Index of the first entry whose "uid" is the number; -1 when none.
     int getUserIndexFromRanking(int uid) const;

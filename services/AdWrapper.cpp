@@ -10,9 +10,13 @@ AdWrapper* AdWrapper::sharedInstance() {
     return instance.get();
 }
 
-void AdWrapper::showAdView() { host::bridge().showBanner(); }
+void AdWrapper::showAdView() {
+    host::bridge().showBanner();
+}
 
-void AdWrapper::hideAdView() { host::bridge().hideBanner(); }
+void AdWrapper::hideAdView() {
+    host::bridge().hideBanner();
+}
 
 void AdWrapper::showInterstitial() {
     engine::NotificationCenter::getInstance()->postNotification(kNoticeInterstitialLoadRequest);
@@ -38,8 +42,12 @@ void AdWrapper::finish(bool ended) {
     }
 }
 
-void AdWrapper::finishChosen() { finish(true); }
+void AdWrapper::finishChosen() {
+    finish(true);
+}
 
-void AdWrapper::finishScreenFailed() { finish(false); }
+void AdWrapper::finishScreenFailed() {
+    finish(false);
+}
 
 } // namespace AdSupport

@@ -29,9 +29,8 @@ public:
     // Holds the target until the host answers; then the end or the error callback runs on it.
     void showFinishScreen(engine::Ref* target, Callback onEnd, Callback onError);
     template <typename T> void showFinishScreen(T* target, void (T::*onEnd)(), void (T::*onError)()) {
-        showFinishScreen(
-            target, onEnd ? Callback([target, onEnd] { (target->*onEnd)(); }) : Callback(),
-            onError ? Callback([target, onError] { (target->*onError)(); }) : Callback());
+        showFinishScreen(target, onEnd ? Callback([target, onEnd] { (target->*onEnd)(); }) : Callback(),
+                         onError ? Callback([target, onError] { (target->*onError)(); }) : Callback());
     }
     static bool has4inchDisplay() { return false; }
 

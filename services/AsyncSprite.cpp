@@ -39,7 +39,8 @@ void AsyncSprite::reloadImage(const std::string& address, const std::string& pla
     asyncLoadImage(address);
 }
 
-void AsyncSprite::reloadImage(const std::string& address, const std::string& placeholder, const std::string& key) {
+void AsyncSprite::reloadImage(const std::string& address, const std::string& placeholder,
+                              const std::string& key) {
     setTexture(placeholder);
     asyncLoadImage(address, key);
 }

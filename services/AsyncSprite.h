@@ -13,7 +13,8 @@ public:
     // A sprite from a local file (a missing one shows as the placeholder).
     static engine::RefPtr<AsyncSprite> create(const std::string& file);
     // Shows the placeholder and loads the address without keeping it.
-    static engine::RefPtr<AsyncSprite> createWithImagePath(const std::string& address, const std::string& placeholder);
+    static engine::RefPtr<AsyncSprite> createWithImagePath(const std::string& address,
+                                                           const std::string& placeholder);
     // Shows the placeholder and loads the address, kept under the key ("g" + key for a player
     // signed in with Google+, so the two networks' ids never share a file).
     static engine::RefPtr<AsyncSprite> createWithImagePathCache(const std::string& address,

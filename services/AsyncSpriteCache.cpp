@@ -79,7 +79,8 @@ void AsyncSpriteCache::setIndexEntry(const std::string& key, const std::string& 
     }
 }
 
-bool AsyncSpriteCache::loadLocalCache(const std::string& address, AsyncSprite* sprite, const std::string& key) {
+bool AsyncSpriteCache::loadLocalCache(const std::string& address, AsyncSprite* sprite,
+                                      const std::string& key) {
     std::string entry = indexEntry(key);
     if (entry.empty() || entry != address) {
         return false;
@@ -131,7 +132,8 @@ void AsyncSpriteCache::addAsyncSprite(const std::string& address, AsyncSprite* s
 
 void AsyncSpriteCache::scheduleOnGameLoop(void (AsyncSpriteCache::*step)(float)) {
     // The queue is thread-safe and runs at the next frame; this instance lives for the process.
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([this, step] { (this->*step)(0); });
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [this, step] { (this->*step)(0); });
 }
 
 void AsyncSpriteCache::loadImage(float) {

@@ -22,7 +22,9 @@ void FBWrapper::fbLogin(engine::Ref* target, Handler success, FailHandler fail, 
     host::bridge().fbLogin();
 }
 
-void FBWrapper::fbLogout() { host::bridge().fbLogout(); }
+void FBWrapper::fbLogout() {
+    host::bridge().fbLogout();
+}
 
 void FBWrapper::sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel,
                             const std::string& to, const std::string& message) {
@@ -33,16 +35,20 @@ void FBWrapper::sendRequest(engine::Ref* target, Handler success, FailHandler fa
 std::string FBWrapper::wallCaption() {
     const std::string& description = LocalizedString::getLocalizedString("MESSAGE_POST_WALL_DESCRIPTION");
     return TextLimit::cutToCharacters(
-        TextLimit::fillFirstPlaceholder(description, UserModel::getInstance()->getSnsName()), kMaxCaptionLength);
+        TextLimit::fillFirstPlaceholder(description, UserModel::getInstance()->getSnsName()),
+        kMaxCaptionLength);
 }
 
 void FBWrapper::postWall(engine::Ref* target, Handler success, FailHandler fail, const std::string& name,
                          const std::string& description, const std::string& pictureUrl) {
     start(target, std::move(success), std::move(fail), Handler());
-    host::bridge().postWall(name, description, pictureUrl, wallCaption(), UserModel::getInstance()->getLinkUrl());
+    host::bridge().postWall(name, description, pictureUrl, wallCaption(),
+                            UserModel::getInstance()->getLinkUrl());
 }
 
-void FBWrapper::succeed() { SocialSupport::deliverSuccess(pending_.take()); }
+void FBWrapper::succeed() {
+    SocialSupport::deliverSuccess(pending_.take());
+}
 
 void FBWrapper::fail(const std::string& text) {
     if (!pending_.isPending()) {
@@ -52,7 +58,9 @@ void FBWrapper::fail(const std::string& text) {
     SocialSupport::deliverFailure(pending_.take(), text);
 }
 
-void FBWrapper::cancel() { SocialSupport::deliverCancel(pending_.take()); }
+void FBWrapper::cancel() {
+    SocialSupport::deliverCancel(pending_.take());
+}
 
 void FBWrapper::loginSucceeded(const std::string& accessToken, const std::string& userId,
                                const std::string& userName) {
@@ -66,12 +74,26 @@ void FBWrapper::loginSucceeded(const std::string& accessToken, const std::string
     user->setFbUserName(userName);
     succeed();
 }
-void FBWrapper::loginFailed(const std::string& text) { fail(text); }
-void FBWrapper::loginCancelled() { cancel(); }
-void FBWrapper::requestSucceeded() { succeed(); }
-void FBWrapper::requestFailed(const std::string& text) { fail(text); }
-void FBWrapper::requestCancelled() { cancel(); }
-void FBWrapper::postWallSucceeded() { succeed(); }
-void FBWrapper::postWallFailed(const std::string& text) { fail(text); }
+void FBWrapper::loginFailed(const std::string& text) {
+    fail(text);
+}
+void FBWrapper::loginCancelled() {
+    cancel();
+}
+void FBWrapper::requestSucceeded() {
+    succeed();
+}
+void FBWrapper::requestFailed(const std::string& text) {
+    fail(text);
+}
+void FBWrapper::requestCancelled() {
+    cancel();
+}
+void FBWrapper::postWallSucceeded() {
+    succeed();
+}
+void FBWrapper::postWallFailed(const std::string& text) {
+    fail(text);
+}
 
 } // namespace FBSupport

@@ -29,11 +29,11 @@ public:
     }
     void fbLogout();
 
-    void sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel, const std::string& to,
-                     const std::string& message);
+    void sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel,
+                     const std::string& to, const std::string& message);
     template <typename T>
-    void sendRequest(T* target, void (T::*success)(), void (T::*fail)(const std::string&), void (T::*cancel)(),
-                     const std::string& to, const std::string& message) {
+    void sendRequest(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
+                     void (T::*cancel)(), const std::string& to, const std::string& message) {
         sendRequest(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                     SocialSupport::bind(target, cancel), to, message);
     }
@@ -42,10 +42,10 @@ public:
     void postWall(engine::Ref* target, Handler success, FailHandler fail, const std::string& name,
                   const std::string& description, const std::string& pictureUrl);
     template <typename T>
-    void postWall(T* target, void (T::*success)(), void (T::*fail)(const std::string&), const std::string& name,
-                  const std::string& description, const std::string& pictureUrl) {
-        postWall(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail), name, description,
-                 pictureUrl);
+    void postWall(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
+                  const std::string& name, const std::string& description, const std::string& pictureUrl) {
+        postWall(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail), name,
+                 description, pictureUrl);
     }
     // The caption of a wall post: the localized description with the network's name, at most 255
     // characters.

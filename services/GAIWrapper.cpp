@@ -5,10 +5,14 @@
 
 namespace GAISupport {
 namespace {
-std::string clean(const std::string& text) { return UserModel::getInstance()->redactSecrets(text); }
+std::string clean(const std::string& text) {
+    return UserModel::getInstance()->redactSecrets(text);
+}
 } // namespace
 
-void GAIWrapper::sendView(const std::string& name) { host::bridge().sendView(clean(name)); }
+void GAIWrapper::sendView(const std::string& name) {
+    host::bridge().sendView(clean(name));
+}
 
 void GAIWrapper::sendEvent(const std::string& category, const std::string& action, const std::string& label,
                            std::optional<long long> value) {

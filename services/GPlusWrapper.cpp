@@ -11,7 +11,9 @@ GPlusWrapper* GPlusWrapper::sharedInstance() {
     return instance.get();
 }
 
-void GPlusWrapper::holdSlot() { host::pendingGooglePlus().hold(this); }
+void GPlusWrapper::holdSlot() {
+    host::pendingGooglePlus().hold(this);
+}
 
 void GPlusWrapper::start(engine::Ref* target, Handler success, FailHandler fail, Handler cancel) {
     pending_.start(target, std::move(success), std::move(fail), std::move(cancel));
@@ -23,7 +25,9 @@ void GPlusWrapper::gplusLogin(engine::Ref* target, Handler success, FailHandler 
     host::bridge().gplusLogin();
 }
 
-void GPlusWrapper::gplusSignOut() { host::bridge().gplusSignOut(); }
+void GPlusWrapper::gplusSignOut() {
+    host::bridge().gplusSignOut();
+}
 
 void GPlusWrapper::sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel,
                                const std::string& to, const std::string& message) {
@@ -31,8 +35,8 @@ void GPlusWrapper::sendRequest(engine::Ref* target, Handler success, FailHandler
     host::bridge().gplusSendRequest(to, LocalizedString::getLocalizedString("WORD_APP_NAME"), message);
 }
 
-void GPlusWrapper::gPlusInteractivePost(engine::Ref* target, Handler success, FailHandler fail, Handler cancel,
-                                        const std::string& text, const std::string& pageUrl,
+void GPlusWrapper::gPlusInteractivePost(engine::Ref* target, Handler success, FailHandler fail,
+                                        Handler cancel, const std::string& text, const std::string& pageUrl,
                                         const std::string& recipientId) {
     start(target, std::move(success), std::move(fail), std::move(cancel));
     if (recipientId.empty()) {
@@ -84,14 +88,32 @@ void GPlusWrapper::loginSucceeded(const std::string& accessToken, const std::str
     user->setSns(UserModel::kGooglePlus);
     SocialSupport::deliverSuccess(pending_.take());
 }
-void GPlusWrapper::loginFailed(const std::string& text) { fail(text, failureText_); }
-void GPlusWrapper::loginCancelled() { SocialSupport::deliverCancel(pending_.take()); }
-void GPlusWrapper::requestSucceeded() { SocialSupport::deliverSuccess(pending_.take()); }
-void GPlusWrapper::requestFailed(const std::string& text) { fail(text, failureText_); }
-void GPlusWrapper::requestCancelled() { SocialSupport::deliverCancel(pending_.take()); }
-void GPlusWrapper::postSucceeded() { SocialSupport::deliverSuccess(pending_.take()); }
-void GPlusWrapper::postFailed(const std::string& text) { fail(text, postFailureText_); }
-void GPlusWrapper::postCancelled() { SocialSupport::deliverCancel(pending_.take()); }
-void GPlusWrapper::tokenUpdated(const std::string& accessToken) { updateGooglePlusToken(accessToken); }
+void GPlusWrapper::loginFailed(const std::string& text) {
+    fail(text, failureText_);
+}
+void GPlusWrapper::loginCancelled() {
+    SocialSupport::deliverCancel(pending_.take());
+}
+void GPlusWrapper::requestSucceeded() {
+    SocialSupport::deliverSuccess(pending_.take());
+}
+void GPlusWrapper::requestFailed(const std::string& text) {
+    fail(text, failureText_);
+}
+void GPlusWrapper::requestCancelled() {
+    SocialSupport::deliverCancel(pending_.take());
+}
+void GPlusWrapper::postSucceeded() {
+    SocialSupport::deliverSuccess(pending_.take());
+}
+void GPlusWrapper::postFailed(const std::string& text) {
+    fail(text, postFailureText_);
+}
+void GPlusWrapper::postCancelled() {
+    SocialSupport::deliverCancel(pending_.take());
+}
+void GPlusWrapper::tokenUpdated(const std::string& accessToken) {
+    updateGooglePlusToken(accessToken);
+}
 
 } // namespace GPlusSupport

@@ -22,17 +22,18 @@ public:
     // is Google+.
     void gplusLogin(engine::Ref* target, Handler success, FailHandler fail, Handler cancel);
     template <typename T>
-    void gplusLogin(T* target, void (T::*success)(), void (T::*fail)(const std::string&), void (T::*cancel)()) {
+    void gplusLogin(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
+                    void (T::*cancel)()) {
         gplusLogin(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                    SocialSupport::bind(target, cancel));
     }
     void gplusSignOut();
 
-    void sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel, const std::string& to,
-                     const std::string& message);
+    void sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel,
+                     const std::string& to, const std::string& message);
     template <typename T>
-    void sendRequest(T* target, void (T::*success)(), void (T::*fail)(const std::string&), void (T::*cancel)(),
-                     const std::string& to, const std::string& message) {
+    void sendRequest(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
+                     void (T::*cancel)(), const std::string& to, const std::string& message) {
         sendRequest(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                     SocialSupport::bind(target, cancel), to, message);
     }

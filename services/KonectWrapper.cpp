@@ -4,6 +4,8 @@
 
 namespace KonectSupport {
 
-void KonectWrapper::openChat(const std::string& userId) { host::bridge().openChat(userId); }
+void KonectWrapper::openChat(const std::string& userId) {
+    host::bridge().openChat(userId);
+}
 
 } // namespace KonectSupport

@@ -4,6 +4,8 @@
 
 namespace PlusOneSupport {
 
-void PlusOneWrapper::setButtonVisible(bool visible) { host::bridge().setPlusButtonVisible(visible); }
+void PlusOneWrapper::setButtonVisible(bool visible) {
+    host::bridge().setPlusButtonVisible(visible);
+}
 
 } // namespace PlusOneSupport

@@ -10,6 +10,8 @@ namespace RewardSupport {
 
 static_assert(std::string_view(RewardWrapper::kNoticeShownReward) == host::kNoticeShownReward);
 
-void RewardWrapper::showReward() { host::bridge().showReward(std::to_string(UserModel::getInstance()->getUid()), ""); }
+void RewardWrapper::showReward() {
+    host::bridge().showReward(std::to_string(UserModel::getInstance()->getUid()), "");
+}
 
 } // namespace RewardSupport

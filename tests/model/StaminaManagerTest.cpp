@@ -110,7 +110,7 @@ TEST_F(StaminaManagerTest, GuestFriendsCountDownOnlyOnReturnFromBackground) {
     engine::NotificationCenter::getInstance()->postNotification(StaminaManager::kNoticeWillEnterForeground,
                                                                 seconds.get());
     EXPECT_EQ(plim(0), "42");
-    EXPECT_EQ(plim(1), "0");  // 2 - 5 stops at 0
+    EXPECT_EQ(plim(1), "0"); // 2 - 5 stops at 0
     EXPECT_EQ(plim(2), "0");
     EXPECT_FALSE(user->getRanking()->at<engine::Dictionary>(3)->hasKey("plim"));
 }

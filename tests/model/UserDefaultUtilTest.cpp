@@ -56,7 +56,7 @@ TEST_F(UserDefaultUtilTest, AccountSurvivesARestartScrambled) {
     EXPECT_EQ(UserDefaultUtil::readUserId(), "48151623");
     UserModel* user = UserModel::getInstance();
     UserDefaultUtil::readUserDefault(user);
-    EXPECT_EQ(user->getSns(), UserModel::kGooglePlus);  // the last account written
+    EXPECT_EQ(user->getSns(), UserModel::kGooglePlus); // the last account written
     user->setSns(UserModel::kFacebook);
     EXPECT_EQ(user->getFbUserId(), "100004211337");
     user->setSns(UserModel::kGooglePlus);

@@ -64,7 +64,8 @@ TEST_F(UserModelTest, AddMilkOverflowsIntoTheReserve) {
         int expectedMilk, expectedReserve;
     };
     const Case kCases[] = {
-        {4, 1, 3, 5, 3}, {0, 0, 2, 2, 0}, {5, 0, 1, 5, 1}, {2, 4, 3, 5, 4}, {3, 0, -1, 2, 0}, {1, 0, -3, 0, 0},
+        {4, 1, 3, 5, 3}, {0, 0, 2, 2, 0},  {5, 0, 1, 5, 1},
+        {2, 4, 3, 5, 4}, {3, 0, -1, 2, 0}, {1, 0, -3, 0, 0},
     };
     for (const auto& c : kCases) {
         user->setMilk(c.milk);

@@ -1,9 +1,9 @@
+#include "services/AsyncSpriteCache.h"
 #include "Pictures.h"
 #include "ServiceFixture.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/TextureCache.h"
 #include "services/AsyncSprite.h"
-#include "services/AsyncSpriteCache.h"
 
 #include <filesystem>
 #include <map>
@@ -49,9 +49,10 @@ protected:
     }
 
     AsyncSpriteCache* cache = AsyncSpriteCache::sharedInstance();
-    std::map<std::string, std::string> served = {
-        {"http://img/a1", pictures::kTwoByTwo}, {"http://img/a2", pictures::kThreeByOne},
-        {"http://img/b", pictures::kThreeByOne}, {"http://img/temp", pictures::kTwoByTwo}};
+    std::map<std::string, std::string> served = {{"http://img/a1", pictures::kTwoByTwo},
+                                                 {"http://img/a2", pictures::kThreeByOne},
+                                                 {"http://img/b", pictures::kThreeByOne},
+                                                 {"http://img/temp", pictures::kTwoByTwo}};
     std::size_t answered = 0;
     const engine::Size kPlaceholder{1, 4}, kTwoByTwo{2, 2}, kThreeByOne{3, 1};
 };
@@ -152,9 +153,15 @@ TEST_F(AsyncSpriteCacheTest, KeysFromServerDataStayInsideThePictureFolder) {
         const char* fileName;
     };
     const Case kCases[] = {
-        {"100004211337", "100004211337"}, {"g117788990011", "g117788990011"}, {"a.b-c_D", "a.b-c_D"},
-        {"../../evil", "%2E.%2F..%2Fevil"}, {"..", "%2E."}, {"/etc/passwd", "%2Fetc%2Fpasswd"},
-        {"a b\nc", "a%20b%0Ac"}, {"100%", "100%25"}, {".hidden", "%2Ehidden"},
+        {"100004211337", "100004211337"},
+        {"g117788990011", "g117788990011"},
+        {"a.b-c_D", "a.b-c_D"},
+        {"../../evil", "%2E.%2F..%2Fevil"},
+        {"..", "%2E."},
+        {"/etc/passwd", "%2Fetc%2Fpasswd"},
+        {"a b\nc", "a%20b%0Ac"},
+        {"100%", "100%25"},
+        {".hidden", "%2Ehidden"},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(AsyncSpriteCache::fileNameForKey(c.key), c.fileName) << c.key;

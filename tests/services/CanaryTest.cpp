@@ -27,8 +27,8 @@ constexpr const char* kRefreshedToken = "CANARYgpREFRESHEDm2";
 constexpr const char* kGooglePlusId = "31415926535897932";
 constexpr const char* kDeviceToken = "CANARYapnsDEVICE55";
 
-const std::vector<std::string> kCanaries = {kFacebookToken, kFacebookId, kGooglePlusToken, kRefreshedToken,
-                                            kGooglePlusId, kDeviceToken};
+const std::vector<std::string> kCanaries = {kFacebookToken,  kFacebookId,   kGooglePlusToken,
+                                            kRefreshedToken, kGooglePlusId, kDeviceToken};
 
 class CanaryTest : public ServiceTest {
 protected:
@@ -64,9 +64,8 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
     fakeHost->script("gplusLogin", [](const host::testing::HostCall&) {
         host::callBackSuccessGplusLogin(kGooglePlusToken, kGooglePlusId, "Canary Bird");
     });
-    fakeHost->script("updateGooglePlusToken", [](const host::testing::HostCall&) {
-        host::updateGooglePlusToken(kRefreshedToken);
-    });
+    fakeHost->script("updateGooglePlusToken",
+                     [](const host::testing::HostCall&) { host::updateGooglePlusToken(kRefreshedToken); });
     fakeHost->script("downloadImage", [](const host::testing::HostCall& call) {
         std::ofstream(call.arguments[1], std::ios::binary) << pictures::kTwoByTwo;
         host::callBackDownloadImage(true);
@@ -75,7 +74,8 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
     // Sign in to both networks and store the account as the login screens do.
     auto* fb = FBSupport::FBWrapper::sharedInstance();
     auto* gplus = GPlusSupport::GPlusWrapper::sharedInstance();
-    fb->fbLogin(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed, &RecordingScreen::cancelled);
+    fb->fbLogin(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed,
+                &RecordingScreen::cancelled);
     deliver();
     user->setSns(UserModel::kFacebook);
     ASSERT_TRUE(UserDefaultUtil::writeFacebook(user->getFbUserId()));
@@ -94,12 +94,14 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
     gplus->gPlusInteractivePost(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed,
                                 &RecordingScreen::cancelled, "I scored", "http://page", "777");
     host::callBackfailPostInteractive("rejected");
-    fb->postWall(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed, "Best", "1,000", "http://p");
+    fb->postWall(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed, "Best", "1,000",
+                 "http://p");
     host::callBackFailPostWall("denied");
     deliver();
     GAISupport::GAIWrapper::sendView("Main");
     GAISupport::GAIWrapper::sendEvent("login", "tap", std::string("btnGPlusLogin/") + kGooglePlusId);
-    GAISupport::GAIWrapper::sendException(false, std::string("FAIL_GPLUS_SIGNIN_FROM_TITLE ") + kRefreshedToken);
+    GAISupport::GAIWrapper::sendException(false,
+                                          std::string("FAIL_GPLUS_SIGNIN_FROM_TITLE ") + kRefreshedToken);
     GAISupport::GAIWrapper::setUserDimension(user->getSns());
 
     // A friend's picture kept in the cache, and one not kept.

@@ -38,13 +38,21 @@ TEST_F(HostServicesTest, EachOperationReachesItsHostMethod) {
         {[] { PlusOneSupport::PlusOneWrapper::setButtonVisible(true); }, "setPlusButtonVisible", {"true"}},
         {[] { KonectSupport::KonectWrapper::openChat("8080"); }, "openChat", {"8080"}},
         {[] { GAISupport::GAIWrapper::sendView("Title"); }, "sendView", {"Title"}},
-        {[] { GAISupport::GAIWrapper::sendEvent("login", "tap", "btnGuestLogin"); }, "sendEvent",
+        {[] { GAISupport::GAIWrapper::sendEvent("login", "tap", "btnGuestLogin"); },
+         "sendEvent",
          {"login", "tap", "btnGuestLogin", "null"}},
-        {[] { GAISupport::GAIWrapper::sendEvent("usePearl", "tap", "btnUseRareItem", 3); }, "sendEvent",
+        {[] { GAISupport::GAIWrapper::sendEvent("usePearl", "tap", "btnUseRareItem", 3); },
+         "sendEvent",
          {"usePearl", "tap", "btnUseRareItem", "3"}},
-        {[] { GAISupport::GAIWrapper::sendException(false, "payError"); }, "sendException", {"payError", "false"}},
-        {[] { GAISupport::GAIWrapper::setUserDimension(UserModel::kFacebook); }, "setUserDimension", {"Facebook"}},
-        {[] { GAISupport::GAIWrapper::setUserDimension(UserModel::kGooglePlus); }, "setUserDimension", {"Guest"}},
+        {[] { GAISupport::GAIWrapper::sendException(false, "payError"); },
+         "sendException",
+         {"payError", "false"}},
+        {[] { GAISupport::GAIWrapper::setUserDimension(UserModel::kFacebook); },
+         "setUserDimension",
+         {"Facebook"}},
+        {[] { GAISupport::GAIWrapper::setUserDimension(UserModel::kGooglePlus); },
+         "setUserDimension",
+         {"Guest"}},
         {[] { GAISupport::GAIWrapper::setUserDimension(UserModel::kGuest); }, "setUserDimension", {"Guest"}},
     };
     for (const auto& c : kCases) {
@@ -59,10 +67,10 @@ TEST_F(HostServicesTest, EachOperationReachesItsHostMethod) {
 }
 
 TEST_F(HostServicesTest, InterstitialAndRewardAnswersArriveAsNotifications) {
-    auto notices = NoticeLog::watch({AdWrapper::kNoticeInterstitialLoadRequest, host::kInterstitialDidReceiveAd,
-                                     host::kDidFailToReceiveAdWithError, host::kInterstitialWillDismissScreen,
-                                     host::kInterstitialDidDismissScreen,
-                                     RewardSupport::RewardWrapper::kNoticeShownReward});
+    auto notices = NoticeLog::watch(
+        {AdWrapper::kNoticeInterstitialLoadRequest, host::kInterstitialDidReceiveAd,
+         host::kDidFailToReceiveAdWithError, host::kInterstitialWillDismissScreen,
+         host::kInterstitialDidDismissScreen, RewardSupport::RewardWrapper::kNoticeShownReward});
     AdWrapper::sharedInstance()->showInterstitial();
     host::callBackInterstitialReceived();
     host::callBackInterstitialDismiss();
@@ -87,7 +95,8 @@ TEST_F(HostServicesTest, ExitScreenAnswersItsTargetOnce) {
         void (*answer)();
         const char* expected;
     };
-    const Case kCases[] = {{host::callBackMetapsAppFinish, "end"}, {host::callBackErrorShowFullScreen, "error"}};
+    const Case kCases[] = {{host::callBackMetapsAppFinish, "end"},
+                           {host::callBackErrorShowFullScreen, "error"}};
     for (const auto& c : kCases) {
         auto screen = engine::makeRef<ExitScreen>();
         AdWrapper::sharedInstance()->showFinishScreen(screen.get(), &ExitScreen::ended, &ExitScreen::failed);
@@ -104,7 +113,8 @@ TEST_F(HostServicesTest, ExitScreenAnswersItsTargetOnce) {
 
 TEST_F(HostServicesTest, MissingHostMethodIsLoggedAndSkipped) {
     std::vector<std::string> lines;
-    auto previous = engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    auto previous =
+        engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
     fakeHost->setMissing("sendView");
     GAISupport::GAIWrapper::sendView("Main");
     engine::setLogSink(previous);

@@ -30,26 +30,42 @@ TEST_F(SocialWrapperTest, FacebookOutcomesReachTheTargetOnceAndLetItGo) {
         const char* expected;
     };
     const Case kCases[] = {
-        {"login cancel", [](FBWrapper* w, RecordingScreen* s) {
-             w->fbLogin(s, &RecordingScreen::succeeded, &RecordingScreen::failed, &RecordingScreen::cancelled);
-         }, [] { host::callBackCancelFbLogin(); }, "cancel"},
-        {"login failure", [](FBWrapper* w, RecordingScreen* s) {
-             w->fbLogin(s, &RecordingScreen::succeeded, &RecordingScreen::failed, &RecordingScreen::cancelled);
-         }, [] { host::callBackFailFbLogin("network down"); }, "fail:network down"},
-        {"request success", [](FBWrapper* w, RecordingScreen* s) {
-             w->sendRequest(s, &RecordingScreen::succeeded, &RecordingScreen::failed, &RecordingScreen::cancelled,
-                            "1002", "come play");
-         }, [] { host::callBackSuccessSendRequest(); }, "success"},
-        {"request cancel", [](FBWrapper* w, RecordingScreen* s) {
-             w->sendRequest(s, &RecordingScreen::succeeded, &RecordingScreen::failed, &RecordingScreen::cancelled,
-                            "1002", "come play");
-         }, [] { host::callBackCancelSendRequest(); }, "cancel"},
-        {"wall post failure", [](FBWrapper* w, RecordingScreen* s) {
-             w->postWall(s, &RecordingScreen::succeeded, &RecordingScreen::failed, "Best score", "1,234", "http://p");
-         }, [] { host::callBackFailPostWall("denied"); }, "fail:denied"},
-        {"wall post success", [](FBWrapper* w, RecordingScreen* s) {
-             w->postWall(s, &RecordingScreen::succeeded, &RecordingScreen::failed, "Best score", "1,234", "http://p");
-         }, [] { host::callBackSuccessPostWall(); }, "success"},
+        {"login cancel",
+         [](FBWrapper* w, RecordingScreen* s) {
+             w->fbLogin(s, &RecordingScreen::succeeded, &RecordingScreen::failed,
+                        &RecordingScreen::cancelled);
+         },
+         [] { host::callBackCancelFbLogin(); }, "cancel"},
+        {"login failure",
+         [](FBWrapper* w, RecordingScreen* s) {
+             w->fbLogin(s, &RecordingScreen::succeeded, &RecordingScreen::failed,
+                        &RecordingScreen::cancelled);
+         },
+         [] { host::callBackFailFbLogin("network down"); }, "fail:network down"},
+        {"request success",
+         [](FBWrapper* w, RecordingScreen* s) {
+             w->sendRequest(s, &RecordingScreen::succeeded, &RecordingScreen::failed,
+                            &RecordingScreen::cancelled, "1002", "come play");
+         },
+         [] { host::callBackSuccessSendRequest(); }, "success"},
+        {"request cancel",
+         [](FBWrapper* w, RecordingScreen* s) {
+             w->sendRequest(s, &RecordingScreen::succeeded, &RecordingScreen::failed,
+                            &RecordingScreen::cancelled, "1002", "come play");
+         },
+         [] { host::callBackCancelSendRequest(); }, "cancel"},
+        {"wall post failure",
+         [](FBWrapper* w, RecordingScreen* s) {
+             w->postWall(s, &RecordingScreen::succeeded, &RecordingScreen::failed, "Best score", "1,234",
+                         "http://p");
+         },
+         [] { host::callBackFailPostWall("denied"); }, "fail:denied"},
+        {"wall post success",
+         [](FBWrapper* w, RecordingScreen* s) {
+             w->postWall(s, &RecordingScreen::succeeded, &RecordingScreen::failed, "Best score", "1,234",
+                         "http://p");
+         },
+         [] { host::callBackSuccessPostWall(); }, "success"},
     };
     for (const auto& c : kCases) {
         auto screen = engine::makeRef<RecordingScreen>();
@@ -69,7 +85,7 @@ TEST_F(SocialWrapperTest, FacebookOutcomesReachTheTargetOnceAndLetItGo) {
     auto requests = fakeHost->callsOf("sendFbRequest");
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].arguments[0], "1002");
-    EXPECT_EQ(requests[0].arguments[1], "WORD_APP_NAME");  // no table: the key stands for its text
+    EXPECT_EQ(requests[0].arguments[1], "WORD_APP_NAME"); // no table: the key stands for its text
 }
 
 TEST_F(SocialWrapperTest, SignInSuccessFillsTheModelBeforeTheHandler) {
@@ -82,8 +98,9 @@ TEST_F(SocialWrapperTest, SignInSuccessFillsTheModelBeforeTheHandler) {
     fakeHost->script("fbLogin", [](const host::testing::HostCall&) {
         host::callBackSuccessFbLogin("fb-token-1", "1001", "Ayu");
     });
-    fb->fbLogin(screen.get(), [seen, this] { seen->fbName = user->getFbUserName(), seen->sns = user->getSns(); },
-                nullptr, nullptr);
+    fb->fbLogin(
+        screen.get(), [seen, this] { seen->fbName = user->getFbUserName(), seen->sns = user->getSns(); },
+        nullptr, nullptr);
     deliver();
     EXPECT_EQ(seen->fbName, "Ayu");
     EXPECT_EQ(seen->sns, UserModel::kGuest) << "Facebook sign-in leaves the network kind to the screen";
@@ -94,12 +111,15 @@ TEST_F(SocialWrapperTest, SignInSuccessFillsTheModelBeforeTheHandler) {
     fakeHost->script("gplusLogin", [](const host::testing::HostCall&) {
         host::callBackSuccessGplusLogin("gp-token-1", "2002", "Ren");
     });
-    gplus->gplusLogin(screen.get(), [seen, this] {
-        seen->sns = user->getSns();
-        seen->gpToken = user->getGplusAccessToken();
-        seen->gpId = user->getGplusUserId();
-        seen->gpName = user->getGplusUserName();
-    }, nullptr, nullptr);
+    gplus->gplusLogin(
+        screen.get(),
+        [seen, this] {
+            seen->sns = user->getSns();
+            seen->gpToken = user->getGplusAccessToken();
+            seen->gpId = user->getGplusUserId();
+            seen->gpName = user->getGplusUserName();
+        },
+        nullptr, nullptr);
     deliver();
     EXPECT_EQ(seen->sns, UserModel::kGooglePlus);
     EXPECT_EQ(seen->gpToken, "gp-token-1");
@@ -110,7 +130,8 @@ TEST_F(SocialWrapperTest, SignInSuccessFillsTheModelBeforeTheHandler) {
 TEST_F(SocialWrapperTest, ASecondOperationTakesOverTheNextOutcome) {
     auto first = engine::makeRef<RecordingScreen>();
     auto second = engine::makeRef<RecordingScreen>();
-    gplus->gplusLogin(first.get(), &RecordingScreen::succeeded, &RecordingScreen::failed, &RecordingScreen::cancelled);
+    gplus->gplusLogin(first.get(), &RecordingScreen::succeeded, &RecordingScreen::failed,
+                      &RecordingScreen::cancelled);
     gplus->gPlusInteractivePost(second.get(), &RecordingScreen::succeeded, &RecordingScreen::failed,
                                 &RecordingScreen::cancelled, "I scored", "http://page", "3003");
     EXPECT_EQ(first->referenceCount(), 1) << "the replaced operation lets its target go";
@@ -168,15 +189,16 @@ TEST_F(SocialWrapperTest, WallPostCaptionNamesTheNetworkAndStopsAt255Characters)
     for (int i = 0; i < 300; ++i) {
         longTail += "\xC3\xA9";
     }
-    folder.write("Localized_en", "\"MESSAGE_POST_WALL_DESCRIPTION\" = \"Played on %s with 100% fun " + longTail +
-                                     "\";\n\"WORD_APP_NAME\" = \"Tumblekit\";\n");
+    folder.write("Localized_en", "\"MESSAGE_POST_WALL_DESCRIPTION\" = \"Played on %s with 100% fun " +
+                                     longTail + "\";\n\"WORD_APP_NAME\" = \"Tumblekit\";\n");
     engine::FileUtils::getInstance()->addSearchPath(folder.path(), true);
     LocalizedString::resetForTesting();
     user->setSns(UserModel::kFacebook);
     user->setLinkUrl("http://store/app");
 
     auto screen = engine::makeRef<RecordingScreen>();
-    fb->postWall(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed, "Name", "Desc", "http://pic");
+    fb->postWall(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed, "Name", "Desc",
+                 "http://pic");
     auto posts = fakeHost->callsOf("postWall");
     ASSERT_EQ(posts.size(), 1u);
     const auto& args = posts[0].arguments;
