@@ -327,8 +327,9 @@ void updateNnFlag(Call& call)
 void getPearl(Call& call)
 {
     Player& player = call.player();
-    // The client reads this answer's detail itself as the pearl count.
-    call.detail = Json(cJSON_CreateString(std::to_string(player.pearl).c_str()));
+    // The client's answer model keeps only a dictionary or an array as the detail, so the count
+    // travels under a key of its own.
+    put(call.detail.get(), "pearl", player.pearl);
 }
 
 void getProfile(Call& call)

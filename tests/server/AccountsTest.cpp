@@ -147,10 +147,8 @@ TEST_F(AccountsTest, NicknameProfileAndFlags)
     for (const char* key : {"lv", "win", "lose", "draw", "best_score", "max_consecutive", "newest_consecutives"})
         EXPECT_NE(profile.item(key), nullptr) << key;
 
-    // The pearl refresh answers the count itself as the detail.
-    Reply pearls = post("user4/get_pearl", guest(uid));
-    ASSERT_TRUE(cJSON_IsString(pearls.detail));
-    EXPECT_EQ(std::string(pearls.detail->valuestring), login.text("pearl"));
+    // The pearl refresh.
+    EXPECT_EQ(post("user4/get_pearl", guest(uid)).text("pearl"), login.text("pearl"));
 }
 
 TEST_F(AccountsTest, ReviewThanksCarriesTheCheckDigitAndRewardsOnce)
