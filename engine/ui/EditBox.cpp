@@ -1,0 +1,306 @@
+#include "engine/ui/EditBox.h"
+
+#include "engine/runtime/Touch.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/Label.h"
+
+#include <cctype>
+
+namespace engine {
+
+namespace {
+
+constexpr float kTextMargin = 8;
+
+std::function<void(bool)>& keyboardHook() {
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+// Byte length of the UTF-8 character starting with the lead byte (1 for a stray byte).
+std::size_t characterLength(unsigned char lead) {
+    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+}
+
+std::size_t countCharacters(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at += characterLength(static_cast<unsigned char>(text[at]))) {
+        ++count;
+    }
+    return count;
+}
+
+// The first `count` characters of the text.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) {
+        at += characterLength(static_cast<unsigned char>(text[at]));
+    }
+    return text.substr(0, std::min(at, text.size()));
+}
+
+} // namespace
+
+EditBox* EditBox::focused_ = nullptr;
+
+void EditBox::setKeyboardHook(std::function<void(bool open)> hook) { keyboardHook() = std::move(hook); }
+
+RefPtr<EditBox> EditBox::create(const Size& size, RefPtr<Scale9Sprite> background) {
+    RefPtr<EditBox> box(new EditBox());
+    if (!box->initWithSizeAndBackground(size, std::move(background))) {
+        return {};
+    }
+    return box;
+}
+
+bool EditBox::initWithSizeAndBackground(const Size& size, RefPtr<Scale9Sprite> background) {
+    if (!Layer::init()) {
+        return false;
+    }
+    setTouchPriority(kMenuTouchPriority);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    ignoreAnchorPointForPosition(false);
+    setAnchorPoint({0.5f, 0.5f});
+    background_ = background ? std::move(background) : Scale9Sprite::create("");
+    background_->setAnchorPoint({0, 0});
+    Node::addChild(background_, 0);
+    label_ = Label::createWithTTF("", fontName_, fontSize_);
+    label_->setAnchorPoint({0, 0.5f});
+    Node::addChild(label_, 1);
+    setContentSize(size);
+    refreshLabel();
+    return true;
+}
+
+EditBox::~EditBox() {
+    if (focused_ == this) {
+        focused_ = nullptr;
+    }
+}
+
+void EditBox::setContentSize(const Size& size) {
+    Layer::setContentSize(size);
+    if (background_) {
+        background_->setPreferredSize(size);
+        background_->setPosition(0, 0);
+    }
+    if (label_) {
+        label_->setPosition(kTextMargin, size.height / 2);
+    }
+}
+
+void EditBox::setText(const std::string& text) {
+    text_ = maxLength_ > 0 ? firstCharacters(text, static_cast<std::size_t>(maxLength_)) : text;
+    refreshLabel();
+}
+
+void EditBox::setPlaceHolder(const std::string& text) {
+    placeholder_ = text;
+    refreshLabel();
+}
+
+void EditBox::setMaxLength(int length) {
+    maxLength_ = length;
+    if (maxLength_ > 0 && countCharacters(text_) > static_cast<std::size_t>(maxLength_)) {
+        setText(text_);
+    }
+}
+
+void EditBox::setInputFlag(InputFlag flag) {
+    inputFlag_ = flag;
+    refreshLabel();
+}
+
+void EditBox::setFont(const std::string& fontName, float fontSize) {
+    fontName_ = fontName;
+    fontSize_ = fontSize;
+    refreshLabel();
+}
+
+void EditBox::setFontColor(const Color3B& color) {
+    fontColor_ = color;
+    refreshLabel();
+}
+
+void EditBox::setPlaceholderFont(const std::string& fontName, float fontSize) {
+    placeholderFontName_ = fontName;
+    placeholderFontSize_ = fontSize;
+    refreshLabel();
+}
+
+void EditBox::setPlaceholderFontColor(const Color3B& color) {
+    placeholderColor_ = color;
+    refreshLabel();
+}
+
+void EditBox::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (!enabled) {
+        endEditing();
+    }
+}
+
+void EditBox::refreshLabel() {
+    if (!label_) {
+        return;
+    }
+    bool showPlaceholder = text_.empty();
+    std::string shown = text_;
+    if (!showPlaceholder && inputFlag_ == InputFlag::Password) {
+        shown.clear();
+        for (std::size_t i = countCharacters(text_); i > 0; --i) {
+            shown += "\xE2\x97\x8F"; // U+25CF black circle
+        }
+    }
+    label_->setSystemFontName(showPlaceholder ? placeholderFontName_ : fontName_);
+    label_->setSystemFontSize(showPlaceholder ? placeholderFontSize_ : fontSize_);
+    label_->setString(showPlaceholder ? placeholder_ : shown);
+    label_->setColor(showPlaceholder ? placeholderColor_ : fontColor_);
+}
+
+std::string EditBox::filter(const std::string& utf8) const {
+    std::string kept;
+    for (std::size_t at = 0; at < utf8.size();) {
+        std::size_t length = std::min(characterLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
+        char c = utf8[at];
+        bool ascii = length == 1;
+        bool keep = true;
+        switch (inputMode_) {
+        case InputMode::Numeric:
+            keep = ascii && std::isdigit(static_cast<unsigned char>(c));
+            break;
+        case InputMode::Decimal:
+            keep = ascii && (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-');
+            break;
+        case InputMode::PhoneNumber:
+            keep = ascii && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '*' || c == '#' ||
+                             c == ' ' || c == '-' || c == '(' || c == ')');
+            break;
+        case InputMode::Any:
+            keep = c != '\r';
+            break;
+        default:
+            keep = c != '\n' && c != '\r';
+            break;
+        }
+        if (keep && ascii && static_cast<unsigned char>(c) < 0x20 && c != '\n') {
+            keep = false; // control characters never belong in a text field
+        }
+        if (keep) {
+            kept.append(utf8, at, length);
+        }
+        at += length;
+    }
+    return kept;
+}
+
+void EditBox::beginEditing() {
+    if (!enabled_ || focused_ == this) {
+        return;
+    }
+    if (focused_) {
+        focused_->endEditing();
+    }
+    focused_ = this;
+    if (keyboardHook()) {
+        keyboardHook()(true);
+    }
+    if (delegate_) {
+        delegate_->editBoxEditingDidBegin(this);
+    }
+}
+
+void EditBox::endEditing() {
+    if (focused_ != this) {
+        return;
+    }
+    focused_ = nullptr;
+    if (keyboardHook()) {
+        keyboardHook()(false);
+    }
+    if (delegate_) {
+        delegate_->editBoxEditingDidEnd(this);
+    }
+}
+
+void EditBox::insertText(const std::string& utf8) {
+    std::string kept = filter(utf8);
+    if (maxLength_ > 0) {
+        std::size_t room = static_cast<std::size_t>(maxLength_) - std::min(countCharacters(text_), std::size_t(maxLength_));
+        kept = firstCharacters(kept, room);
+    }
+    if (kept.empty()) {
+        return;
+    }
+    text_ += kept;
+    refreshLabel();
+    if (delegate_) {
+        delegate_->editBoxTextChanged(this, text_);
+    }
+}
+
+void EditBox::deleteBackward() {
+    if (text_.empty()) {
+        return;
+    }
+    std::size_t at = text_.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) {
+        --at;
+    }
+    text_.erase(at);
+    refreshLabel();
+    if (delegate_) {
+        delegate_->editBoxTextChanged(this, text_);
+    }
+}
+
+void EditBox::returnPressed() {
+    if (focused_ != this) {
+        return;
+    }
+    RefPtr<EditBox> keepAlive(this);
+    if (delegate_) {
+        delegate_->editBoxReturn(this);
+    }
+    endEditing();
+}
+
+bool EditBox::onTouchBegan(Touch* touch) {
+    for (const Node* node = this; node; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    if (!enabled_ || !isRunning()) {
+        return false;
+    }
+    Vec2 point = convertTouchToNodeSpace(touch);
+    const Size& size = getContentSize();
+    pressed_ = Rect(0, 0, size.width, size.height).containsPoint(point);
+    if (!pressed_ && focused_ == this) {
+        // A tap elsewhere ends editing but is left to whatever lies there.
+        endEditing();
+    }
+    return pressed_;
+}
+
+void EditBox::onTouchEnded(Touch* touch) {
+    if (!pressed_) {
+        return;
+    }
+    pressed_ = false;
+    Vec2 point = convertTouchToNodeSpace(touch);
+    const Size& size = getContentSize();
+    if (Rect(0, 0, size.width, size.height).containsPoint(point)) {
+        beginEditing();
+    }
+}
+
+void EditBox::onExit() {
+    endEditing();
+    pressed_ = false;
+    Layer::onExit();
+}
+
+} // namespace engine
