@@ -58,7 +58,6 @@ bool LoadingLayer::initLoading() {
         }
     }
     iconAnimation_ = RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, kFrameSeconds))).get();
-    iconAnimation_->setTag(kAnimationTag);
     return true;
 }
 
@@ -72,7 +71,9 @@ bool LoadingLayer::isAnimating() const { return icon_ && icon_->getActionByTag(k
 
 void LoadingLayer::startAnimation() {
     if (!isAnimating()) {
-        icon_->runAction(iconAnimation_->clone());
+        RefPtr<Action> animation = iconAnimation_->clone();
+        animation->setTag(kAnimationTag);
+        icon_->runAction(animation);
     }
 }
 
