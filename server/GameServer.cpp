@@ -144,14 +144,9 @@ Answer GameServer::handlePost(const std::string& rawPath, const std::string& bod
         call.now = clock_.now();
         route->second(call);
         if (maintenance && path == kPurchasePath && call.header == kOk) {
-            // The purchase is kept; the host is told of the maintenance with the pearls granted.
-            Json detail = makeArray();
-            Json first = makeObject();
-            put(first.get(), "note", note);
-            if (const cJSON* pearl = cJSON_GetObjectItem(call.detail.get(), "pearl"); cJSON_IsString(pearl))
-                put(first.get(), "pearl", pearl->valuestring);
-            append(detail.get(), std::move(first));
-            call.detail = std::move(detail);
+            // The purchase is kept; the host's store (not the game's pipeline) is told of the
+            // maintenance next to the pearls granted, in the purchase answer's own dictionary.
+            put(call.detail.get(), "note", note);
             call.header = kMaintenance;
             call.keepChanges = true;
         }

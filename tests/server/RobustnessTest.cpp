@@ -56,7 +56,8 @@ TEST_F(RobustnessTest, MaintenanceAnswersEveryPathWithTheNoteButKeepsPurchases)
     Reply bought = post("purchase4/apearl/",
                         {{"uid", std::to_string(uid)}, {"product_id", "com.tumblekit.game.pearl10"}, {"receipt", "m1"}});
     EXPECT_EQ(bought.header, -2000);
-    EXPECT_EQ(field(cJSON_GetArrayItem(bought.detail, 0), "pearl"), "10");
+    EXPECT_EQ(bought.text("pearl"), "10");
+    EXPECT_EQ(bought.text("note"), "Back at 10:00");
     ASSERT_EQ(post("admin4/maintenance/", {{"on", "0"}}).header, 0);
     Reply login = post("user4/guest_login/", guest(uid));
     EXPECT_EQ(login.header, 0);
