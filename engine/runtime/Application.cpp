@@ -26,7 +26,10 @@ int realTimeLoop(Application&) {
     while (!director->isEnded()) {
         auto interval = std::chrono::duration<double>(director->getAnimationInterval());
         next += std::chrono::duration_cast<clock::duration>(interval);
-        director->mainLoop(static_cast<float>(interval.count()));
+        // A stopped frame loop (the app in the background) idles at the same pace.
+        if (director->isAnimating()) {
+            director->mainLoop(static_cast<float>(interval.count()));
+        }
         std::this_thread::sleep_until(next);
     }
     return 0;

@@ -45,6 +45,10 @@ Director::~Director() = default;
 
 // --- Scenes -------------------------------------------------------------------------------------
 
+bool Director::isInStack(const Scene* scene) const {
+    return std::any_of(scenes_.begin(), scenes_.end(), [scene](const RefPtr<Scene>& s) { return s.get() == scene; });
+}
+
 void Director::requestScene(RefPtr<Scene> scene, bool cleanupOld) {
     nextScene_ = std::move(scene);
     sendCleanupToScene_ = cleanupOld;
@@ -122,7 +126,6 @@ void Director::popToRootScene() {
 
 void Director::enterTransition(TransitionScene* transition) {
     transition->outScene_ = runningScene_;
-    transition->cleanupOutScene_ = sendCleanupToScene_;
     transition->finished_ = false;
     runningScene_ = transition;
     // Touches wait while scenes change.
@@ -138,7 +141,8 @@ void Director::completeTransition(TransitionScene* transition) {
     if (out && out->isRunning()) {
         out->onExit();
     }
-    if (out && transition->cleanupOutScene_) {
+    // Pushed away, the outgoing scene waits in the stack; replaced, it is done with.
+    if (out && !isInStack(out)) {
         out->cleanup();
     }
     transition->onExit();
@@ -196,7 +200,7 @@ void Director::applyNextScene() {
     if (RefPtr<Scene> old = runningScene_) {
         old->onExitTransitionDidStart();
         old->onExit();
-        if (sendCleanupToScene_) {
+        if (!isInStack(old)) {
             old->cleanup();
         }
     }
@@ -272,6 +276,11 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::drawScene() {
+    Size frame = view_->getFrameSize();
+    if (!(frame == rendererFrameSize_)) {
+        rendererFrameSize_ = frame;
+        renderer_->setFrameSize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    }
     renderer_->beginFrame(clearColor_);
     if (runningScene_) {
         runningScene_->visit(*renderer_, view_->getDesignToFrameTransform());
@@ -295,12 +304,14 @@ void Director::setOpenGLView(RefPtr<GLView> view) {
     }
     view_ = std::move(view);
     Size frame = view_->getFrameSize();
+    rendererFrameSize_ = frame;
     renderer_->setFrameSize(static_cast<int>(frame.width), static_cast<int>(frame.height));
 }
 
 void Director::setRenderer(std::shared_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_shared<NullRenderer>();
     Size frame = view_->getFrameSize();
+    rendererFrameSize_ = frame;
     renderer_->setFrameSize(static_cast<int>(frame.width), static_cast<int>(frame.height));
 }
 

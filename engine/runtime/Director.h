@@ -4,8 +4,9 @@
 // then drawing. Scene changes asked for at any other moment wait for that point, so a scene never
 // changes under a running callback.
 //
-// Without a transition the old scene leaves the stage (onExitTransitionDidStart, onExit, cleanup
-// unless it was pushed away) before the new one enters (onEnter, onEnterTransitionDidFinish).
+// Without a transition the old scene leaves the stage (onExitTransitionDidStart, onExit, and
+// cleanup unless it waits in the scene stack, pushed away) before the new one enters (onEnter,
+// onEnterTransitionDidFinish).
 // A transition is a Scene that keeps both on stage while it runs (see TransitionScene).
 
 #include "engine/action/ActionManager.h"
@@ -102,6 +103,7 @@ private:
     friend class TransitionScene;
 
     void requestScene(RefPtr<Scene> scene, bool cleanupOld);
+    bool isInStack(const Scene* scene) const;
     void applyNextScene();
     void enterTransition(TransitionScene* transition);
     void completeTransition(TransitionScene* transition);
@@ -130,6 +132,7 @@ private:
     std::uint64_t totalFrames_ = 0;
     float deltaTime_ = 0;
     Color4B clearColor_{0, 0, 0, 255};
+    Size rendererFrameSize_;
 };
 
 } // namespace engine

@@ -39,7 +39,6 @@ protected:
     RefPtr<Scene> outScene_;
     float duration_ = 0;
     bool finished_ = false;
-    bool cleanupOutScene_ = true;
 
 private:
     friend class Director;

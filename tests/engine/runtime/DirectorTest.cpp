@@ -131,6 +131,22 @@ TEST_F(DirectorFixture, PushedScenesWaitOffStageAndComeBackOnPop) {
     EXPECT_EQ(log, (Log{"root.exiting", "root.exit", "root.cleanup"}));
 }
 
+TEST_F(DirectorFixture, ASceneLeftInTheStackKeepsItsTimersWhateverChangesFollowInTheFrame) {
+    director.runWithScene(scene("a"));
+    int ticks = 0;
+    director.getRunningScene()->schedule([&](float) { ++ticks; }, "tick");
+    // Pushed, then the pushed scene replaced before the change point: "a" is still below.
+    director.pushScene(scene("b"));
+    director.replaceScene(scene("c"));
+    log.clear();
+    stage.step();
+    EXPECT_EQ(log, (Log{"a.exiting", "a.exit", "c.enter", "c.entered"}));
+    director.popScene();
+    stage.stepFrames(2);
+    EXPECT_TRUE(director.getRunningScene()->isScheduled("tick"));
+    EXPECT_EQ(ticks, 2);
+}
+
 TEST_F(DirectorFixture, PausingFreezesUpdatesAndActionsButFramesGoOn) {
     director.runWithScene(scene("a"));
     int ticks = 0;
