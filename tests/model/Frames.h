@@ -1,43 +1,18 @@
 #pragma once
-// Runs the Director frame by frame on the manual clock, 1/60 s a frame, with fresh engine
-// singletons before and after. A stand-in for the engine's Stage fixture with only what these
-// suites need.
+// The engine's Stage with an empty scene running: frames of 1/60 s on the manual clock, and fresh
+// engine singletons before and after.
 
-#include "engine/base/Clock.h"
-#include "engine/runtime/Director.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Scene.h"
-
-#include <cmath>
+#include "engine/testing/Stage.h"
 
 class Frames {
 public:
-    static constexpr float kFrameSeconds = 1.0f / 60;
+    Frames() { stage_.run(engine::Scene::create()); }
 
-    Frames() {
-        engine::Director::destroyInstance();
-        engine::NotificationCenter::destroyInstance();
-        engine::Clock::setManual({1700000000, 250000});
-        engine::Director::getInstance()->runWithScene(engine::Scene::create());
-        step();
-    }
-    ~Frames() {
-        engine::Director::destroyInstance();
-        engine::NotificationCenter::destroyInstance();
-        engine::Clock::useSystem();
-    }
-    Frames(const Frames&) = delete;
-    Frames& operator=(const Frames&) = delete;
+    engine::Scene* scene() { return stage_.runningScene(); }
+    void step() { stage_.step(); }
+    void advance(double seconds) { stage_.advance(seconds); }
 
-    engine::Scene* scene() { return engine::Director::getInstance()->getRunningScene(); }
-    void step() {
-        engine::Clock::advance(kFrameSeconds);
-        engine::Director::getInstance()->mainLoop(kFrameSeconds);
-    }
-    void advance(double seconds) {
-        long frames = std::lround(seconds / kFrameSeconds);
-        for (long i = 0; i < frames; ++i) {
-            step();
-        }
-    }
+private:
+    engine::testing::Stage stage_;
 };
