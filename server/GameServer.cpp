@@ -188,11 +188,27 @@ Answer GameServer::admin(const std::string& path, const cJSON* body)
             std::lock_guard<std::mutex> guard(maintenanceLock_);
             put(detail.get(), "on", maintenance_ ? 1 : 0);
             put(detail.get(), "note", maintenanceNote_);
+        } else if (path == "admin4/event/") {
+            // A new event from its first to its last day, both "YYYY-MM-DD" in server time.
+            const std::string name = params.text("name");
+            const int64_t start = clock_.parseDate(params.text("start_date"));
+            const int64_t lastDay = clock_.parseDate(params.text("end_date"));
+            if (name.empty() || start < 0 || lastDay < start)
+                throw RequestError(kBadRequest, "an event needs a name and start_date <= end_date (YYYY-MM-DD)");
+            std::lock_guard<std::mutex> guard(lock_);
+            Transaction transaction(db_);
+            db_.prepare("INSERT INTO events (name, start_at, end_at) VALUES (?, ?, ?)")
+                .with(name, start, lastDay + 86400)
+                .run();
+            put(detail.get(), "id", db_.lastInsertId());
+            transaction.commit();
         } else {
             return Answer{200, "application/json", errorAnswer(kUnknownPath, path, "unknown admin path", clock_.now())};
         }
     } catch (const RequestError& error) {
         return Answer{200, "application/json", errorAnswer(error.code, path, error.what(), clock_.now())};
+    } catch (const DatabaseError& error) {
+        return Answer{200, "application/json", errorAnswer(kServerError, path, error.what(), clock_.now())};
     }
     logLine(path + " " + printCompact(detail.get()));
     return Answer{200, "application/json", envelope(kOk, detail.get(), clock_.now())};

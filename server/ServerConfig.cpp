@@ -268,8 +268,9 @@ std::string helpText()
             out << " [" << option.env << "]";
         out << "\n";
     }
-    out << "\nWhile running, loopback clients may POST to admin4/clock/ {\"advance\": \"SECONDS\"} and\n"
-           "admin4/maintenance/ {\"on\": \"1\", \"note\": \"...\"}; see server/README.md.\n";
+    out << "\nWhile running, loopback clients may POST to admin4/clock/ {\"advance\": \"SECONDS\"},\n"
+           "admin4/maintenance/ {\"on\": \"1\", \"note\": \"...\"} and admin4/event/ {\"name\": \"...\",\n"
+           "\"start_date\": \"YYYY-MM-DD\", \"end_date\": \"YYYY-MM-DD\"}; see server/README.md.\n";
     return out.str();
 }
 

@@ -200,9 +200,22 @@ TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
     EXPECT_EQ(std::stoll(field(after.item("event"), "self_pt")), pointsBefore + 2);
     advance(6 * 86400);
     EXPECT_EQ(post("event4/getWorldRanking/", aiko()).header, -5000);
+    // A scheduled event starts on its first day.
+    ASSERT_EQ(post("admin4/event/", {{"name", "Spring Cup"}, {"start_date", "2027-01-01"}, {"end_date", "2027-01-03"}})
+                  .header,
+              0);
+    EXPECT_EQ(post("admin4/event/", {{"name", "Bad"}, {"start_date", "2027-01-05"}, {"end_date", "2027-01-01"}}).header,
+              -1000);
     Reply login = post("user4/login/", aiko());
     EXPECT_NE(login.item("last_event_world"), nullptr);  // it closed since the last visit
     EXPECT_NE(login.item("last_event_friends"), nullptr);
+    const long long now = post("admin4/clock/", {}).number("now");
+    advance(ServerClock(0, 0).parseDate("2027-01-01") - now);
+    Reply spring = post("event4/getWorldRanking/", aiko());
+    ASSERT_EQ(spring.header, 0);
+    EXPECT_EQ(field(spring.item("event"), "name"), "Spring Cup");
+    EXPECT_EQ(field(spring.item("event"), "end_date"), "2027-01-03");
+    EXPECT_EQ(field(spring.item("event"), "self_rank"), "0");  // no points yet
 }
 
 TEST_F(MessagesTest, PurchasesGrantTheirPearlsOncePerReceipt)
