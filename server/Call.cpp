@@ -46,7 +46,7 @@ Player Call::other(int64_t uid)
 void Call::refuse(int code, const std::string& message)
 {
     header = code;
-    if (!message.empty())
+    if (!message.empty() && cJSON_IsObject(detail.get()))
         put(detail.get(), "message", message);
 }
 

@@ -334,21 +334,23 @@ void startVersus(Call& call)
         .run();
 }
 
-void recordOutcome(Call& call, Player& player, Match& m)
+// Wins, losses, draws and win streaks of both sides of a finished match.
+void recordOutcome(Call& call, Player& player, const Match& m)
 {
     int64_t total[kSides];
     totals(m, total);
     for (int side = 0; side < kSides; ++side) {
-        Player other = m.uid[side] == player.uid ? player : call.other(m.uid[side]);
-        Player& who = m.uid[side] == player.uid ? player : other;
+        const bool self = m.uid[side] == player.uid;
+        Player other = self ? Player{} : call.other(m.uid[side]);
+        Player& who = self ? player : other;
         if (total[side] > total[1 - side]) {
             ++who.win;
             who.maxStreak = std::max(who.maxStreak, ++who.streak);
         } else {
-            total[side] < total[1 - side] ? ++who.lose : ++who.draw;
+            ++(total[side] < total[1 - side] ? who.lose : who.draw);
             who.streak = 0;
         }
-        if (&who == &other)
+        if (!self)
             savePlayer(call.db, other);
     }
 }
