@@ -69,7 +69,8 @@ protected:
     }
     // Runs the game loop and the host's worker in turn until the queue is empty.
     void serveAll() {
-        for (int round = 0; round < 50 && AsyncSpriteCache::sharedInstance()->getPendingCount() > 0; ++round) {
+        for (int round = 0; round < 50 && AsyncSpriteCache::sharedInstance()->getPendingCount() > 0;
+             ++round) {
             frames.advance(0.05);
             desktop->drain();
         }
@@ -83,13 +84,15 @@ protected:
     Frames frames;
     TempFolder folder;
     PictureServer server;
-    std::shared_ptr<host::desktop::DesktopHost> desktop = std::make_shared<host::desktop::DesktopHost>(folder.path());
+    std::shared_ptr<host::desktop::DesktopHost> desktop =
+        std::make_shared<host::desktop::DesktopHost>(folder.path());
 };
 
 TEST_F(PictureDownloadTest, DownloadsInOrderKeepsIndexedPicturesAndDeletesTheRest) {
     auto kept = AsyncSprite::createWithImagePathCache(server.address("/a.png"), "placeholder.png", "1001");
     auto shown = AsyncSprite::createWithImagePath(server.address("/b.png"), "placeholder.png");
-    auto missing = AsyncSprite::createWithImagePathCache(server.address("/missing.png"), "placeholder.png", "1003");
+    auto missing =
+        AsyncSprite::createWithImagePathCache(server.address("/missing.png"), "placeholder.png", "1003");
     serveAll();
 
     EXPECT_EQ(kept->getContentSize(), (engine::Size{2, 2}));
