@@ -211,10 +211,12 @@ private:
     }
 
     bool readEntity(std::string& out) {
-        std::size_t end = text_.find(';', position_);
-        if (end == std::string_view::npos || end - position_ > 12) {
+        // Entities are short: look for the ';' only a few characters ahead.
+        std::size_t end = text_.substr(position_, 12).find(';');
+        if (end == std::string_view::npos) {
             return false;
         }
+        end += position_;
         std::string_view name = text_.substr(position_ + 1, end - position_ - 1);
         position_ = end + 1;
         if (name == "amp") {

@@ -5,6 +5,7 @@
 #include "engine/scene/TextureCache.h"
 
 #include <algorithm>
+#include <set>
 
 namespace engine {
 
@@ -30,7 +31,8 @@ RefPtr<Scale9Sprite> Scale9Sprite::create(const std::string& file, const Rect& c
 
 RefPtr<Scale9Sprite> Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    if (!frame) {
+    static std::set<std::string> reported;
+    if (!frame && reported.insert(name).second) {
         logf("engine", "sprite frame '%s' not found; drawing a placeholder", name.c_str());
     }
     return createWithSpriteFrame(frame, capInsets);

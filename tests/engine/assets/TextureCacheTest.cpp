@@ -1,6 +1,7 @@
 #include "AssetFixture.h"
 #include "engine/backend/NullRenderer.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/Sprite.h"
 
 #include <thread>
 
@@ -111,4 +112,22 @@ TEST_F(AssetTest, TextureCacheAsyncLoadsCompleteOnTheMainThreadAtALaterFrame) {
     }
     EXPECT_FALSE(called);
     Director::destroyInstance();
+}
+
+TEST_F(AssetTest, AMissingImageMakesAVisiblePlaceholderSpriteAndOneLogLine) {
+    LogCapture log;
+    RefPtr<Sprite> first = Sprite::create("Background_Missing.png");
+    RefPtr<Sprite> second = Sprite::create("Background_Missing.png");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(first->isPlaceholder());
+    EXPECT_EQ(first->getContentSize(), Sprite::kPlaceholderSize);
+    EXPECT_EQ(log.countContaining("Background_Missing.png"), 1u);
+
+    tktest::RecordingRenderer renderer;
+    first->draw(renderer, Transform::identity());
+    ASSERT_EQ(renderer.quads.size(), 1u);
+    EXPECT_EQ(renderer.quads[0].texture, nullptr);
+    EXPECT_EQ(renderer.quads[0].quad.colors[0].r, Sprite::kPlaceholderColor.r);
+    EXPECT_EQ(renderer.quads[0].quad.colors[0].b, Sprite::kPlaceholderColor.b);
 }
