@@ -18,12 +18,13 @@ void UserModel::reset() {
 }
 
 void UserModel::setGameUserId(const std::string& gameUserId) {
-    gameUserId_ = gameUserId;
+    gameUserId_.set(gameUserId);
     uid_ = engine::textToInt(gameUserId);
 }
 
 std::string UserModel::getGameUserId() const {
-    return gameUserId_.empty() ? std::string("0") : gameUserId_;
+    std::string id = gameUserId_.get();
+    return id.empty() ? std::string("0") : id;
 }
 
 std::string UserModel::getSnsName() const {

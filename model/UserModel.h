@@ -10,6 +10,7 @@
 
 #include "engine/base/Value.h"
 
+#include <mutex>
 #include <string>
 
 class UserModel : public engine::Ref {
@@ -25,7 +26,7 @@ public:
     // Identity and credentials.
     // Also sets the numeric uid to the text's leading decimal number.
     void setGameUserId(const std::string& gameUserId);
-    // "0" while empty.
+    // "0" while empty. Safe from any thread: the host asks for it on its own.
     std::string getGameUserId() const;
     int getUid() const { return uid_; }
     void setUid(int uid) { uid_ = uid; }
@@ -149,7 +150,30 @@ public:
     UserModel() = default;
 
 private:
-    std::string gameUserId_;
+    // A text that may be read from another thread; copies carry the value.
+    class SharedText {
+    public:
+        SharedText() = default;
+        SharedText(const SharedText& other) : text_(other.get()) {}
+        SharedText& operator=(const SharedText& other) {
+            set(other.get());
+            return *this;
+        }
+        std::string get() const {
+            std::lock_guard lock(mutex_);
+            return text_;
+        }
+        void set(std::string text) {
+            std::lock_guard lock(mutex_);
+            text_ = std::move(text);
+        }
+
+    private:
+        mutable std::mutex mutex_;
+        std::string text_;
+    };
+
+    SharedText gameUserId_;
     int uid_ = 0;
     int sns_ = kGuest;
     bool isGuest_ = false;
