@@ -141,6 +141,7 @@ void SdlRenderer::setScale(float scale) {
 
 void SdlRenderer::beginFrame(Color4B clearColor) {
     quadsThisFrame_ = 0;
+    frameStartCounter_ = SDL_GetPerformanceCounter();
     if (!renderer_) {
         return;
     }
@@ -154,14 +155,19 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
 }
 
 void SdlRenderer::endFrame() {
-    quadsLastFrame_ = quadsThisFrame_;
     if (!renderer_) {
         return;
     }
     // Targets left open by a node that forgot end() are closed here.
-    while (!targets_.empty() && targets_.back().texture) {
+    while (!targets_.empty()) {
         endRenderTarget();
     }
+    if (overlay_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        overlay_(*this);
+    }
+    quadsLastFrame_ = quadsThisFrame_;
+    lastDrawSeconds_ = double(SDL_GetPerformanceCounter() - frameStartCounter_) / double(SDL_GetPerformanceFrequency());
     if (windowFrame_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderSetClipRect(renderer_, nullptr);

@@ -16,6 +16,7 @@
 #include "engine/backend/ImagePixels.h"
 #include "engine/backend/Renderer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -58,8 +59,13 @@ public:
     // Writes the last finished frame as PNG (atomically). False, with the reason logged, on failure.
     bool saveFrame(const std::string& path) const;
 
-    // Quads drawn in the frame under way (or the last one): the debug overlay shows it.
-    int quadsThisFrame() const { return quadsLastFrame_; }
+    // Drawn over every frame, last (the debug overlay); empty for none.
+    void setFrameOverlay(std::function<void(SdlRenderer&)> overlay) { overlay_ = std::move(overlay); }
+    // Seconds from beginFrame to endFrame of the last frame.
+    double lastDrawSeconds() const { return lastDrawSeconds_; }
+
+    // Quads drawn in the last finished frame.
+    int quadsLastFrame() const { return quadsLastFrame_; }
     std::size_t uploadedTextureCount() const { return textures_.size(); }
 
 protected:
@@ -95,6 +101,9 @@ private:
     float scale_ = 1;
     std::unordered_map<const Texture2D*, Uploaded> textures_;
     std::vector<Target> targets_;
+    std::function<void(SdlRenderer&)> overlay_;
+    std::uint64_t frameStartCounter_ = 0;
+    double lastDrawSeconds_ = 0;
     int quadsThisFrame_ = 0;
     int quadsLastFrame_ = 0;
     int framesSinceSweep_ = 0;

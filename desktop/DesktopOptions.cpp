@@ -1,0 +1,161 @@
+#include "desktop/DesktopOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tk::desktop {
+
+namespace {
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    auto cross = text.find('x');
+    if (cross == std::string::npos) {
+        return false;
+    }
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto first = std::from_chars(begin, begin + cross, width);
+    auto second = std::from_chars(begin + cross + 1, end, height);
+    return first.ec == std::errc() && first.ptr == begin + cross && second.ec == std::errc() && second.ptr == end &&
+           width >= 64 && height >= 64 && width <= 4096 && height <= 4096;
+}
+
+bool parseNumber(const std::string& text, double& value) {
+    try {
+        std::size_t used = 0;
+        value = std::stod(text, &used);
+        return used == text.size() && std::isfinite(value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool parseInteger(const std::string& text, long& value) {
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+} // namespace
+
+std::string desktopUsage() {
+    return "usage: tumblekit [options] [--setting=value ...]\n"
+           "  --size WxH               the phone's surface (default 640x960; e.g. 640x1136, 480x800, 720x1280)\n"
+           "  --scale S                window pixels per phone pixel (default: fit the screen)\n"
+           "  --window | --offscreen   force a window, or draw in memory without a display\n"
+           "  --screenshot FILE.png    offscreen: write what the screen shows after --after seconds\n"
+           "  --screenshot-every S DIR offscreen: write a screenshot every S seconds into DIR\n"
+           "  --after SECONDS          offscreen: game seconds to run (60 frames a second)\n"
+           "  --overlay                show frames per second, update/draw time and node count (key F2)\n"
+           "  --record FILE            write every input with its frame and the random seed\n"
+           "  --replay FILE            play a recording back\n"
+           "  --data-dir DIR           the writable folder (settings, logs, screenshots)\n"
+           "  --seed S                 seed the random generator\n"
+           "  --board [--seed S] [--items n1,r2,...]  the board alone\n"
+           "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key held,\n"
+           "      minimise/restore = background/foreground\n";
+}
+
+std::string parseDesktopOptions(const std::vector<std::string>& arguments, DesktopOptions& options) {
+    options = {};
+    bool seedSeen = false;
+    long seedValue = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        auto value = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= arguments.size()) {
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--window") {
+            options.mode = DesktopOptions::Mode::Window;
+        } else if (name == "--offscreen") {
+            options.mode = DesktopOptions::Mode::Offscreen;
+        } else if (name == "--overlay") {
+            options.overlay = true;
+        } else if (name == "--board") {
+            options.board = true;
+        } else if (name == "--size") {
+            if (!value(text) || !parseSize(text, options.width, options.height)) {
+                return "--size takes WxH, each 64..4096 (e.g. 640x1136)";
+            }
+        } else if (name == "--scale") {
+            double scale = 0;
+            if (!value(text) || !parseNumber(text, scale) || scale <= 0.05 || scale > 8) {
+                return "--scale takes a number above 0.05, at most 8";
+            }
+            options.scale = float(scale);
+        } else if (name == "--after") {
+            double seconds = 0;
+            if (!value(text) || !parseNumber(text, seconds) || seconds < 0 || seconds > 86400) {
+                return "--after takes game seconds (0..86400)";
+            }
+            options.runSeconds = seconds;
+        } else if (name == "--screenshot") {
+            if (!value(options.screenshotFile) || options.screenshotFile.empty()) {
+                return "--screenshot takes a file name";
+            }
+        } else if (name == "--screenshot-every") {
+            if (inlineValue || i + 2 >= arguments.size() || !parseNumber(arguments[i + 1], options.screenshotEverySeconds) ||
+                options.screenshotEverySeconds < 1.0 / 60) {
+                return "--screenshot-every takes SECONDS (at least one frame) and a folder";
+            }
+            options.screenshotFolder = arguments[i + 2];
+            i += 2;
+        } else if (name == "--record") {
+            if (!value(options.recordFile) || options.recordFile.empty()) {
+                return "--record takes a file name";
+            }
+        } else if (name == "--replay") {
+            if (!value(options.replayFile) || options.replayFile.empty()) {
+                return "--replay takes a file name";
+            }
+        } else if (name == "--data-dir") {
+            if (!value(options.dataFolder) || options.dataFolder.empty()) {
+                return "--data-dir takes a folder";
+            }
+        } else if (name == "--seed") {
+            if (!value(text) || !parseInteger(text, seedValue)) {
+                return "--seed takes a whole number";
+            }
+            seedSeen = true;
+        } else if (name == "--items") {
+            if (!value(options.boardItems)) {
+                return "--items takes a comma-separated list of item ids";
+            }
+        } else {
+            return "unknown option " + arguments[i] + " (see --help)";
+        }
+    }
+    if (seedSeen) {
+        options.seed = seedValue;
+        if (options.board) {
+            options.boardSeed = seedValue;
+        }
+    }
+    if (!options.recordFile.empty() && !options.replayFile.empty()) {
+        return "--record and --replay cannot be used together";
+    }
+    if (!options.boardItems.empty() && !options.board) {
+        return "--items goes with --board";
+    }
+    if (options.mode == DesktopOptions::Mode::Window && (!options.screenshotFile.empty() || !options.screenshotFolder.empty())) {
+        return "screenshots are taken offscreen: drop --window";
+    }
+    return "";
+}
+
+} // namespace tk::desktop

@@ -1,0 +1,45 @@
+#pragma once
+// The desktop program's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tk::desktop {
+
+struct DesktopOptions {
+    enum class Mode { Automatic, Window, Offscreen };
+
+    Mode mode = Mode::Automatic;
+    // The phone's surface in pixels (portrait 640 x 960 unless --size).
+    int width = 640;
+    int height = 960;
+    // Window pixels per phone pixel; 0 fits the screen.
+    float scale = 0;
+    // Offscreen runs: game seconds to run (60 frames a second); none runs until the game ends.
+    std::optional<double> runSeconds;
+    std::string screenshotFile;
+    double screenshotEverySeconds = 0;
+    std::string screenshotFolder;
+    bool overlay = false;
+    std::string recordFile;
+    std::string replayFile;
+    std::string dataFolder;
+    std::optional<long> seed;
+    // The board alone (the puzzle's development scene), with its own seed and items.
+    bool board = false;
+    std::optional<long> boardSeed;
+    std::string boardItems;
+    bool help = false;
+
+    bool offscreenAsked() const { return mode == Mode::Offscreen || !screenshotFile.empty() || !screenshotFolder.empty(); }
+};
+
+// Parses the program's arguments (without the program name). Returns an error text, or "" on
+// success.
+std::string parseDesktopOptions(const std::vector<std::string>& arguments, DesktopOptions& options);
+
+// The help text.
+std::string desktopUsage();
+
+} // namespace tk::desktop

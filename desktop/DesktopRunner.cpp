@@ -1,0 +1,334 @@
+#include "desktop/DesktopRunner.h"
+
+#include "app/GameApplication.h"
+#include "engine/backend/ImagePixels.h"
+#include "engine/backend/SdlAudio.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Audio.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/ui/EditBox.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tk::desktop {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+// Without a display and without screenshot options the run is headless: this long, a
+// screenshot every so often into the data folder.
+constexpr double kHeadlessRunSeconds = 20;
+constexpr double kHeadlessScreenshotSeconds = 2;
+constexpr double kDefaultScreenshotAfterSeconds = 5;
+
+double nowSeconds() {
+    engine::TimeValue now = engine::Clock::now();
+    return double(now.seconds) + now.microseconds / 1e6;
+}
+
+bool hasDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) {
+        return std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+    }
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+std::string readFile(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ok = bool(in) || in.eof();
+    return text.str();
+}
+
+} // namespace
+
+std::string defaultDataFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/tumblekit";
+    }
+    return "tumblekit-data";
+}
+
+DesktopRunner::DesktopRunner(DesktopOptions options) : options_(std::move(options)) {}
+
+DesktopRunner::~DesktopRunner() {
+    if (engine::Director* director = engine::Director::peekInstance()) {
+        director->setRenderer(nullptr);
+    }
+}
+
+bool DesktopRunner::setUp() {
+    if (options_.dataFolder.empty()) {
+        options_.dataFolder = defaultDataFolder();
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options_.dataFolder, error);
+    if (error) {
+        std::fprintf(stderr, "tumblekit: cannot make the data folder %s: %s\n", options_.dataFolder.c_str(), error.message().c_str());
+        return false;
+    }
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setWritablePath(options_.dataFolder);
+    files->addSearchPath(TK_SOURCE_ASSETS_DIR);
+    files->addSearchPath(TK_GENERATED_ASSETS_DIR);
+
+    surfaceWidth_ = options_.width;
+    surfaceHeight_ = options_.height;
+    seed_ = options_.seed.value_or(long(engine::Clock::nowSeconds()));
+    clockStart_ = nowSeconds();
+    if (!options_.replayFile.empty()) {
+        bool ok = false;
+        std::string text = readFile(options_.replayFile, ok);
+        InputRecording recording;
+        std::string why = ok ? readInputRecording(text, recording) : "cannot read " + options_.replayFile;
+        if (!why.empty()) {
+            std::fprintf(stderr, "tumblekit: %s\n", why.c_str());
+            return false;
+        }
+        seed_ = recording.seed;
+        clockStart_ = recording.clockSeconds;
+        surfaceWidth_ = recording.surfaceWidth;
+        surfaceHeight_ = recording.surfaceHeight;
+        replayer_.emplace(std::move(recording));
+    }
+    engine::Random::seed(seed_);
+    engine::Clock::setManual(engine::TimeValue::fromMicroseconds(std::int64_t(std::llround(clockStart_ * 1e6))));
+    if (!options_.recordFile.empty()) {
+        std::string why;
+        if (!recorder_.open(options_.recordFile, seed_, clockStart_, surfaceWidth_, surfaceHeight_, why)) {
+            std::fprintf(stderr, "tumblekit: %s\n", why.c_str());
+            return false;
+        }
+    }
+    if (!openDisplay()) {
+        return false;
+    }
+    overlay_.setVisible(options_.overlay);
+    renderer_->setFrameOverlay([this](engine::SdlRenderer& renderer) { overlay_.draw(renderer); });
+    engine::Director::getInstance()->setRenderer(renderer_);
+    engine::EditBox::setKeyboardHook([this](bool open) {
+        input_.setTextInputActive(open);
+        if (window_) {
+            open ? SDL_StartTextInput() : SDL_StopTextInput();
+        }
+    });
+    return true;
+}
+
+bool DesktopRunner::openDisplay() {
+    bool wantWindow = options_.mode == DesktopOptions::Mode::Window ||
+                      (options_.mode == DesktopOptions::Mode::Automatic && !options_.offscreenAsked() && hasDisplay());
+    if (wantWindow) {
+        window_ = engine::SdlWindow::open("Tumblekit", surfaceWidth_, surfaceHeight_, options_.scale);
+        if (window_) {
+            renderer_ = window_->renderer();
+            input_.setScale(window_->scale());
+            SDL_StopTextInput();
+            engine::setAudio(std::make_shared<engine::SdlAudio>());
+            return true;
+        }
+        if (options_.mode == DesktopOptions::Mode::Window) {
+            std::fprintf(stderr, "tumblekit: cannot open a window (see the log); try --offscreen\n");
+            return false;
+        }
+    }
+    renderer_ = engine::SdlRenderer::createOffscreen(surfaceWidth_, surfaceHeight_);
+    if (!renderer_) {
+        std::fprintf(stderr, "tumblekit: cannot draw offscreen (see the log)\n");
+        return false;
+    }
+    // Headless runs stay silent: the recording engine keeps the state a real one would report.
+    engine::setAudio(std::make_shared<engine::RecordingAudio>());
+    if (!options_.offscreenAsked() && !options_.runSeconds && !replayer_) {
+        options_.runSeconds = kHeadlessRunSeconds;
+        options_.screenshotEverySeconds = kHeadlessScreenshotSeconds;
+        options_.screenshotFolder = options_.dataFolder + "/screenshots";
+        std::printf("tumblekit: no display; running %g game seconds offscreen, screenshots in %s\n", kHeadlessRunSeconds,
+                    options_.screenshotFolder.c_str());
+    }
+    if (!options_.screenshotFile.empty() && !options_.runSeconds) {
+        options_.runSeconds = kDefaultScreenshotAfterSeconds;
+    }
+    if (!options_.screenshotFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options_.screenshotFolder, error);
+        nextScreenshotSeconds_ = options_.screenshotEverySeconds;
+    }
+    return true;
+}
+
+int DesktopRunner::run() {
+    if (!setUp()) {
+        return 1;
+    }
+    engine::Application::setRunLoop([this](engine::Application& application) { return loop(application); });
+    // The phone's renderer calls this when its surface is first created; it runs the game.
+    GameApplication::nativeInit(surfaceWidth_, surfaceHeight_);
+    engine::Application::setRunLoop({});
+    recorder_.finish(frame_);
+    engine::audio().end();
+    GameApplication::shutdown();
+    engine::EditBox::setKeyboardHook({});
+    if (replayer_) {
+        std::printf("tumblekit: replay ended at frame %llu\n", static_cast<unsigned long long>(frame_));
+    }
+    return exitCode_;
+}
+
+int DesktopRunner::loop(engine::Application&) {
+    engine::Director* director = engine::Director::getInstance();
+    if (options_.board) {
+        showBoard();
+    }
+    std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    while (!quit_ && !director->isEnded()) {
+        std::uint64_t frameStart = SDL_GetPerformanceCounter();
+        SDL_Event event;
+        while (window_ && SDL_PollEvent(&event)) {
+            input_.handle(event);
+        }
+        std::vector<engine::InputEvent> live = input_.takeEvents();
+        std::vector<engine::InputEvent> inputs;
+        for (engine::InputEvent& input : live) {
+            if (input.kind == engine::InputEvent::Kind::Quit) {
+                quit_ = true;
+            } else if (input.kind == engine::InputEvent::Kind::ToggleOverlay) {
+                overlay_.toggle();
+            } else if (!replayer_) {
+                inputs.push_back(std::move(input));
+            }
+        }
+        if (replayer_) {
+            inputs = replayer_->inputsFor(frame_);
+        }
+        for (const engine::InputEvent& input : inputs) {
+            recorder_.record(frame_, input);
+            applyInput(input);
+        }
+        if (quit_) {
+            break;
+        }
+        std::uint64_t updateStart = SDL_GetPerformanceCounter();
+        bool drew = false;
+        if (director->isAnimating()) {
+            engine::Clock::advance(kFrameSeconds);
+            director->mainLoop(float(kFrameSeconds));
+            drew = true;
+        }
+        std::uint64_t frameEnd = SDL_GetPerformanceCounter();
+        ++frame_;
+        if (drew) {
+            FrameTimes times;
+            times.drawSeconds = renderer_->lastDrawSeconds();
+            times.updateSeconds = std::max(0.0, double(frameEnd - updateStart) / double(frequency) - times.drawSeconds);
+            times.frameSeconds = double(frameEnd - frameStart) / double(frequency);
+            overlay_.addFrame(times, DebugOverlay::countNodes(director->getRunningScene()), renderer_->quadsLastFrame());
+        }
+        if (afterFrame()) {
+            break;
+        }
+        if (window_) {
+            // Real time pacing: one frame each 1/60 s (vsync may have waited already).
+            double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(frequency);
+            if (spent < kFrameSeconds) {
+                SDL_Delay(Uint32((kFrameSeconds - spent) * 1000));
+            }
+        }
+    }
+    return exitCode_;
+}
+
+bool DesktopRunner::afterFrame() {
+    double gameSeconds = double(frame_) * kFrameSeconds;
+    constexpr double kHalfFrame = kFrameSeconds / 2;
+    if (!options_.screenshotFolder.empty() && gameSeconds + kHalfFrame >= nextScreenshotSeconds_) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/screenshot-%04d-%07.2fs.png", ++screenshotsWritten_, gameSeconds);
+        writeScreenshot(options_.screenshotFolder + name);
+        nextScreenshotSeconds_ += options_.screenshotEverySeconds;
+    }
+    bool timeUp = !window_ && options_.runSeconds && gameSeconds + kHalfFrame >= *options_.runSeconds;
+    bool replayDone = replayer_ && replayer_->isFinished(frame_);
+    if (timeUp || replayDone) {
+        if (!options_.screenshotFile.empty()) {
+            writeScreenshot(options_.screenshotFile);
+        }
+        return true;
+    }
+    return false;
+}
+
+void DesktopRunner::writeScreenshot(const std::string& path) {
+    if (!renderer_->saveFrame(path)) {
+        std::fprintf(stderr, "tumblekit: cannot write the screenshot %s\n", path.c_str());
+        exitCode_ = 1;
+    }
+}
+
+void DesktopRunner::applyInput(const engine::InputEvent& event) {
+    using Kind = engine::InputEvent::Kind;
+    engine::Director* director = engine::Director::getInstance();
+    switch (event.kind) {
+    case Kind::TouchBegan: director->getTouchDispatcher()->handleTouchBegan(0, event.point); break;
+    case Kind::TouchMoved: director->getTouchDispatcher()->handleTouchMoved(0, event.point); break;
+    case Kind::TouchEnded: director->getTouchDispatcher()->handleTouchEnded(0, event.point); break;
+    case Kind::Back: director->getKeypadDispatcher()->dispatchBackClicked(); break;
+    case Kind::Menu: director->getKeypadDispatcher()->dispatchMenuClicked(); break;
+    case Kind::Turn: turn(); break;
+    case Kind::PowerKeyLongPress: GameApplication::notifyPowerKeyLongPress(); break;
+    case Kind::EnterBackground:
+        if (auto* application = engine::Application::getInstance()) application->applicationDidEnterBackground();
+        break;
+    case Kind::EnterForeground:
+        if (auto* application = engine::Application::getInstance()) application->applicationWillEnterForeground();
+        break;
+    case Kind::BecameActive:
+        // The activity regained its focus: the broadcast, and music may play again.
+        GameApplication::notifyApplicationDidBecomeActive();
+        GameApplication::resumeBackgroundMusicEntry();
+        break;
+    case Kind::Text:
+        if (auto* box = engine::EditBox::getFocused()) box->insertText(event.text);
+        break;
+    case Kind::DeleteBackward:
+        if (auto* box = engine::EditBox::getFocused()) box->deleteBackward();
+        break;
+    case Kind::Return:
+        if (auto* box = engine::EditBox::getFocused()) box->returnPressed();
+        break;
+    case Kind::ToggleOverlay:
+    case Kind::Quit:
+        break;
+    }
+}
+
+void DesktopRunner::turn() {
+    std::swap(surfaceWidth_, surfaceHeight_);
+    if (window_) {
+        window_->resizeFrame(surfaceWidth_, surfaceHeight_);
+    } else {
+        renderer_->setFrameSize(surfaceWidth_, surfaceHeight_);
+    }
+    GameApplication::nativeSurfaceChange(surfaceWidth_, surfaceHeight_);
+}
+
+void DesktopRunner::showBoard() {
+    std::fprintf(stderr, "tumblekit: --board: the board scene is not part of this build\n");
+    quit_ = true;
+    exitCode_ = 1;
+}
+
+} // namespace tk::desktop

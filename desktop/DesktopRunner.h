@@ -1,0 +1,71 @@
+#pragma once
+// The desktop program's run: the window or the offscreen frame, the sound engine, the host, the
+// input (live, recorded or replayed), the frame loop with its screenshots and the debug overlay,
+// around the game's own entry points (the same ones the phone's renderer calls).
+//
+// Game time is frames: every frame advances the game clock by 1/60 s, in a window as offscreen,
+// so that a recorded run replays frame for frame.
+
+#include "desktop/DebugOverlay.h"
+#include "desktop/DesktopOptions.h"
+#include "desktop/InputRecording.h"
+#include "engine/backend/SdlInput.h"
+#include "engine/backend/SdlRenderer.h"
+#include "engine/backend/SdlWindow.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Application;
+}
+
+namespace tk::desktop {
+
+class DesktopRunner {
+public:
+    explicit DesktopRunner(DesktopOptions options);
+    ~DesktopRunner();
+
+    // Runs the game to its end; returns the exit code. Errors are printed to stderr.
+    int run();
+
+    // The renderer in use (tests and the simulator's frame writer).
+    const std::shared_ptr<engine::SdlRenderer>& renderer() const { return renderer_; }
+    std::uint64_t frame() const { return frame_; }
+
+private:
+    bool setUp();
+    bool openDisplay();
+    int loop(engine::Application& application);
+    void applyInput(const engine::InputEvent& event);
+    void turn();
+    void showBoard();
+    // After a frame: series screenshots; true when the run is over.
+    bool afterFrame();
+    void writeScreenshot(const std::string& path);
+
+    DesktopOptions options_;
+    std::unique_ptr<engine::SdlWindow> window_;
+    std::shared_ptr<engine::SdlRenderer> renderer_;
+    engine::SdlInput input_;
+    DebugOverlay overlay_;
+    InputRecorder recorder_;
+    std::optional<InputReplayer> replayer_;
+    long seed_ = 0;
+    double clockStart_ = 0;
+    int surfaceWidth_ = 640;
+    int surfaceHeight_ = 960;
+    std::uint64_t frame_ = 0;
+    double nextScreenshotSeconds_ = 0;
+    int screenshotsWritten_ = 0;
+    bool quit_ = false;
+    int exitCode_ = 0;
+};
+
+// The data folder when --data-dir is not given.
+std::string defaultDataFolder();
+
+} // namespace tk::desktop

@@ -1,0 +1,72 @@
+#pragma once
+// Input recordings: what a player did, frame by frame, so a run can be played again exactly (a bug
+// report is reproduced this way). A text file:
+//
+//   tumblekit-input 1              format version
+//   seed 1234                      the random generator's seed
+//   clock 1767225600.000000        the game clock at frame 0 (seconds since the epoch)
+//   surface 640 960                the phone's surface size in pixels
+//   input 42 touch-began 320.00 480.00   one input: its frame number and the event
+//   end 3600                       the frame the run stopped at
+//
+// Replaying needs the same format version; an older or newer file is refused with a message that
+// says which version it has.
+
+#include "engine/backend/SdlInput.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tk::desktop {
+
+inline constexpr int kInputFormatVersion = 1;
+
+struct RecordedInput {
+    std::uint64_t frame = 0;
+    engine::InputEvent event;
+};
+
+struct InputRecording {
+    long seed = 0;
+    double clockSeconds = 0;
+    int surfaceWidth = 640;
+    int surfaceHeight = 960;
+    std::vector<RecordedInput> inputs; // by frame, in arrival order
+    std::uint64_t endFrame = 0;
+    bool hasEnd = false;
+};
+
+// Reads a recording. Returns "" on success, else why it cannot be replayed.
+std::string readInputRecording(const std::string& text, InputRecording& recording);
+
+// Writes a recording as it happens, flushing each line so a crash keeps what came before.
+class InputRecorder {
+public:
+    // Opens the file and writes the header. False (with `error`) when the file cannot be written.
+    bool open(const std::string& path, long seed, double clockSeconds, int surfaceWidth, int surfaceHeight, std::string& error);
+    void record(std::uint64_t frame, const engine::InputEvent& event);
+    void finish(std::uint64_t frame);
+    bool isOpen() const { return out_.is_open(); }
+
+private:
+    std::ofstream out_;
+};
+
+// Hands out a recording's inputs frame by frame.
+class InputReplayer {
+public:
+    explicit InputReplayer(InputRecording recording) : recording_(std::move(recording)) {}
+    const InputRecording& recording() const { return recording_; }
+    // The inputs of one frame (frames are asked in increasing order).
+    std::vector<engine::InputEvent> inputsFor(std::uint64_t frame);
+    // True once the frame the recording ended at is reached.
+    bool isFinished(std::uint64_t frame) const;
+
+private:
+    InputRecording recording_;
+    std::size_t next_ = 0;
+};
+
+} // namespace tk::desktop

@@ -1,0 +1,125 @@
+#include "desktop/InputRecording.h"
+#include "engine/backend/SdlInput.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tk::desktop {
+namespace {
+
+using Kind = engine::InputEvent::Kind;
+
+TEST(InputEvent, EveryKindSurvivesItsTextForm) {
+    const engine::InputEvent kEvents[] = {
+        {Kind::TouchBegan, {320.5f, 480.25f}, {}}, {Kind::TouchMoved, {0, 959}, {}}, {Kind::TouchEnded, {1, 2}, {}},
+        {Kind::Back, {}, {}}, {Kind::Menu, {}, {}}, {Kind::Turn, {}, {}}, {Kind::PowerKeyLongPress, {}, {}},
+        {Kind::EnterBackground, {}, {}}, {Kind::EnterForeground, {}, {}}, {Kind::BecameActive, {}, {}},
+        {Kind::Text, {}, "caf\xc3\xa9 50% off"}, {Kind::DeleteBackward, {}, {}}, {Kind::Return, {}, {}},
+    };
+    for (const engine::InputEvent& event : kEvents) {
+        std::string line = event.toText();
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        auto back = engine::InputEvent::fromText(line);
+        ASSERT_TRUE(back) << line;
+        EXPECT_EQ(*back, event) << line;
+    }
+    for (const char* bad : {"", "touch-began 1", "text", "text %zz", "teleport", "back now"}) {
+        EXPECT_FALSE(engine::InputEvent::fromText(bad)) << bad;
+    }
+}
+
+TEST(SdlInput, TranslatesMouseKeysAndWindowEvents) {
+    engine::SdlInput input;
+    input.setScale(0.5f);
+    auto send = [&](SDL_Event event) { input.handle(event); };
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION; e.motion.x = 5; e.motion.y = 5; send(e); // not pressed: no touch
+    e = {}; e.type = SDL_MOUSEBUTTONDOWN; e.button.button = SDL_BUTTON_LEFT; e.button.x = 100; e.button.y = 200; send(e);
+    e = {}; e.type = SDL_MOUSEMOTION; e.motion.x = 110; e.motion.y = 200; send(e);
+    e = {}; e.type = SDL_MOUSEBUTTONUP; e.button.button = SDL_BUTTON_LEFT; e.button.x = 120; e.button.y = 210; send(e);
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_F1, SDLK_r, SDLK_p, SDLK_F2, SDLK_a}) {
+        e = {}; e.type = SDL_KEYDOWN; e.key.keysym.sym = key; send(e);
+    }
+    for (Uint8 window : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                         SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        e = {}; e.type = SDL_WINDOWEVENT; e.window.event = window; send(e);
+    }
+    std::vector<engine::InputEvent> expected{
+        {Kind::TouchBegan, {200, 400}, {}}, {Kind::TouchMoved, {220, 400}, {}}, {Kind::TouchEnded, {240, 420}, {}},
+        {Kind::Back, {}, {}}, {Kind::Back, {}, {}}, {Kind::Menu, {}, {}}, {Kind::Turn, {}, {}},
+        {Kind::PowerKeyLongPress, {}, {}}, {Kind::ToggleOverlay, {}, {}},
+        // The first focus is the launch; the one after restoring is the became-active notice.
+        {Kind::EnterBackground, {}, {}}, {Kind::EnterForeground, {}, {}}, {Kind::BecameActive, {}, {}},
+    };
+    EXPECT_EQ(input.takeEvents(), expected);
+    EXPECT_TRUE(input.takeEvents().empty());
+
+    // While an edit box takes text, Backspace deletes and letters are text.
+    input.setTextInputActive(true);
+    for (SDL_Keycode key : {SDLK_BACKSPACE, SDLK_r, SDLK_RETURN}) {
+        e = {}; e.type = SDL_KEYDOWN; e.key.keysym.sym = key; send(e);
+    }
+    e = {}; e.type = SDL_TEXTINPUT; std::snprintf(e.text.text, sizeof e.text.text, "r"); send(e);
+    std::vector<engine::InputEvent> typing{{Kind::DeleteBackward, {}, {}}, {Kind::Return, {}, {}}, {Kind::Text, {}, "r"}};
+    EXPECT_EQ(input.takeEvents(), typing);
+}
+
+TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
+    std::string path = (std::filesystem::temp_directory_path() / ("tk-record-" + std::to_string(::getpid()) + ".txt")).string();
+    {
+        InputRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, 1234, 1767225600.5, 640, 1136, error)) << error;
+        recorder.record(3, {Kind::TouchBegan, {10, 20}, {}});
+        recorder.record(3, {Kind::TouchEnded, {10, 20}, {}});
+        recorder.record(4, {Kind::ToggleOverlay, {}, {}}); // the program's own key is not the game's input
+        recorder.record(9, {Kind::Text, {}, "hi there"});
+        recorder.finish(12);
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+    InputRecording recording;
+    ASSERT_EQ(readInputRecording(text.str(), recording), "");
+    EXPECT_EQ(recording.seed, 1234);
+    EXPECT_DOUBLE_EQ(recording.clockSeconds, 1767225600.5);
+    EXPECT_EQ(recording.surfaceHeight, 1136);
+    ASSERT_EQ(recording.inputs.size(), 3u);
+
+    InputReplayer replayer(recording);
+    EXPECT_TRUE(replayer.inputsFor(2).empty());
+    EXPECT_EQ(replayer.inputsFor(3).size(), 2u);
+    EXPECT_FALSE(replayer.isFinished(11));
+    EXPECT_EQ(replayer.inputsFor(11), (std::vector<engine::InputEvent>{{Kind::Text, {}, "hi there"}}));
+    EXPECT_TRUE(replayer.isFinished(12));
+}
+
+TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
+    struct Case {
+        const char* text;
+        const char* errorPart;
+    };
+    const Case kCases[] = {
+        {"tumblekit-input 0\nseed 1\n", "format version 0; this build replays version 1 only"},
+        {"tumblekit-input 2\n", "format version 2"},
+        {"", "empty"},
+        {"seed 1\n", "not an input recording"},
+        {"tumblekit-input 1\ninput 5 back\ninput 4 back\n", "line 3: inputs go back in time"},
+        {"tumblekit-input 1\ninput 5 fly\n", "line 2: unknown input"},
+        {"tumblekit-input 1\nsurface 10 10\n", "line 2: surface"},
+        {"tumblekit-input 1\nweather sunny\n", "unknown line"},
+    };
+    for (const Case& c : kCases) {
+        InputRecording recording;
+        std::string error = readInputRecording(c.text, recording);
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+} // namespace
+} // namespace tk::desktop
