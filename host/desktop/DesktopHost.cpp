@@ -315,6 +315,10 @@ void DesktopHost::gplusLogin() {
                    !Identity::parse(settings().googlePlusIdentity, identity)) {
             callBackFailGplusLogin("Google+ sign-in failed");
         } else {
+            // A sign-in hands out a live token, as the real service does.
+            if (std::string live = refreshedToken(identity); !live.empty()) {
+                identity.token = live;
+            }
             {
                 std::lock_guard lock(identityMutex_);
                 googlePlus_ = identity;
@@ -361,16 +365,7 @@ void DesktopHost::updateGooglePlusToken() {
     enqueue([this] { refreshGooglePlusToken(); });
 }
 
-void DesktopHost::refreshGooglePlusToken() {
-    Identity identity;
-    {
-        std::lock_guard lock(identityMutex_);
-        identity = googlePlus_;
-    }
-    if (identity.id.empty() && !Identity::parse(settings().googlePlusIdentity, identity)) {
-        engine::logLine("host", "Google+ token refresh: no identity signed in");
-        return;
-    }
+std::string DesktopHost::refreshedToken(const Identity& identity) {
     CJsonPtr request(cJSON_CreateObject(), cJSON_Delete);
     cJSON_AddStringToObject(request.get(), "gid", identity.id.c_str());
     cJSON_AddStringToObject(request.get(), "g_access_token", identity.token.c_str());
@@ -381,6 +376,22 @@ void DesktopHost::refreshGooglePlusToken() {
     if (token.empty()) {
         engine::logf("host", "Google+ token refresh failed: %s",
                      result.ok ? "the server refused it" : result.error.c_str());
+    }
+    return token;
+}
+
+void DesktopHost::refreshGooglePlusToken() {
+    Identity identity;
+    {
+        std::lock_guard lock(identityMutex_);
+        identity = googlePlus_;
+    }
+    if (identity.id.empty() && !Identity::parse(settings().googlePlusIdentity, identity)) {
+        engine::logLine("host", "Google+ token refresh: no identity signed in");
+        return;
+    }
+    std::string token = refreshedToken(identity);
+    if (token.empty()) {
         return;
     }
     {

@@ -98,7 +98,9 @@ private:
     // One JSON line {"time", "call", "args"} in the events log.
     void logEvent(const char* call, const std::vector<std::string>& arguments);
     void openInBrowser(const std::string& url);
-    // Asks the development server for the identity's fresh Google+ token.
+    // Asks the development server to renew the identity's Google+ token; "" when it refused.
+    std::string refreshedToken(const Identity& identity);
+    // Renews the signed-in identity's token and hands it to the game.
     void refreshGooglePlusToken();
 
     std::string dataFolder_;

@@ -51,6 +51,8 @@ protected:
         host::Settings settings = host::Settings::defaults();
         settings.browser = host::BrowserMode::Print;
         settings.requestTimeoutMs = 3000;
+        // Nobody listens there: the simulated sign-in falls back to the identity's own token.
+        settings.serverBaseUrl = "http://127.0.0.1:1/";
         host::setSettings(settings);
     }
     void TearDown() override {

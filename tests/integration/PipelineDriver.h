@@ -19,10 +19,11 @@ class Outcome : public engine::Ref {
 public:
     std::vector<std::string> calls;
     int header = 0;
-    std::string body;
+    std::string uid;
 
     void succeeded(TransferDataModel* model) {
         header = model->getHeader();
+        uid = model->getString("uid");
         calls.push_back("success");
     }
     void failed() { calls.push_back("failure"); }

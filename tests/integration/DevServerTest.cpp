@@ -1,0 +1,90 @@
+// The desktop host and the pipeline against the real development server: a guest login, and a
+// Google+ session whose token expires and is renewed by the pipeline without the screen noticing.
+
+#include "DevServer.h"
+#include "PipelineDriver.h"
+#include "host/Settings.h"
+#include "model/UserModel.h"
+#include "services/GPlusWrapper.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <ctime>
+#include <fstream>
+
+namespace {
+
+class SignIn : public engine::Ref {
+public:
+    std::string result;
+    void succeeded() { result = "success"; }
+    void failed(const std::string& text) { result = "failure " + text; }
+    void cancelled() { result = "cancel"; }
+};
+
+class DevServerSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.running()) << "the development server did not start";
+        host::Settings settings = host::Settings::defaults();
+        settings.serverBaseUrl = server_.baseUrl();
+        host::setSettings(settings);
+        folder_ = std::filesystem::temp_directory_path() / ("tk-session-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        host_ = std::make_shared<host::desktop::DesktopHost>(folder_.string());
+        host::setHost(host_);
+        UserModel::getInstance()->reset();
+    }
+    void TearDown() override {
+        host::setHost(nullptr);
+        host_.reset();
+        host::setSettings(host::Settings::defaults());
+        UserModel::getInstance()->reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    integration::DevServer server_{{"--fixed-time", std::to_string(std::time(nullptr)), "--gplus-token-lifetime",
+                                    "600"}};
+    std::filesystem::path folder_;
+    std::shared_ptr<host::desktop::DesktopHost> host_;
+};
+
+} // namespace
+
+TEST_F(DevServerSession, GuestLoginSucceeds) {
+    auto outcome = integration::send(*host_, "user4/guest_login/");
+    EXPECT_EQ(outcome->calls, std::vector<std::string>{"success"});
+    EXPECT_EQ(outcome->header, 0);
+    EXPECT_NE(UserModel::getInstance()->getLastCommDate(), "");
+}
+
+TEST_F(DevServerSession, ExpiredGooglePlusTokenIsRenewedAndTheRequestSucceeds) {
+    auto signIn = engine::makeRef<SignIn>();
+    GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &SignIn::succeeded, &SignIn::failed,
+                                                              &SignIn::cancelled);
+    host_->drain();
+    integration::runFrame();
+    ASSERT_EQ(signIn->result, "success");
+    UserModel* user = UserModel::getInstance();
+    EXPECT_EQ(user->getSns(), 2);
+    EXPECT_EQ(user->getGplusUserId(), "200001");
+
+    auto login = integration::send(*host_, "user4/login/");
+    ASSERT_EQ(login->calls, std::vector<std::string>{"success"});
+    ASSERT_EQ(login->header, 0);
+    user->setGameUserId(login->uid);
+
+    httplib::Client admin(server_.baseUrl().substr(0, server_.baseUrl().size() - 1));
+    auto moved = admin.Post("/admin4/clock/", R"({"advance": "3600"})", "application/json");
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->status, 200);
+
+    auto pearl = integration::send(*host_, "user4/get_pearl");
+    EXPECT_EQ(pearl->calls, std::vector<std::string>{"success"});
+    EXPECT_EQ(pearl->header, 0) << "the token was renewed and the request sent again";
+
+    std::ifstream events(host_->eventsLogPath());
+    std::string all((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("updateGooglePlusToken"), std::string::npos);
+}
