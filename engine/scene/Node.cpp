@@ -56,7 +56,8 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::white());
     if (running_) {
         child->onEnter();
-        if (running_ && child->parent_ == this) {
+        // Joining a scene whose entry transition is still running, it hears the end with it.
+        if (transitionFinished_ && child->parent_ == this) {
             child->onEnterTransitionDidFinish();
         }
     }
@@ -320,6 +321,7 @@ void Node::setCascadeColorEnabled(bool enabled) {
 
 void Node::onEnter() {
     running_ = true;
+    transitionFinished_ = false;
     resume();
     std::vector<RefPtr<Node>> children = children_;
     for (auto& child : children) {
@@ -330,6 +332,7 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+    transitionFinished_ = true;
     std::vector<RefPtr<Node>> children = children_;
     for (auto& child : children) {
         if (child->parent_ == this) {
@@ -339,6 +342,7 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
+    transitionFinished_ = false;
     std::vector<RefPtr<Node>> children = children_;
     for (auto& child : children) {
         if (child->parent_ == this) {
@@ -350,6 +354,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pause();
     running_ = false;
+    transitionFinished_ = false;
     std::vector<RefPtr<Node>> children = children_;
     for (auto& child : children) {
         if (child->parent_ == this && child->running_) {

@@ -211,6 +211,8 @@ private:
     bool ignoreAnchor_ = false;
     bool visible_ = true;
     bool running_ = false;
+    // On stage with the entry transition over (children added now hear its end at once).
+    bool transitionFinished_ = false;
     mutable bool transformDirty_ = true;
     mutable Transform nodeToParent_;
 

@@ -101,6 +101,22 @@ TEST_F(DirectorFixture, AFadeKeepsBothScenesOnStageAndReportsAtItsStartAndEnd) {
     EXPECT_TRUE(director.getTouchDispatcher()->isDispatchEvents());
 }
 
+TEST_F(DirectorFixture, AChildAddedDuringTheFadeHearsItsEndOnceWithTheScene) {
+    director.runWithScene(scene("a"));
+    RefPtr<Scene> b = scene("b");
+    director.replaceScene(TransitionFade::create(0.2f, b));
+    stage.step();
+    log.clear();
+    b->addChild(makeRef<LoggingScene>("child", log));
+    EXPECT_EQ(log, (Log{"child.enter"}));
+    stage.advance(0.2);
+    EXPECT_EQ(log, (Log{"child.enter", "a.exit", "a.cleanup", "b.entered", "child.entered"}));
+    // Once the scene is fully on stage, a new child hears both at once.
+    log.clear();
+    b->addChild(makeRef<LoggingScene>("late", log));
+    EXPECT_EQ(log, (Log{"late.enter", "late.entered"}));
+}
+
 TEST_F(DirectorFixture, PushedScenesWaitOffStageAndComeBackOnPop) {
     director.runWithScene(scene("root"));
     director.pushScene(scene("one"));
