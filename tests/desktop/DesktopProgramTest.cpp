@@ -1,0 +1,127 @@
+// The tumblekit program itself, run as a player runs it, headless (SDL's dummy drivers).
+#include "engine/backend/ImagePixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesktopProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        folder_ = fs::temp_directory_path() / ("tk-desktop-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs the program with the arguments; returns its exit code, and its output in `output`.
+    int run(const std::string& arguments, std::string& output) {
+        std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" + (folder_ / "data").string() +
+                              "' " + arguments + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) {
+            return -1;
+        }
+        char buffer[512];
+        output.clear();
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            output += buffer;
+        }
+        int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::shared_ptr<engine::ImagePixels> readPng(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        return engine::decodeImage(bytes, error);
+    }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name) << text;
+        return folder_ / name;
+    }
+
+    static int distinctColours(const engine::ImagePixels& image) {
+        std::set<std::uint32_t> colours;
+        for (std::size_t at = 0; at + 4 <= image.rgba.size(); at += 4 * 97) {
+            colours.insert(image.rgba[at] << 16 | image.rgba[at + 1] << 8 | image.rgba[at + 2]);
+        }
+        return int(colours.size());
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(DesktopProgram, ScreenshotShowsTheFirstScreenAtTheSurfaceSize) {
+    struct Case {
+        const char* size;
+        int width, height;
+    };
+    for (const Case& c : {Case{"640x960", 640, 960}, Case{"1136x640", 1136, 640}}) {
+        std::string output;
+        fs::path shot = folder_ / (std::string(c.size) + ".png");
+        ASSERT_EQ(run(std::string("--size ") + c.size + " --screenshot '" + shot.string() + "' --after 0.5", output), 0) << output;
+        auto image = readPng(shot);
+        ASSERT_TRUE(image) << output;
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        // A picture, not a cleared frame.
+        EXPECT_GT(distinctColours(*image), 20);
+    }
+}
+
+TEST_F(DesktopProgram, ScreenshotSeriesCoversTheRun) {
+    std::string output;
+    fs::path shots = folder_ / "shots";
+    ASSERT_EQ(run("--offscreen --screenshot-every 0.5 '" + shots.string() + "' --after 2", output), 0) << output;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        count += entry.path().extension() == ".png";
+    }
+    EXPECT_EQ(count, 4);
+}
+
+TEST_F(DesktopProgram, ReplayAppliesTheRecordedInputsAtTheirFrames) {
+    // The phone turns at frame 5; the replay ends at frame 30 with the screenshot.
+    fs::path recording = write("run.txt", "tumblekit-input 1\nseed 5\nclock 1767225600.000000\nsurface 640 960\n"
+                                          "input 5 turn\ninput 8 touch-began 100 100\ninput 9 touch-ended 100 100\nend 30\n");
+    std::string output;
+    fs::path shot = folder_ / "turned.png";
+    ASSERT_EQ(run("--replay '" + recording.string() + "' --screenshot '" + shot.string() + "'", output), 0) << output;
+    EXPECT_NE(output.find("replay ended at frame 30"), std::string::npos) << output;
+    auto image = readPng(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 960);
+    EXPECT_EQ(image->height, 640);
+
+    // In a window (SDL's dummy display) the same replay runs and ends by itself.
+    ASSERT_EQ(run("--window --replay '" + recording.string() + "'", output), 0) << output;
+}
+
+TEST_F(DesktopProgram, RefusesAnOldRecordingAndBadOptionsWithAMessage) {
+    fs::path old = write("old.txt", "tumblekit-input 0\nseed 1\n");
+    std::string output;
+    EXPECT_EQ(run("--replay '" + old.string() + "'", output), 1);
+    EXPECT_NE(output.find("format version 0; this build replays version 1 only"), std::string::npos) << output;
+    EXPECT_EQ(run("--replay '" + (folder_ / "missing.txt").string() + "'", output), 1);
+    EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
+    EXPECT_EQ(run("--size 12", output), 2);
+    EXPECT_NE(output.find("--size takes WxH"), std::string::npos) << output;
+}
+
+} // namespace
