@@ -7,6 +7,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/Stage.h"
+#include "engine/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -119,29 +120,25 @@ TEST_F(SdlRendererTest, BlendModesAddAndMultiply) {
     EXPECT_EQ(designPixel(150, 50), (Rgb{0, 100, 0}));
 }
 
-TEST_F(SdlRendererTest, ClipRectangleKeepsDrawingInside) {
-    // A node that clips its children to a box, as a scroll view does.
-    class ClipNode : public Node {
-    public:
-        void visit(Renderer& renderer, const Transform& parent) override {
-            Rect box = parent.applyToRect({100, 100, 100, 100});
-            renderer.pushClip(box);
-            Node::visit(renderer, parent);
-            renderer.popClip();
-        }
-    };
-    auto clip = makeRef<ClipNode>();
-    clip->addChild(LayerColor::create({0, 255, 0, 255}));
-    scene_->addChild(clip);
+TEST_F(SdlRendererTest, ScrollViewDrawsNothingOutsideItsRectangle) {
+    // A tall green container scrolled inside a 100 x 100 view at (100, 100).
+    auto container = LayerColor::create({0, 255, 0, 255}, 100, 1000);
+    auto scroll = ScrollView::create({100, 100}, container);
+    scroll->setDirection(ScrollView::Direction::Vertical);
+    scroll->setPosition(100, 100);
+    scroll->setContentOffset({0, -400});
+    scene_->addChild(scroll);
     auto after = LayerColor::create({255, 0, 0, 255}, 50, 50);
     after->setPosition(500, 500);
     scene_->addChild(after);
     drawFrame();
     EXPECT_EQ(designPixel(150, 150), (Rgb{0, 255, 0}));
-    for (auto [x, y] : {std::pair{98.0f, 150.0f}, {202.0f, 150.0f}, {150.0f, 98.0f}, {150.0f, 202.0f}, {400.0f, 800.0f}}) {
+    EXPECT_EQ(designPixel(101, 101), (Rgb{0, 255, 0}));
+    EXPECT_EQ(designPixel(198, 198), (Rgb{0, 255, 0}));
+    for (auto [x, y] : {std::pair{98.0f, 150.0f}, {202.0f, 150.0f}, {150.0f, 98.0f}, {150.0f, 202.0f}, {150.0f, 600.0f}}) {
         EXPECT_EQ(designPixel(x, y), (Rgb{0, 0, 0})) << x << "," << y;
     }
-    // The clip ends with its node.
+    // The clip ends with the scroll view.
     EXPECT_EQ(designPixel(525, 525), (Rgb{255, 0, 0}));
 }
 
