@@ -149,16 +149,20 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 
 void ActionManager::update(float dt) {
     updating_ = true;
+    RefPtr<Node> guard;
     std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry& entry = *entries_[i];
         if (entry.dead || entry.fresh || entry.owner->paused) {
             continue;
         }
-        // Both stay alive through the step even if the action removes its node (RemoveSelf) or
-        // a callback stops every action.
-        RefPtr<Action> action = entry.action;
-        RefPtr<Node> target(entry.target);
+        // The node stays alive through its actions' steps even if one removes it (RemoveSelf);
+        // the action itself is held by its entry until the sweep after the update. Actions of one
+        // node usually sit together, so the guard changes hands rarely.
+        if (guard.get() != entry.target) {
+            guard = entry.target;
+        }
+        Action* action = entry.action.get();
         action->step(dt);
         if (!entry.dead && action->isDone()) {
             entry.dead = true;
@@ -167,6 +171,9 @@ void ActionManager::update(float dt) {
             action->stop();
         }
     }
+    // Dropping the last guard may destroy a node: still within the update, so its actions are
+    // only marked.
+    guard = nullptr;
     updating_ = false;
     for (auto& entry : entries_) {
         entry->fresh = false;
