@@ -24,10 +24,7 @@ stop_server() {
 trap stop_server EXIT INT TERM
 
 if [ -x "$server" ]; then
-    if [ ! -f "$data/server.sqlite" ]; then
-        "$server" seed --db "$data/server.sqlite" >/dev/null
-    fi
-    "$server" --port "$port" --db "$data/server.sqlite" >>"$data/server.log" 2>&1 &
+    "$server" serve --seed --port "$port" --db "$data/server.sqlite" >>"$data/server.log" 2>&1 &
     server_pid=$!
     # Wait until the server answers, at most five seconds.
     for _ in $(seq 50); do
@@ -39,7 +36,7 @@ if [ -x "$server" ]; then
     echo "dev run: server on http://127.0.0.1:$port/ (log: $data/server.log)"
 fi
 
-export TUMBLEKIT_SERVER_URL="http://127.0.0.1:$port/"
+export TK_SERVER_BASE_URL="http://127.0.0.1:$port/"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     "$game" --data-dir "$data" "$@"
 else
