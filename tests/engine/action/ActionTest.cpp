@@ -201,6 +201,28 @@ TEST_F(ActionFixture, CallbacksMayStopOrRemoveTheirOwnNode) {
     EXPECT_EQ(after, 0);
 }
 
+TEST_F(ActionFixture, ANodeHeldOnlyByItsParentMayRemoveItselfMidSequence) {
+    struct Counted : Node {
+        explicit Counted(int& alive) : alive(alive) { ++alive; }
+        ~Counted() override { --alive; }
+        int& alive;
+    };
+    int alive = 0;
+    int after = 0;
+    for (int i = 0; i < 3; ++i) {
+        RefPtr<Node> doomed = makeRef<Counted>(alive);
+        scene->addChild(doomed);
+        doomed->runAction(MoveBy::create(1, {1, 0}));
+        doomed->runAction(Sequence::create(
+            {DelayTime::create(0.05f * static_cast<float>(i)), RemoveSelf::create(), CallFunc::create([&] { ++after; })}));
+        doomed->runAction(RotateBy::create(1, 90));
+    }
+    EXPECT_EQ(alive, 3);
+    stage.advance(0.2);
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(after, 0);
+}
+
 TEST_F(ActionFixture, TagsFindAndStopActions) {
     Action* move = node->runAction(MoveBy::create(1, {60, 0}));
     move->setTag(3);
