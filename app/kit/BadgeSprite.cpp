@@ -6,12 +6,15 @@ using namespace engine;
 
 RefPtr<BadgeSprite> BadgeSprite::create(const std::string& imageFile) {
     RefPtr<BadgeSprite> badge = makeRef<BadgeSprite>();
-    return badge->initWithFile(imageFile) && badge->addLabel() ? badge : nullptr;
+    // A missing picture shows the engine's placeholder, as plain sprites do.
+    badge->initWithFile(imageFile);
+    return badge->addLabel() ? badge : nullptr;
 }
 
 RefPtr<BadgeSprite> BadgeSprite::createWithSpriteFrameName(const std::string& frameName) {
     RefPtr<BadgeSprite> badge = makeRef<BadgeSprite>();
-    return badge->initWithSpriteFrameName(frameName) && badge->addLabel() ? badge : nullptr;
+    badge->initWithSpriteFrameName(frameName);
+    return badge->addLabel() ? badge : nullptr;
 }
 
 bool BadgeSprite::addLabel() {

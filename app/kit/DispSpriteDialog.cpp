@@ -54,7 +54,8 @@ bool DispSpriteDialog::initDialog(Ref* target, SenderHandler yesNoHandler, Sende
     panel_->setCascadeOpacityEnabled(true);
     panel_->setScale(0);
     addChild(panel_);
-    panel_->runAction(EaseElasticOut::create(ScaleTo::create(kSwellSeconds, 1.0f)));
+    panel_->runAction(
+        EaseElasticOut::create(ScaleTo::create(kSwellSeconds, NodeUtil::fitScale(panel_->getContentSize(), window))));
 
     const Size panel = panel_->getContentSize();
     auto answer = makeSelector(this, &DispSpriteDialog::answerTapped);
@@ -203,4 +204,7 @@ void DispSpriteDialog::relayout() {
     const Size window = Director::getInstance()->getWinSize();
     setContentSize(window);
     panel_->setPosition(window.width / 2, window.height / 2);
+    if (!closing_ && panel_->getNumberOfRunningActions() == 0) {
+        panel_->setScale(NodeUtil::fitScale(panel_->getContentSize(), window));
+    }
 }

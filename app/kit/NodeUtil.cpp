@@ -3,10 +3,22 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 using namespace engine;
+
+float NodeUtil::fitScale(const Size& panel, const Size& window) {
+    float scale = 1.0f;
+    if (panel.width > 0 && panel.width > window.width * 0.95f) {
+        scale = std::min(scale, window.width * 0.95f / panel.width);
+    }
+    if (panel.height > 0 && panel.height > window.height * 0.95f) {
+        scale = std::min(scale, window.height * 0.95f / panel.height);
+    }
+    return scale;
+}
 
 RefPtr<RenderTexture> NodeUtil::createStroke(Label* label, float size, const Color3B& color) {
     if (!label) {
@@ -32,7 +44,7 @@ RefPtr<RenderTexture> NodeUtil::createStroke(Label* label, float size, const Col
 
     label->setVisible(true);
     label->setColor(color);
-    label->setBlendFunc(BlendFunc::kAdditive);
+    label->setBlendFunc(BlendFunc::kAlpha);
     texture->begin();
     for (int step = 0; step < 12; ++step) {
         const double angle = step * 30.0 * std::numbers::pi / 180.0;

@@ -12,6 +12,8 @@ class RenderTexture;
 
 class NodeUtil {
 public:
+    // The scale (at most 1) at which a panel of the size fits inside 95% of the window.
+    static float fitScale(const engine::Size& panel, const engine::Size& window);
     // An outline image of `size` points around the label, in the colour, placed where the label
     // is (whatever its anchor). The label comes back as it was. The caller adds the image just
     // below the label, in the same parent.

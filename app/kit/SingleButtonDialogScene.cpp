@@ -94,7 +94,9 @@ bool SingleButtonDialogScene::initDialog(const std::string& message, bool modal,
 
     panel_ = Sprite::create("Background_Dialog.png");
     panel_->setPosition(windowSize_.width / 2, windowSize_.height / 2);
-    panel_->setScale(modal ? 1.0f : kStartScale);
+    // Art larger than the window is shown whole.
+    fitScale_ = NodeUtil::fitScale(panel_->getContentSize(), windowSize_);
+    panel_->setScale(modal ? fitScale_ : kStartScale);
     panel_->setCascadeOpacityEnabled(true);
     addChild(panel_);
     addMessage(kDefaultFontSize, kDefaultStrokeSize);
@@ -209,7 +211,7 @@ void SingleButtonDialogScene::cleanup() {
 void SingleButtonDialogScene::actionShowing() {
     setOpacity(0);
     runAction(FadeTo::create(kFadeSeconds, kShownOpacity));
-    panel_->runAction(EaseElasticOut::create(ScaleTo::create(kSwellSeconds, 1.0f)));
+    panel_->runAction(EaseElasticOut::create(ScaleTo::create(kSwellSeconds, fitScale_)));
 }
 
 void SingleButtonDialogScene::actionClosing() {
@@ -275,4 +277,8 @@ void SingleButtonDialogScene::relayout() {
     windowSize_ = Director::getInstance()->getWinSize();
     changeWidthAndHeight(windowSize_.width, windowSize_.height);
     panel_->setPosition(windowSize_.width / 2, windowSize_.height / 2);
+    fitScale_ = NodeUtil::fitScale(panel_->getContentSize(), windowSize_);
+    if (!closing_ && panel_->getNumberOfRunningActions() == 0) {
+        panel_->setScale(fitScale_);
+    }
 }

@@ -99,6 +99,8 @@ protected:
     engine::RefPtr<engine::Menu> addMenu(engine::RefPtr<engine::MenuItem> item, engine::Vec2 position);
 
     engine::Size windowSize_;
+    // 1 unless the panel is larger than the window.
+    float fitScale_ = 1.0f;
     engine::RefPtr<engine::Sprite> panel_;
     engine::RefPtr<engine::Menu> closeMenu_;
     engine::RefPtr<engine::Menu> mainMenu_;

@@ -12,6 +12,7 @@ namespace {
 constexpr float kButtonDrop = 95;
 constexpr float kYesShare = 0.65f;
 constexpr float kNoShare = 0.35f;
+constexpr float kButtonGap = 12;
 } // namespace
 
 RefPtr<YesNoDialogScene> YesNoDialogScene::create(const std::string& message, Ref* target, SenderHandler handler) {
@@ -46,6 +47,14 @@ void YesNoDialogScene::setButton(Ref* target, SenderHandler handler) {
                                                LocalizedString::getLocaleImagePath("Button_Noon.png"), "", answer).get();
     noButton_->setTag(kNoTag);
     noMenu_ = addMenu(noButton_, Vec2(panel.width * kNoShare, y));
+    // Buttons wider than the gap between their centres are shrunk so that they stand apart.
+    const float room = panel.width * (kYesShare - kNoShare) - kButtonGap;
+    for (MenuItem* button : {yesButton_.get(), noButton_.get()}) {
+        const float width = button->getContentSize().width;
+        if (width > room && width > 0) {
+            button->setScale(room / width);
+        }
+    }
 }
 
 void YesNoDialogScene::setButtonTouchEnable(bool enable) {
