@@ -43,7 +43,10 @@ public:
     void setTexture(const std::string& file);
     Texture2D* getTexture() const { return texture_.get(); }
     // The part of the texture shown, in texture pixels; the content size follows.
-    void setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+    void setTextureRect(const Rect& rect) {
+        frameOffset_ = {};
+        setTextureRect(rect, false, rect.size);
+    }
     void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     const Rect& getTextureRect() const { return rect_; }
     bool isTextureRectRotated() const { return rectRotated_; }

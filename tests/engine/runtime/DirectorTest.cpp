@@ -117,6 +117,19 @@ TEST_F(DirectorFixture, AChildAddedDuringTheFadeHearsItsEndOnceWithTheScene) {
     EXPECT_EQ(log, (Log{"late.enter", "late.entered"}));
 }
 
+TEST_F(DirectorFixture, AChangeAskedForDuringAFadeCompletesTheFadeFirst) {
+    director.runWithScene(scene("a"));
+    director.replaceScene(TransitionFade::create(0.5f, scene("b")));
+    stage.advance(0.1);
+    log.clear();
+    director.replaceScene(scene("c"));
+    stage.step();
+    EXPECT_EQ(log, (Log{"a.exit", "a.cleanup", "b.entered", "b.exiting", "b.exit", "b.cleanup", "c.enter",
+                        "c.entered"}));
+    EXPECT_EQ(director.getSceneCount(), 1u);
+    EXPECT_TRUE(director.getTouchDispatcher()->isDispatchEvents());
+}
+
 TEST_F(DirectorFixture, PushedScenesWaitOffStageAndComeBackOnPop) {
     director.runWithScene(scene("root"));
     director.pushScene(scene("one"));
@@ -187,6 +200,30 @@ TEST_F(DirectorFixture, EndEmptiesTheStageAtTheNextFrame) {
     EXPECT_TRUE(director.isEnded());
     EXPECT_FALSE(director.isAnimating());
     EXPECT_EQ(log, (Log{"a.exiting", "a.exit", "a.cleanup"}));
+}
+
+TEST(Application, RunLaunchesThenHandsOverToTheBackendsLoop) {
+    struct Game : Application {
+        bool launches = true;
+        int launched = 0;
+        bool applicationDidFinishLaunching() override {
+            ++launched;
+            return launches;
+        }
+    };
+    Game game;
+    int loops = 0;
+    Application::setRunLoop([&](Application& application) {
+        EXPECT_EQ(&application, &game);
+        ++loops;
+        return 7;
+    });
+    EXPECT_EQ(game.run(), 7);
+    game.launches = false;
+    EXPECT_EQ(game.run(), 1);
+    EXPECT_EQ(game.launched, 2);
+    EXPECT_EQ(loops, 1);
+    Application::setRunLoop(nullptr);
 }
 
 TEST(Application, TargetPlatformIsThePhonesUnlessSet) {

@@ -1,5 +1,6 @@
 #include "engine/backend/Renderer.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/Stage.h"
@@ -151,4 +152,28 @@ TEST_F(DrawFixture, SpritesWhollyOutsideTheClipAreSkipped) {
     EXPECT_EQ(renderer->drawn.size(), 1u);
     stage.step();
     EXPECT_EQ(renderer->drawn.size(), 2u);
+}
+
+TEST_F(DrawFixture, AGradientRunsFromItsStartColourToItsEndColourAlongItsDirection) {
+    struct Case {
+        Vec2 direction;
+        // Red of the corners bottom left, bottom right, top left, top right.
+        int red[4];
+    };
+    const Case cases[] = {
+        {{0, -1}, {200, 200, 0, 0}},  // downwards: start at the top
+        {{1, 0}, {0, 200, 0, 200}},   // to the right: start at the left
+        {{1, 1}, {0, 100, 100, 200}}, // diagonal
+    };
+    for (const Case& c : cases) {
+        RefPtr<LayerGradient> gradient = LayerGradient::create({0, 0, 0, 255}, {200, 0, 0, 128}, c.direction);
+        scene->removeAllChildren();
+        scene->addChild(gradient);
+        stage.step();
+        ASSERT_EQ(renderer->drawn.size(), 1u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(renderer->drawn[0].quad.colors[i].r, c.red[i], 1) << i;
+        }
+    }
+    expectNear(renderer->drawn[0].quad.corners[3], {320, 0});
 }
