@@ -175,13 +175,22 @@ void ParticleSystem::emit() {
         p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVariance * randomMinus1To1()) * kDegreesToRadians;
         p.position = sourcePosition_ + Vec2(-std::cos(angle) * p.radius, -std::sin(angle) * p.radius);
     }
+    p.birthOrigin = emitterOrigin_;
     particles_.push_back(p);
+}
+
+Vec2 ParticleSystem::drawnPosition(const Particle& particle) const {
+    if (positionType_ != PositionType::Free) {
+        return particle.position;
+    }
+    return particle.position + getWorldToNodeTransform().apply(particle.birthOrigin);
 }
 
 void ParticleSystem::update(float dt) {
     if (!(dt > 0)) {
         return;
     }
+    emitterOrigin_ = getNodeToWorldTransform().apply({0, 0});
     if (active_ && config_.emissionRate > 0) {
         float interval = 1.0f / config_.emissionRate;
         emitCounter_ += dt;
@@ -238,7 +247,10 @@ void ParticleSystem::draw(Renderer& renderer, const Transform& transform) {
         return;
     }
     const Color3B& tint = getDisplayedColor();
+    const bool free = positionType_ == PositionType::Free;
+    const Transform worldToNode = free ? getWorldToNodeTransform() : Transform::identity();
     for (const Particle& p : particles_) {
+        const Vec2 at = free ? p.position + worldToNode.apply(p.birthOrigin) : p.position;
         float half = p.size / 2;
         if (half <= 0) {
             continue;
@@ -248,7 +260,7 @@ void ParticleSystem::draw(Renderer& renderer, const Transform& transform) {
         float cosine = std::cos(radians) * half;
         float sine = std::sin(radians) * half;
         auto corner = [&](float x, float y) {
-            return transform.apply({p.position.x + x * cosine - y * sine, p.position.y + x * sine + y * cosine});
+            return transform.apply({at.x + x * cosine - y * sine, at.y + x * sine + y * cosine});
         };
         Quad quad;
         quad.corners[0] = corner(-1, -1);

@@ -25,6 +25,10 @@ class ParticleSystem : public Node {
 public:
     static constexpr float kDurationInfinity = -1;
 
+    // Free: particles stay where they were born when the emitter moves (trails), the default.
+    // Relative and Grouped: particles move along with the emitter.
+    enum class PositionType { Free, Relative, Grouped };
+
     // Null (logged) when the file is missing or describes no emitter.
     static RefPtr<ParticleSystem> create(const std::string& plistFile);
     static RefPtr<ParticleSystem> createWithConfig(const formats::ParticleConfig& config,
@@ -56,6 +60,8 @@ public:
     const formats::ParticleConfig& getConfig() const { return config_; }
     // Where new particles are born, in node space (the emitter's variance spreads them).
     void setSourcePosition(Vec2 position) { sourcePosition_ = position; }
+    void setPositionType(PositionType type) { positionType_ = type; }
+    PositionType getPositionType() const { return positionType_; }
 
     struct Particle {
         Vec2 position;
@@ -73,7 +79,10 @@ public:
         float rotation = 0;
         float deltaRotation = 0;
         float timeToLive = 0;
+        Vec2 birthOrigin; // where the emitter's origin was, in world space, when it was born
     };
+    // Where a particle is drawn, in node space (a free particle stays where it was born).
+    Vec2 drawnPosition(const Particle& particle) const;
     const std::vector<Particle>& particles() const { return particles_; }
 
 private:
@@ -85,6 +94,8 @@ private:
     RefPtr<Texture2D> texture_;
     BlendFunc blend_ = BlendFunc::kAlpha;
     Vec2 sourcePosition_;
+    PositionType positionType_ = PositionType::Free;
+    Vec2 emitterOrigin_; // world position of the node's origin at the current update
     std::vector<Particle> particles_;
     float elapsed_ = 0;
     float emitCounter_ = 0;

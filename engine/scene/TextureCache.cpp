@@ -2,6 +2,7 @@
 
 #include "engine/backend/ImagePixels.h"
 #include "engine/base/Log.h"
+#include "engine/scene/BitmapFont.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
 
@@ -31,6 +32,8 @@ TextureCache* TextureCache::getInstance() {
 void TextureCache::destroyInstance() {
     liveGeneration = 0;
     instance.reset();
+    // Bitmap fonts hold their page textures: they go with the cache.
+    BitmapFont::purgeCache();
 }
 
 TextureCache::TextureCache() : generation_(nextGeneration++) {}

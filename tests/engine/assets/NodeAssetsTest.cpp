@@ -239,3 +239,25 @@ TEST_F(AssetTest, ParticleSystemFinishesAndRemovesItself) {
     EXPECT_FALSE(ParticleSystem::create("bad.plist"));
     EXPECT_EQ(log.countContaining("bad.plist"), 1u);
 }
+
+TEST_F(AssetTest, FreeParticlesStayWhereTheyWereBornWhenTheEmitterMoves) {
+    writeText("trail.plist", particlePlist("<key>particleLifespan</key><real>5</real>"));
+    engine::testing::Stage stage;
+    useAssetFolders();
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<ParticleSystem> trail = ParticleSystem::create("trail.plist");
+    ASSERT_TRUE(trail);
+    EXPECT_EQ(trail->getPositionType(), ParticleSystem::PositionType::Free);
+    trail->setPosition(100, 100);
+    scene->addChild(trail);
+    stage.run(scene);
+    stage.advance(0.5); // 10 a second
+    ASSERT_GT(trail->getParticleCount(), 0u);
+    const ParticleSystem::Particle first = trail->particles()[0];
+    Vec2 bornAt = trail->drawnPosition(first);
+
+    trail->setPosition(300, 100);
+    EXPECT_FLOAT_EQ(trail->drawnPosition(first).x, bornAt.x - 200);
+    trail->setPositionType(ParticleSystem::PositionType::Relative);
+    EXPECT_FLOAT_EQ(trail->drawnPosition(first).x, first.position.x);
+}
