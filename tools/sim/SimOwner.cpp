@@ -17,8 +17,10 @@ SimOwner::SimOwner(puzzle::PuzzleBoard2& board, puzzle::_UsedItem items, bool sk
 }
 
 void SimOwner::report(const std::string& what) {
-    if (listener.onOwnerEvent) {
-        listener.onOwnerEvent(what);
+    for (OwnerListener* each : {&listener, &view}) {
+        if (each->onOwnerEvent) {
+            each->onOwnerEvent(what);
+        }
     }
 }
 
@@ -183,14 +185,18 @@ void SimOwner::saveGameResult() {
 void SimOwner::addScore(int count, int combo, bool fever) {
     int points = puzzle::scorePoints(count, combo, fever);
     score_ += static_cast<std::uint32_t>(points);
-    if (listener.onScore) {
-        listener.onScore(count, combo, fever, points, score_);
+    for (OwnerListener* each : {&listener, &view}) {
+        if (each->onScore) {
+            each->onScore(count, combo, fever, points, score_);
+        }
     }
 }
 
 void SimOwner::animationCombo(int combo) {
-    if (listener.onComboLabel) {
-        listener.onComboLabel(combo);
+    for (OwnerListener* each : {&listener, &view}) {
+        if (each->onComboLabel) {
+            each->onComboLabel(combo);
+        }
     }
 }
 
@@ -209,11 +215,18 @@ void SimOwner::starFervae() {
     report("fever-display-on");
 }
 
-void SimOwner::endFervae() { feverShown_ = false; }
+void SimOwner::endFervae() {
+    if (feverShown_) {
+        feverShown_ = false;
+        report("fever-display-off");
+    }
+}
 
 void SimOwner::showScore(engine::Vec2 boardPoint, int value) {
-    if (listener.onPopup) {
-        listener.onPopup(boardPoint, value, puzzle::popupValue(value, feverShown_));
+    for (OwnerListener* each : {&listener, &view}) {
+        if (each->onPopup) {
+            each->onPopup(boardPoint, value, puzzle::popupValue(value, feverShown_));
+        }
     }
 }
 

@@ -41,7 +41,9 @@ public:
     bool feverShown() const { return feverShown_; }
     bool timeStopRunning() const { return timeStopRunning_; }
     float getThresholdComboIdleTime() const;
+    // The log's listener and the pictures' listener.
     OwnerListener listener;
+    OwnerListener view;
     int level = 1;
 
     // PuzzleBoardOwner

@@ -1,0 +1,209 @@
+#include "tools/sim/BoardScene.h"
+
+#include "engine/base/Random.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+#include "puzzle/PuzzleBoardLayer.h"
+#include "puzzle/ScoreLayers.h"
+#include "puzzle/SplineEffect.h"
+
+namespace tk::sim {
+
+namespace {
+
+using engine::RefPtr;
+
+// What every board picture shares: the background, the board's backdrop, the board layer, the
+// score board, the combo label, the fever trails and the popups.
+class BoardView : public engine::Layer {
+public:
+    bool initView(puzzle::PuzzleBoard2* board) {
+        if (!engine::Layer::init()) {
+            return false;
+        }
+        engine::Size window = engine::Director::getInstance()->getWinSize();
+        RefPtr<engine::Sprite> background = engine::Sprite::create("Background_Base.png");
+        background->setPosition({window.width / 2, window.height / 2});
+        addChild(background.get(), -10);
+        background_ = background;
+        engine::Vec2 origin{(window.width - puzzle::kBoardPixels) / 2, (window.height - puzzle::kBoardPixels) / 2 - 60};
+        RefPtr<engine::Sprite> backdrop = engine::Sprite::createWithSpriteFrameName("pazzle_back.png");
+        backdrop->setOpacity(200);
+        backdrop->setPosition(origin + engine::Vec2(puzzle::kBoardPixels / 2, puzzle::kBoardPixels / 2));
+        addChild(backdrop.get(), 0);
+        boardLayer_ = board != nullptr ? PuzzleBoardLayer::createForBoard(*board) : PuzzleBoardLayer::create();
+        if (!boardLayer_) {
+            return false;
+        }
+        boardLayer_->setPosition(origin);
+        addChild(boardLayer_.get(), 1);
+        scoreBoard_ = ScoreBoardLayer::create();
+        scoreBoard_->setPosition({(window.width - scoreBoard_->getContentSize().width) / 2,
+                                  origin.y + puzzle::kBoardPixels + 20});
+        addChild(scoreBoard_.get(), 2);
+        combo_ = ComboLayer::create();
+        combo_->setPosition({window.width / 2 + 120, origin.y + puzzle::kBoardPixels + 10});
+        addChild(combo_.get(), 3);
+        for (int i = 0; i < 2; ++i) {
+            trails_[static_cast<size_t>(i)] = SplineEffect::create(0, window.width);
+            trails_[static_cast<size_t>(i)]->setPosition(
+                {0, i == 0 ? origin.y - 44 : origin.y + puzzle::kBoardPixels});
+        }
+        return true;
+    }
+
+    void listenTo(SimOwner& owner) {
+        owner.view.onScore = [this](int count, int combo, bool fever, int, std::uint32_t) {
+            scoreBoard_->addScore(count, combo, fever);
+        };
+        owner.view.onPopup = [this](engine::Vec2 point, int, int shown) {
+            RefPtr<ScorePointLayer> popup = ScorePointLayer::create();
+            popup->setPosition(point + boardLayer_->getPosition());
+            addChild(popup.get(), 100000);
+            popup->setScoreWithStartAnimation(shown);
+        };
+        owner.view.onComboLabel = [this](int combo) { combo_->animation(combo); };
+        owner.view.onOwnerEvent = [this](const std::string& what) {
+            if (what == "fever-display-on") {
+                background_->setColor({120, 120, 120});
+                splineTime_ = 0;
+                for (auto& trail : trails_) addChild(trail.get(), 2);
+                feverOn_ = true;
+            } else if (what == "fever-display-off") {
+                background_->setColor({255, 255, 255});
+                for (auto& trail : trails_) removeChild(trail.get());
+                feverOn_ = false;
+            }
+        };
+    }
+
+    // The trails advance every 0.5 s of fever; the pictures follow the board.
+    void afterFrame(float dt) {
+        if (feverOn_) {
+            if (splineTime_ > 0.5f) {
+                for (auto& trail : trails_) trail->updateSprites(dt);
+                splineTime_ = 0;
+            } else {
+                splineTime_ += dt;
+            }
+        }
+        boardLayer_->syncPictures();
+    }
+
+    RefPtr<PuzzleBoardLayer> boardLayer_;
+    RefPtr<ScoreBoardLayer> scoreBoard_;
+    RefPtr<ComboLayer> combo_;
+    RefPtr<engine::Sprite> background_;
+    std::array<RefPtr<SplineEffect>, 2> trails_;
+    float splineTime_ = 0;
+    bool feverOn_ = false;
+};
+
+// The playable board: its own owner, the mouse as the finger.
+class BoardPlayLayer : public BoardView {
+public:
+    static RefPtr<BoardPlayLayer> create(const BoardSceneOptions& options) {
+        RefPtr<BoardPlayLayer> layer(new BoardPlayLayer());
+        layer->options_ = options;
+        return layer->initView(nullptr) && layer->startPlay() ? layer : nullptr;
+    }
+
+    bool startPlay() {
+        engine::Random::seed(playSeed(options_.seed, plays_++));
+        puzzle::PuzzleBoard2& board = boardLayer_->board();
+        owner_ = std::make_unique<SimOwner>(board, options_.items, !options_.opening);
+        listenTo(*owner_);
+        board.setUsedItem(options_.items);
+        board.createBoard();
+        if (options_.items.n1) {
+            board.setRouletteBlock(3);
+        }
+        scoreBoard_->setScore(0);
+        setTouchEnabled(true);
+        setTouchPriority(0);
+        setSwallowsTouches(true);
+        scheduleUpdate();
+        return true;
+    }
+
+    void update(float dt) override {
+        owner_->update(dt);
+        afterFrame(dt);
+        if (owner_->finished()) {
+            restartTimer_ += dt;
+            if (restartTimer_ > 3.0f) {
+                restartTimer_ = 0;
+                rebuild();
+            }
+        }
+    }
+
+    bool onTouchBegan(engine::Touch* touch) override { return boardLayer_->touchBegan(touch); }
+    void onTouchMoved(engine::Touch* touch) override { boardLayer_->touchMoved(touch); }
+    void onTouchEnded(engine::Touch* touch) override { boardLayer_->touchEnded(touch); }
+    void onTouchCancelled(engine::Touch* touch) override { boardLayer_->touchCancelled(touch); }
+
+private:
+    void rebuild() {
+        engine::Vec2 at = boardLayer_->getPosition();
+        removeChild(boardLayer_.get());
+        boardLayer_ = PuzzleBoardLayer::create();
+        boardLayer_->setPosition(at);
+        addChild(boardLayer_.get(), 1);
+        startPlay();
+    }
+
+    BoardSceneOptions options_;
+    std::unique_ptr<SimOwner> owner_;
+    int plays_ = 0;
+    float restartTimer_ = 0;
+};
+
+class SessionView : public BoardView {
+public:
+    static RefPtr<SessionView> create(SimSession& session) {
+        RefPtr<SessionView> view(new SessionView());
+        if (!view->initView(&session.board())) {
+            return nullptr;
+        }
+        view->listenTo(session.owner());
+        view->scoreBoard_->setScore(session.owner().score());
+        return view;
+    }
+};
+
+} // namespace
+
+engine::RefPtr<engine::Scene> createBoardScene(const BoardSceneOptions& options) {
+    RefPtr<engine::Scene> scene = engine::Scene::create();
+    RefPtr<BoardPlayLayer> layer = BoardPlayLayer::create(options);
+    if (!scene || !layer) {
+        return nullptr;
+    }
+    scene->addChild(layer.get());
+    return scene;
+}
+
+FrameHook makeFrameRenderer(std::function<void(engine::Scene& scene, long frame)> render) {
+    struct State {
+        RefPtr<engine::Scene> scene;
+        RefPtr<SessionView> view;
+    };
+    auto state = std::make_shared<State>();
+    return [state, render = std::move(render)](SimSession& session) {
+        if (!state->scene) {
+            state->scene = engine::Scene::create();
+            state->view = SessionView::create(session);
+            if (!state->view) {
+                return;
+            }
+            state->scene->addChild(state->view.get());
+        }
+        state->view->afterFrame(SimSession::kFrameSeconds);
+        render(*state->scene, session.frame());
+    };
+}
+
+} // namespace tk::sim
