@@ -121,6 +121,18 @@ TEST(Node, TransformComposesPositionAnchorScaleRotationAndParents) {
     child->setRotation(0);
     expectNear(child->convertToWorldSpace({0, 10}), {160, 220});
 
+    // With the anchor ignored for position the corner sits at the position; scale still pivots
+    // about the anchor.
+    child->setScaleX(1);
+    child->ignoreAnchorPointForPosition(true);
+    expectNear(child->convertToWorldSpace({0, 0}), {120, 220});
+    child->setScale(2);
+    expectNear(child->convertToWorldSpace({20, 10}), {120 + 40, 220 + 20});
+    expectNear(child->convertToWorldSpace({0, 0}), {120 - 40, 220 - 20});
+    child->setScale(1);
+    child->ignoreAnchorPointForPosition(false);
+    child->setScaleX(-1);
+
     // World to node space undoes the chain.
     Vec2 world{133, 207};
     expectNear(child->convertToWorldSpace(child->convertToNodeSpace(world)), world);
