@@ -6,10 +6,14 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace engine {
 
 std::shared_ptr<ImagePixels> decodeImage(const std::vector<std::uint8_t>& bytes, std::string& error) {
+    // The loaders are set up once, whichever thread decodes first.
+    static std::once_flag loadersReady;
+    std::call_once(loadersReady, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
     if (bytes.empty()) {
         error = "no data";
         return nullptr;

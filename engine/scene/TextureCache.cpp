@@ -7,6 +7,8 @@
 #include "engine/runtime/FileUtils.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace engine {
@@ -18,6 +20,14 @@ std::unique_ptr<TextureCache> instance;
 // destroyed finds it gone and is dropped.
 std::atomic<std::uint64_t> nextGeneration{1};
 std::atomic<std::uint64_t> liveGeneration{0};
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 } // namespace
 
@@ -159,7 +169,8 @@ void TextureCache::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        std::vector<std::uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(job.path);
+        // The path is already resolved: the worker needs no other engine object.
+        std::vector<std::uint8_t> bytes = readFileBytes(job.path);
         std::string error;
         std::shared_ptr<ImagePixels> pixels = bytes.empty() ? nullptr : decodeImage(bytes, error);
         if (bytes.empty()) {

@@ -65,6 +65,8 @@ public:
 
     bool isDragging() const { return dragging_; }
     bool isTouchMoved() const { return touchMoved_; }
+    // Touches the view is following (it follows one at a time).
+    std::size_t getTouchCount() const { return touch_ ? 1 : 0; }
     // The view's rectangle in world (design) coordinates.
     Rect getViewRect() const;
     // True when part of the node (a descendant of the container) lies inside the view's rectangle.
