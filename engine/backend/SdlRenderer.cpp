@@ -238,11 +238,105 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
     return sdl;
 }
 
+namespace {
+
+// A quad that is a rectangle (of any rotation) showing an upright region of its texture, in one
+// colour, can go through SDL's blitter, which is several times faster than its triangle
+// rasteriser in software. Returns false for quads that need the triangles (skewed, rotated
+// frames, per-corner colours).
+struct RectangleQuad {
+    SDL_FRect destination{};
+    SDL_Rect source{};
+    double degrees = 0;
+    int flip = SDL_FLIP_NONE;
+};
+
+bool sameColor(const Quad& quad) {
+    return quad.colors[0] == quad.colors[1] && quad.colors[0] == quad.colors[2] && quad.colors[0] == quad.colors[3];
+}
+
+bool asRectangle(const Quad& quad, int textureWide, int textureHigh, RectangleQuad& out) {
+    constexpr float kTolerance = 0.01f;
+    // Image x axis (bottom left to bottom right) and image y axis downwards (top left to bottom left).
+    Vec2 across{quad.corners[1].x - quad.corners[0].x, quad.corners[1].y - quad.corners[0].y};
+    Vec2 down{quad.corners[0].x - quad.corners[2].x, quad.corners[0].y - quad.corners[2].y};
+    float width = std::hypot(across.x, across.y);
+    float height = std::hypot(down.x, down.y);
+    if (width < kTolerance || height < kTolerance) {
+        return false;
+    }
+    if (std::abs(across.x * down.x + across.y * down.y) > kTolerance * width * height) {
+        return false; // skewed
+    }
+    bool mirrored = across.x * down.y - across.y * down.x < 0;
+    // The texture region: corners must be those of an upright rectangle of the texture.
+    const Vec2* uv = quad.texCoords;
+    if (std::abs(uv[0].x - uv[2].x) > 1e-6f || std::abs(uv[1].x - uv[3].x) > 1e-6f ||
+        std::abs(uv[0].y - uv[1].y) > 1e-6f || std::abs(uv[2].y - uv[3].y) > 1e-6f) {
+        return false;
+    }
+    bool flipX = uv[1].x < uv[0].x;
+    bool flipY = uv[0].y < uv[2].y;
+    float u0 = std::min(uv[0].x, uv[1].x) * textureWide, u1 = std::max(uv[0].x, uv[1].x) * textureWide;
+    float v0 = std::min(uv[0].y, uv[2].y) * textureHigh, v1 = std::max(uv[0].y, uv[2].y) * textureHigh;
+    out.source = {int(std::lround(u0)), int(std::lround(v0)), int(std::lround(u1 - u0)), int(std::lround(v1 - v0))};
+    if (out.source.w <= 0 || out.source.h <= 0) {
+        return false;
+    }
+    // A mirrored rectangle (cross product below zero) is the upright one flipped horizontally,
+    // then turned so that its flipped x axis runs along `across`.
+    if (mirrored) {
+        flipX = !flipX;
+        across = {-across.x, -across.y};
+    }
+    out.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    out.degrees = std::atan2(across.y, across.x) * 180.0 / 3.14159265358979;
+    float centreX = (quad.corners[0].x + quad.corners[3].x) / 2;
+    float centreY = (quad.corners[0].y + quad.corners[3].y) / 2;
+    out.destination = {centreX - width / 2, centreY - height / 2, width, height};
+    return true;
+}
+
+} // namespace
+
 void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc blend) {
     if (!renderer_) {
         return;
     }
     SDL_Texture* sdl = texture ? textureFor(texture) : nullptr;
+    SDL_BlendMode mode = sdlBlendMode(blend);
+    if (sameColor(quad)) {
+        const Color4B& color = quad.colors[0];
+        if (sdl) {
+            int wide = 0, high = 0;
+            SDL_QueryTexture(sdl, nullptr, nullptr, &wide, &high);
+            RectangleQuad rectangle;
+            if (asRectangle(quad, wide, high, rectangle)) {
+                SDL_SetTextureBlendMode(sdl, mode);
+                SDL_SetTextureColorMod(sdl, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(sdl, color.a);
+                if (SDL_RenderCopyExF(renderer_, sdl, &rectangle.source, &rectangle.destination, rectangle.degrees, nullptr,
+                                      SDL_RendererFlip(rectangle.flip)) == 0) {
+                    ++quadsThisFrame_;
+                }
+                return;
+            }
+        } else if (!texture) {
+            // An upright flat rectangle is a plain fill.
+            const Vec2* c = quad.corners;
+            bool upright = c[0].x == c[2].x && c[1].x == c[3].x && c[0].y == c[1].y && c[2].y == c[3].y;
+            if (upright) {
+                SDL_FRect rect{std::min(c[0].x, c[1].x), std::min(c[0].y, c[2].y), std::abs(c[1].x - c[0].x),
+                               std::abs(c[0].y - c[2].y)};
+                SDL_SetRenderDrawBlendMode(renderer_, mode);
+                SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+                if (SDL_RenderFillRectF(renderer_, &rect) == 0) {
+                    ++quadsThisFrame_;
+                }
+                return;
+            }
+        }
+    }
     SDL_Vertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         vertices[i].position = {quad.corners[i].x, quad.corners[i].y};
@@ -252,13 +346,13 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
     }
     // Corners run bottom left, bottom right, top left, top right: two triangles share the diagonal.
     static const int kIndices[6] = {0, 1, 2, 2, 1, 3};
-    SDL_BlendMode mode = sdlBlendMode(blend);
     if (sdl) {
         SDL_SetTextureBlendMode(sdl, mode);
+        SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdl, 255);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
-    // A flat quad goes through the geometry path too; SDL then blends with the draw blend mode.
     if (SDL_RenderGeometry(renderer_, sdl, vertices, 4, kIndices, 6) == 0) {
         ++quadsThisFrame_;
     }

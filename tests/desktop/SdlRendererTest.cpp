@@ -97,6 +97,45 @@ TEST_F(SdlRendererTest, SpriteIsDrawnAtItsPositionRotatedTintedAndFaded) {
     EXPECT_EQ(designPixel(100 + 45, 100), (Rgb{0, 0, 0}));
 }
 
+// A texture with a red left half over a green one, and a blue top row, turned and mirrored.
+TEST_F(SdlRendererTest, FlipsMirrorsAndTurnsKeepTheImageTheRightWayRound) {
+    auto pixels = std::make_shared<ImagePixels>(40, 20);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = pixels->pixel(x, y);
+            p[0] = x < 20 ? 255 : 0, p[1] = x < 20 ? 0 : 255, p[2] = y < 4 ? 255 : 0, p[3] = 255;
+        }
+    }
+    auto texture = textureFromPixels("halves", pixels);
+    struct Case {
+        const char* name;
+        bool flipX, flipY;
+        float scaleX, rotation;
+        Rgb left, top; // 10 points left of the centre; 2 right of it and 8 above
+    };
+    const Case kCases[] = {
+        {"upright", false, false, 1, 0, {255, 0, 0}, {0, 255, 255}},
+        {"flipped", true, false, 1, 0, {0, 255, 0}, {255, 0, 255}},
+        {"mirrored", false, false, -1, 0, {0, 255, 0}, {255, 0, 255}},
+        {"mirrored and flipped", true, false, -1, 0, {255, 0, 0}, {0, 255, 255}},
+        {"half a turn", false, false, 1, 180, {0, 255, 0}, {255, 0, 0}},
+        {"upside down", false, true, 1, 0, {255, 0, 0}, {0, 255, 0}},
+    };
+    for (const Case& c : kCases) {
+        scene_ = Scene::create();
+        auto sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(320, 480);
+        sprite->setFlipX(c.flipX);
+        sprite->setFlipY(c.flipY);
+        sprite->setScaleX(c.scaleX);
+        sprite->setRotation(c.rotation);
+        scene_->addChild(sprite);
+        drawFrame();
+        EXPECT_EQ(designPixel(310, 478), c.left) << c.name;
+        EXPECT_EQ(designPixel(322, 488), c.top) << c.name;
+    }
+}
+
 TEST_F(SdlRendererTest, BlendModesAddAndMultiply) {
     auto base = LayerColor::create({0, 100, 0, 255}, 300, 100);
     base->setPosition(0, 0);
