@@ -327,9 +327,8 @@ void updateNnFlag(Call& call)
 void getPearl(Call& call)
 {
     Player& player = call.player();
-    // The client's answer model keeps only a dictionary or an array as the detail, so the count
-    // travels under a key of its own.
-    put(call.detail.get(), "pearl", player.pearl);
+    // The screen base reads the whole detail as the count: the detail is the count's text itself.
+    call.detail = Json(cJSON_CreateString(std::to_string(player.pearl).c_str()));
 }
 
 void getProfile(Call& call)

@@ -147,8 +147,10 @@ TEST_F(AccountsTest, NicknameProfileAndFlags)
     for (const char* key : {"lv", "win", "lose", "draw", "best_score", "max_consecutive", "newest_consecutives"})
         EXPECT_NE(profile.item(key), nullptr) << key;
 
-    // The pearl refresh.
-    EXPECT_EQ(post("user4/get_pearl", guest(uid)).text("pearl"), login.text("pearl"));
+    // The pearl refresh: the screen base reads the whole detail as the count.
+    Reply pearl = post("user4/get_pearl", guest(uid));
+    EXPECT_EQ(pearl.scalar(), login.text("pearl"));
+    EXPECT_FALSE(cJSON_IsObject(pearl.detail));
 }
 
 TEST_F(AccountsTest, ReviewThanksCarriesTheCheckDigitAndRewardsOnce)

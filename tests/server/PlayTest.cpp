@@ -58,7 +58,7 @@ TEST_F(PlayTest, StartChargesItemsAndRefusesWhatCannotBePaid)
     EXPECT_EQ(post("game4/start/", play(me, "n2")).header, -9999);
     EXPECT_EQ(post("game4/start/", play(me, "n9")).header, -1000);
     ASSERT_EQ(post("game4/start/", play(me, "n1")).header, 0);
-    EXPECT_EQ(post("user4/get_pearl", me).number("pearl"), pearls - 1);
+    EXPECT_EQ(post("user4/get_pearl", me).scalar(), std::to_string(pearls - 1));
 
     // A rare item only when it was offered by the last item list.
     EXPECT_EQ(post("game4/start/", play(me, "", "r1")).header, -9999);

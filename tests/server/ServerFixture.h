@@ -26,6 +26,8 @@ struct Reply {
     std::string text(const char* key) const;
     long long number(const char* key) const { return std::stoll("0" + text(key)); }
     const cJSON* item(const char* key) const { return cJSON_GetObjectItemCaseSensitive(detail, key); }
+    // The detail itself when it is a text ("" otherwise).
+    std::string scalar() const { return cJSON_IsString(detail) ? detail->valuestring : ""; }
 };
 
 using Fields = std::map<std::string, std::string>;
