@@ -151,7 +151,11 @@ void AndroidLayer::goToNextScene(RefPtr<Scene> scene) { goToNextScene(std::move(
 
 void AndroidLayer::goToNextScene(RefPtr<Scene> scene, bool check) {
     bool refused = false;
-    if (check && hasActivity()) {
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (check && running && running->getChildByTag(kReturnTitleDialogTag)) {
+        // Once refused, the only way on is the dialog's button to the title screen.
+        refused = true;
+    } else if (check && hasActivity()) {
         if (isOverDate()) {
             timeoutOrOverDateProc("MESSAGE_OVERDATE");
             refused = true;

@@ -140,6 +140,11 @@ TEST_F(AndroidLayerTest, ScreenChangeGoesThroughAtTenMinutesAndIsRefusedJustAfte
     EXPECT_EQ(dialog->getMessage(), LocalizedString::getLocalizedString("MESSAGE_TIMEOUT"));
     EXPECT_NE(dialog->getMessage(), "MESSAGE_TIMEOUT");
     EXPECT_FALSE(dialog->getCloseMenu()->isVisible());
+    // Trying again at once is refused too: the refusal recorded activity, but the dialog stands.
+    next->goToNextScene(sceneWith(RecordingScreen::create()));
+    stage_.step();
+    EXPECT_EQ(stage_.runningScene(), nextScene.get());
+    EXPECT_EQ(nextScene->getChildrenCount(), 2u);
 
     // Its only way on is the title screen, through a fade, with the event model cleared.
     stage_.advance(0.7);
