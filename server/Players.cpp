@@ -173,12 +173,16 @@ int experiencePercent(const Player& player, const GameConstants& game)
 
 int gainExperience(Player& player, int64_t amount, const GameConstants& game)
 {
+    // At most one level per play: the client raises its level by one on a level up. Experience
+    // beyond the new level stops just short of the next one.
     int gained = 0;
     player.exp += amount;
-    while (player.lv < game.maxLevel && player.exp >= experienceForLevel(player.lv)) {
+    if (player.lv < game.maxLevel && player.exp >= experienceForLevel(player.lv)) {
         player.exp -= experienceForLevel(player.lv);
         ++player.lv;
-        ++gained;
+        gained = 1;
+        if (player.lv < game.maxLevel)
+            player.exp = std::min(player.exp, experienceForLevel(player.lv) - 1);
     }
     if (player.lv >= game.maxLevel)
         player.exp = 0;

@@ -189,7 +189,11 @@ void situationList(Call& call)
 void opponentStatus(Call& call)
 {
     Player& player = call.player();
-    auto m = loadMatch(call, call.params.integer("vsid"));
+    const int64_t vsid = call.params.integer("vsid");
+    // The profile's battle button asks with vsid -1 and the opponent when no match runs yet.
+    if (vsid == -1 && call.params.has("opponent_uid"))
+        return describeAgainst(call, player, opponentFor(call, call.params.integer("opponent_uid"), player));
+    auto m = loadMatch(call, vsid);
     if (!m || m->sideOf(player.uid) < 0)
         return call.refuse(kNothing, "no such match of this player");
     Player opponent = call.other(m->uid[1 - m->sideOf(player.uid)]);

@@ -118,6 +118,11 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
     Reply extended = post("game4/result/", with(me, {{"score", std::to_string(ceiling + 1)}, {"used_items", "r3,n4"}}));
     ASSERT_EQ(extended.header, 0);
     EXPECT_EQ(extended.number("bonusLvScore"), (ceiling + 1) * 2 / 100);
+    // Thousands of experience points still raise one level only, as the client counts it up.
+    EXPECT_EQ(extended.text("isLevelUp"), "1");
+    EXPECT_EQ(extended.text("lv"), "3");
+    EXPECT_EQ(extended.text("pearl"), std::to_string(config_.game.levelUpPearls));
+    EXPECT_LT(extended.number("exp"), 100);
     EXPECT_EQ(post("game4/result/", with(me, {{"score", "10"}, {"used_items", ""}})).header, -9999);  // saved once
 
     ASSERT_EQ(post("game4/start/", play(me)).header, 0);

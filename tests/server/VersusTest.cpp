@@ -44,6 +44,12 @@ TEST_F(VersusTest, ThreeRoundsInTurnsWithPointsAndOutcome)
     EXPECT_EQ(before.text("situation"), "your turn");
     EXPECT_EQ(before.text("opponent_name"), "Bo");
     EXPECT_EQ(scores(before, "scores"), "-1:-1 -1:-1 -1:-1");
+    // The profile's battle button asks the status with the profile's vsid -1 and the opponent.
+    Reply fromProfile = post("vs4/opponentStatus/", with(asA, {{"vsid", "-1"}, {"opponent_uid", std::to_string(b)}}));
+    ASSERT_EQ(fromProfile.header, 0);
+    EXPECT_EQ(fromProfile.text("vsid"), "-1");
+    EXPECT_EQ(fromProfile.text("opponent_uid"), std::to_string(b));
+    EXPECT_EQ(post("vs4/opponentStatus/", with(asA, {{"vsid", "-1"}})).header, -5000);
 
     Reply a1 = playRound(asA, "-1", b, 300000);
     ASSERT_EQ(a1.header, 0);
