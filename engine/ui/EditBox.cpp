@@ -62,7 +62,10 @@ bool EditBox::initWithSizeAndBackground(const Size& size, RefPtr<Scale9Sprite> b
     setTouchEnabled(true);
     ignoreAnchorPointForPosition(false);
     setAnchorPoint({0.5f, 0.5f});
-    background_ = background ? std::move(background) : Scale9Sprite::create("");
+    // Without a background the box is bare text.
+    bool bare = !background;
+    background_ = bare ? Scale9Sprite::create("") : std::move(background);
+    background_->setVisible(!bare);
     background_->setAnchorPoint({0, 0});
     Node::addChild(background_, 0);
     label_ = Label::createWithTTF("", fontName_, fontSize_);
