@@ -1,5 +1,7 @@
 #include "engine/runtime/Keypad.h"
 
+#include "engine/scene/Node.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -49,6 +51,7 @@ bool KeypadDispatcher::dispatch(void (KeypadDelegate::*key)()) {
     for (std::size_t i = 0; i < count; ++i) {
         if (KeypadDelegate* delegate = delegates_[i]) {
             heard = true;
+            RefPtr<Node> hold = holdIfNodeOnStage(delegate);
             (delegate->*key)();
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/runtime/Scheduler.h"
 
+#include "engine/scene/Node.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -12,6 +14,8 @@ constexpr double kTimeEpsilon = 1e-5;
 } // namespace
 
 struct Scheduler::TargetEntry {
+    // Set for node targets: held through their callbacks, which may take them off the stage.
+    Node* node = nullptr;
     bool paused = false;
     std::vector<Timer*> timers;
     UpdateEntry* update = nullptr;
@@ -45,6 +49,7 @@ Scheduler::TargetEntry& Scheduler::targetEntry(Ref* target, bool paused) {
     auto [it, inserted] = targets_.try_emplace(target);
     if (inserted) {
         it->second.paused = paused;
+        it->second.node = dynamic_cast<Node*>(target);
     }
     return it->second;
 }
@@ -222,6 +227,7 @@ void Scheduler::runUpdates(float dt) {
     for (std::size_t i = 0; i < updates_.size(); ++i) {
         UpdateEntry& entry = *updates_[i];
         if (!entry.dead && !entry.owner->paused) {
+            RefPtr<Node> hold = holdIfNodeOnStage(entry.owner->node);
             entry.fn(dt);
         }
     }
@@ -249,6 +255,7 @@ void Scheduler::runTimers(float dt, std::size_t count) {
             ++deadCount_;
             needsSweep_ = true;
         }
+        RefPtr<Node> hold = holdIfNodeOnStage(timer.owner->node);
         timer.fn(elapsed);
     }
 }

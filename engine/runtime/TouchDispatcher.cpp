@@ -2,6 +2,7 @@
 
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TouchDelegate.h"
+#include "engine/scene/Node.h"
 
 #include <algorithm>
 
@@ -151,6 +152,7 @@ void TouchDispatcher::touchBegan(int id, Vec2 designPoint) {
         if (handlers_[i].removed) {
             continue;
         }
+        RefPtr<Node> hold = holdIfNodeOnStage(handlers_[i].delegate);
         if (handlers_[i].delegate->onTouchBegan(touch.get())) {
             Handler& handler = handlers_[i];
             if (!handler.removed) {
@@ -195,6 +197,7 @@ void TouchDispatcher::dispatchFollowUp(int id, Vec2 designPoint, Phase phase) {
         if (phase != Phase::Moved) {
             handler.claimed.erase(claim);
         }
+        RefPtr<Node> hold = holdIfNodeOnStage(delegate);
         switch (phase) {
         case Phase::Moved:
             delegate->onTouchMoved(touch.get());

@@ -224,4 +224,12 @@ private:
     bool cascadeColor_ = false;
 };
 
+// A handler that is a node on stage, held for the length of a callback that may take it off the
+// stage for good (a dialog closing itself on a touch or the back key). Anything else is not held:
+// it may not be owned by a reference at all.
+template <typename Handler> RefPtr<Node> holdIfNodeOnStage(Handler* handler) {
+    Node* node = dynamic_cast<Node*>(handler);
+    return node && node->isRunning() ? RefPtr<Node>(node) : RefPtr<Node>();
+}
+
 } // namespace engine
