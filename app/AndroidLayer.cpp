@@ -29,19 +29,22 @@ namespace {
 TimeValue activityTime;
 std::string beforeDate;
 
-bool hasActivity() { return activityTime.seconds != 0 || activityTime.microseconds != 0; }
+bool hasActivity() {
+    return activityTime.seconds != 0 || activityTime.microseconds != 0;
+}
 
 std::string className(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                 std::free);
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 // Screens whose return from background skips the pearl refresh.
 constexpr const char* kNoPearlRefreshScreens[] = {
-    "TitleScene",        "FBGuideScene",       "GameScene2",       "InvitationScene",        "GameResultPostScene",
-    "GameResultRankUpPostScene", "EventRankingScene", "SelectAccountScene", "VsGameResultStatusScene",
+    "TitleScene",        "FBGuideScene",        "GameScene2",
+    "InvitationScene",   "GameResultPostScene", "GameResultRankUpPostScene",
+    "EventRankingScene", "SelectAccountScene",  "VsGameResultStatusScene",
 };
 
 } // namespace
@@ -59,8 +62,10 @@ bool AndroidLayer::init() {
     const Size window = Director::getInstance()->getWinSize();
     landscape_ = window.width >= window.height;
     NotificationCenter* center = NotificationCenter::getInstance();
-    center->addObserver(this, [this](Ref*) { orientationChanged(); }, kOrientationChanged);
-    center->addObserver(this, [this](Ref* object) { applicationDidBecomeActive(object); }, kDidBecomeActive);
+    center->addObserver(
+        this, [this](Ref*) { orientationChanged(); }, kOrientationChanged);
+    center->addObserver(
+        this, [this](Ref* object) { applicationDidBecomeActive(object); }, kDidBecomeActive);
     return true;
 }
 
@@ -70,14 +75,20 @@ AndroidLayer::~AndroidLayer() {
     }
 }
 
-TimeValue AndroidLayer::getStartTime() { return activityTime; }
-const std::string& AndroidLayer::getBeforeDate() { return beforeDate; }
+TimeValue AndroidLayer::getStartTime() {
+    return activityTime;
+}
+const std::string& AndroidLayer::getBeforeDate() {
+    return beforeDate;
+}
 void AndroidLayer::resetActivityForTesting() {
     activityTime = TimeValue{};
     beforeDate.clear();
 }
 
-void AndroidLayer::updateTimer() { activityTime = Clock::now(); }
+void AndroidLayer::updateTimer() {
+    activityTime = Clock::now();
+}
 
 // --- Keys ------------------------------------------------------------------------------------------
 
@@ -111,8 +122,8 @@ void AndroidLayer::finishScreenFailed() {
 }
 
 void AndroidLayer::showExitDialog() {
-    RefPtr<YesNoDialogScene> dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_GAME_END"),
-                                                               this, &AndroidLayer::exitDialogAnswered);
+    RefPtr<YesNoDialogScene> dialog = YesNoDialogScene::create(
+        LocalizedString::getLocalizedString("MESSAGE_GAME_END"), this, &AndroidLayer::exitDialogAnswered);
     if (!dialog) {
         return;
     }
@@ -147,7 +158,9 @@ void AndroidLayer::endGame() {
 
 // --- Screen change ---------------------------------------------------------------------------------
 
-void AndroidLayer::goToNextScene(RefPtr<Scene> scene) { goToNextScene(std::move(scene), true); }
+void AndroidLayer::goToNextScene(RefPtr<Scene> scene) {
+    goToNextScene(std::move(scene), true);
+}
 
 void AndroidLayer::goToNextScene(RefPtr<Scene> scene, bool check) {
     bool refused = false;
@@ -255,7 +268,8 @@ void AndroidLayer::connectForGetPearl() {
     RefPtr<Dictionary> parameters = Dictionary::create();
     parameters->setString(UserModel::getInstance()->getGameUserId(), "uid");
     RefPtr<NetworkManager> request = NetworkManager::create();
-    request->setTarget(this, &AndroidLayer::successConnectionForGetPearl, &AndroidLayer::failConnectionForGetPearl);
+    request->setTarget(this, &AndroidLayer::successConnectionForGetPearl,
+                       &AndroidLayer::failConnectionForGetPearl);
     request->asyncConnection(kGetPearlPath, parameters);
 }
 
@@ -273,7 +287,9 @@ void AndroidLayer::successConnectionForGetPearl(TransferDataModel* model) {
     onForeground();
 }
 
-void AndroidLayer::failConnectionForGetPearl() { onForeground(); }
+void AndroidLayer::failConnectionForGetPearl() {
+    onForeground();
+}
 
 void AndroidLayer::networkErrorDialogButton_Tapped(Ref* sender) {
     (void)sender;
@@ -342,9 +358,21 @@ void AndroidLayer::onExit() {
 }
 
 // Screens override these; the base only records the activity.
-void AndroidLayer::onForeground() { updateTimer(); }
-void AndroidLayer::setPortraitLayout() { updateTimer(); }
-void AndroidLayer::setLandscapeLayout() { updateTimer(); }
-void AndroidLayer::initAnimation() { updateTimer(); }
-void AndroidLayer::releaseAnimation() { updateTimer(); }
-void AndroidLayer::orientationAnimation() { updateTimer(); }
+void AndroidLayer::onForeground() {
+    updateTimer();
+}
+void AndroidLayer::setPortraitLayout() {
+    updateTimer();
+}
+void AndroidLayer::setLandscapeLayout() {
+    updateTimer();
+}
+void AndroidLayer::initAnimation() {
+    updateTimer();
+}
+void AndroidLayer::releaseAnimation() {
+    updateTimer();
+}
+void AndroidLayer::orientationAnimation() {
+    updateTimer();
+}

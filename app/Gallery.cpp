@@ -37,7 +37,9 @@ struct Page {
     std::function<void(Scene&, const Size&)> build;
 };
 
-const std::string& text(const char* key) { return LocalizedString::getLocalizedString(key); }
+const std::string& text(const char* key) {
+    return LocalizedString::getLocalizedString(key);
+}
 
 void addLabel(Node& parent, const std::string& content, float size, Vec2 position, int z = 10) {
     RefPtr<Label> label = Label::createWithTTF(content, "Thonburi", size);
@@ -62,9 +64,9 @@ void buildWidgets(Scene& scene, const Size& window) {
 
     const float left = landscape ? window.width * 0.25f : window.width * 0.5f;
     const float top = window.height - 170;
-    RefPtr<MenuItemImageWithTapSE> button = MenuItemImageWithTapSE::create(
-        LocalizedString::getLocaleImagePath("Button_ItemSelected.png"),
-        LocalizedString::getLocaleImagePath("Button_ItemSelectedon.png"));
+    RefPtr<MenuItemImageWithTapSE> button =
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_ItemSelected.png"),
+                                       LocalizedString::getLocaleImagePath("Button_ItemSelectedon.png"));
     button->setPosition(left, top);
     menu->addChild(button);
 
@@ -100,13 +102,14 @@ void buildWidgets(Scene& scene, const Size& window) {
     container->addChild(rowsMenu);
     for (int row = 0; row < rows; ++row) {
         const float y = rowHeight * (rows - row) - rowHeight / 2;
-        RefPtr<LayerColor> strip = LayerColor::create(
-            row % 2 ? Color4B{250, 240, 220, 230} : Color4B{235, 220, 195, 230}, viewSize.width, rowHeight - 4);
+        RefPtr<LayerColor> strip =
+            LayerColor::create(row % 2 ? Color4B{250, 240, 220, 230} : Color4B{235, 220, 195, 230},
+                               viewSize.width, rowHeight - 4);
         strip->setPosition(0, y - rowHeight / 2 + 2);
         container->addChild(strip, -1);
-        RefPtr<MenuItemImageWithTapSE> status = MenuItemImageWithTapSE::create(
-            LocalizedString::getLocaleImagePath("Button_Status.png"),
-            LocalizedString::getLocaleImagePath("Button_Status.png"));
+        RefPtr<MenuItemImageWithTapSE> status =
+            MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Status.png"),
+                                           LocalizedString::getLocaleImagePath("Button_Status.png"));
         status->setScale(0.8f);
         status->setPosition(viewSize.width - 115, y);
         rowsMenu->addChild(status);
@@ -132,7 +135,8 @@ const std::vector<Page>& pages() {
          }},
         {"return-to-title dialog",
          [](Scene& scene, const Size&) {
-             RefPtr<SingleButtonDialogScene> dialog = SingleButtonDialogScene::create(text("MESSAGE_TIMEOUT"));
+             RefPtr<SingleButtonDialogScene> dialog =
+                 SingleButtonDialogScene::create(text("MESSAGE_TIMEOUT"));
              dialog->setVisibleCloseButton(false);
              addDialog(scene, dialog);
          }},
@@ -149,11 +153,14 @@ const std::vector<Page>& pages() {
          }},
         {"picture dialog",
          [](Scene& scene, const Size&) {
-             RefPtr<DispSpriteDialog> dialog = DispSpriteDialog::create(nullptr, SenderHandler(), SenderHandler());
-             dialog->setMessage(formatText("%s\n%s%d", formatText(text("MESSAGE_EXTEND_TIME").c_str(), 10).c_str(),
+             RefPtr<DispSpriteDialog> dialog =
+                 DispSpriteDialog::create(nullptr, SenderHandler(), SenderHandler());
+             dialog->setMessage(formatText("%s\n%s%d",
+                                           formatText(text("MESSAGE_EXTEND_TIME").c_str(), 10).c_str(),
                                            text("MESSAGE_HAVE_PEARL").c_str(), 25),
                                 32);
-             dialog->setMainImage(Sprite::create(LocalizedString::getLocaleImagePath("RareItem_ExtraTime.png")).get());
+             dialog->setMainImage(
+                 Sprite::create(LocalizedString::getLocaleImagePath("RareItem_ExtraTime.png")).get());
              addDialog(scene, dialog);
          }},
         {"busy indicator",
@@ -178,7 +185,9 @@ void turnDesignSize(bool landscape) {
 
 } // namespace
 
-int galleryPageCount() { return static_cast<int>(pages().size()); }
+int galleryPageCount() {
+    return static_cast<int>(pages().size());
+}
 
 std::string galleryPageName(int page) {
     return page >= 0 && page < galleryPageCount() ? pages()[static_cast<std::size_t>(page)].name : "";

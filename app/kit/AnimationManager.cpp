@@ -6,7 +6,9 @@
 
 using namespace engine;
 
-RefPtr<AnimationManager> AnimationManager::create() { return makeRef<AnimationManager>(); }
+RefPtr<AnimationManager> AnimationManager::create() {
+    return makeRef<AnimationManager>();
+}
 
 void AnimationManager::setFadeOutAnimation(Node* node) {
     if (!node) {

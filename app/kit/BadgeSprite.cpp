@@ -29,6 +29,10 @@ bool BadgeSprite::addLabel() {
     return true;
 }
 
-void BadgeSprite::setNumber(int number) { setString(std::to_string(number)); }
+void BadgeSprite::setNumber(int number) {
+    setString(std::to_string(number));
+}
 
-void BadgeSprite::setString(const std::string& text) { label_->setString(text); }
+void BadgeSprite::setString(const std::string& text) {
+    label_->setString(text);
+}

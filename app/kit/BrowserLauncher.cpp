@@ -15,9 +15,13 @@ engine::RefPtr<engine::Node>& rememberedScreen() {
 
 } // namespace
 
-void BrowserLauncher::launchUrl(const std::string& url) { host::bridge().launchUrl(url); }
+void BrowserLauncher::launchUrl(const std::string& url) {
+    host::bridge().launchUrl(url);
+}
 
-void BrowserLauncher::showWebView(const std::string& url, float offset) { host::bridge().addWebView(url, offset); }
+void BrowserLauncher::showWebView(const std::string& url, float offset) {
+    host::bridge().addWebView(url, offset);
+}
 
 void BrowserLauncher::showWebViewWithScene(const std::string& url, engine::Node* screen, float offset) {
     rememberedScreen() = screen;
@@ -33,8 +37,12 @@ void BrowserLauncher::doAction() {
     Routes::openEventRanking();
 }
 
-void BrowserLauncher::closeWebView() { host::bridge().closeWebView(); }
+void BrowserLauncher::closeWebView() {
+    host::bridge().closeWebView();
+}
 
-void BrowserLauncher::resetForTesting() { rememberedScreen() = nullptr; }
+void BrowserLauncher::resetForTesting() {
+    rememberedScreen() = nullptr;
+}
 
 } // namespace EngineExt

@@ -33,7 +33,8 @@ const Color3B kStrokeColor{10, 10, 10};
 
 } // namespace
 
-RefPtr<DispSpriteDialog> DispSpriteDialog::create(Ref* target, SenderHandler yesNoHandler, SenderHandler closeHandler) {
+RefPtr<DispSpriteDialog> DispSpriteDialog::create(Ref* target, SenderHandler yesNoHandler,
+                                                  SenderHandler closeHandler) {
     RefPtr<DispSpriteDialog> dialog(new DispSpriteDialog());
     return dialog->initDialog(target, std::move(yesNoHandler), std::move(closeHandler)) ? dialog : nullptr;
 }
@@ -54,8 +55,8 @@ bool DispSpriteDialog::initDialog(Ref* target, SenderHandler yesNoHandler, Sende
     panel_->setCascadeOpacityEnabled(true);
     panel_->setScale(0);
     addChild(panel_);
-    panel_->runAction(
-        EaseElasticOut::create(ScaleTo::create(kSwellSeconds, NodeUtil::fitScale(panel_->getContentSize(), window))));
+    panel_->runAction(EaseElasticOut::create(
+        ScaleTo::create(kSwellSeconds, NodeUtil::fitScale(panel_->getContentSize(), window))));
 
     const Size panel = panel_->getContentSize();
     auto answer = makeSelector(this, &DispSpriteDialog::answerTapped);
@@ -77,7 +78,8 @@ bool DispSpriteDialog::initDialog(Ref* target, SenderHandler yesNoHandler, Sende
     }
     panel_->addChild(menu_, kMenuZ);
 
-    NotificationCenter::getInstance()->addObserver(this, [this](Ref*) { relayout(); }, kOrientationChanged);
+    NotificationCenter::getInstance()->addObserver(
+        this, [this](Ref*) { relayout(); }, kOrientationChanged);
     return true;
 }
 
@@ -107,8 +109,9 @@ void DispSpriteDialog::setMessage(const std::string& text, float fontSize) {
         messageStroke_->removeFromParent();
     }
     const Size panel = panel_->getContentSize();
-    message_ = Label::createWithTTF(text, kMessageFont, fontSize < 0 ? kDefaultFontSize : fontSize,
-                                    Size(panel.width * 0.9f, 0), TextHAlignment::Center, TextVAlignment::Center);
+    message_ =
+        Label::createWithTTF(text, kMessageFont, fontSize < 0 ? kDefaultFontSize : fontSize,
+                             Size(panel.width * 0.9f, 0), TextHAlignment::Center, TextVAlignment::Center);
     message_->setPosition(panel.width / 2, panel.height * kMessageHeightShare);
     panel_->addChild(message_, kMessageZ);
     messageStroke_ = NodeUtil::createStroke(message_, kStrokeSize, kStrokeColor);
@@ -188,10 +191,11 @@ void DispSpriteDialog::exitDialog() {
     }
     closing_ = true;
     menu_->setEnabled(false);
-    runAction(Sequence::create({FadeTo::create(kCloseSeconds, 0), CallFunc::create([this] { closeDialog(); })}));
+    runAction(
+        Sequence::create({FadeTo::create(kCloseSeconds, 0), CallFunc::create([this] { closeDialog(); })}));
     panel_->stopAllActions();
-    panel_->runAction(Spawn::create({EaseBackIn::create(ScaleTo::create(kCloseSeconds, 0.0f)),
-                                     FadeOut::create(kCloseSeconds)}));
+    panel_->runAction(Spawn::create(
+        {EaseBackIn::create(ScaleTo::create(kCloseSeconds, 0.0f)), FadeOut::create(kCloseSeconds)}));
 }
 
 void DispSpriteDialog::closeDialog() {

@@ -2,13 +2,17 @@
 
 using namespace engine;
 
-RefPtr<KestScrollMenu> KestScrollMenu::create() { return createWithArray({}); }
+RefPtr<KestScrollMenu> KestScrollMenu::create() {
+    return createWithArray({});
+}
 
 RefPtr<KestScrollMenu> KestScrollMenu::create(std::initializer_list<RefPtr<MenuItem>> items) {
     return createWithArray(std::vector<RefPtr<MenuItem>>(items));
 }
 
-RefPtr<KestScrollMenu> KestScrollMenu::createWithItem(RefPtr<MenuItem> item) { return create({std::move(item)}); }
+RefPtr<KestScrollMenu> KestScrollMenu::createWithItem(RefPtr<MenuItem> item) {
+    return create({std::move(item)});
+}
 
 RefPtr<KestScrollMenu> KestScrollMenu::createWithArray(const std::vector<RefPtr<MenuItem>>& items) {
     RefPtr<KestScrollMenu> menu = makeRef<KestScrollMenu>();

@@ -13,9 +13,11 @@ public:
     static constexpr int kTouchPriority = 100;
 
     static engine::RefPtr<KestScrollMenu> create();
-    static engine::RefPtr<KestScrollMenu> create(std::initializer_list<engine::RefPtr<engine::MenuItem>> items);
+    static engine::RefPtr<KestScrollMenu>
+    create(std::initializer_list<engine::RefPtr<engine::MenuItem>> items);
     static engine::RefPtr<KestScrollMenu> createWithItem(engine::RefPtr<engine::MenuItem> item);
-    static engine::RefPtr<KestScrollMenu> createWithArray(const std::vector<engine::RefPtr<engine::MenuItem>>& items);
+    static engine::RefPtr<KestScrollMenu>
+    createWithArray(const std::vector<engine::RefPtr<engine::MenuItem>>& items);
 
     void setMoved(bool moved) { moved_ = moved; }
     bool isMoved() const { return moved_; }

@@ -4,7 +4,9 @@
 
 using namespace engine;
 
-RefPtr<KestScrollView> KestScrollView::create() { return create(Size(200, 200)); }
+RefPtr<KestScrollView> KestScrollView::create() {
+    return create(Size(200, 200));
+}
 
 RefPtr<KestScrollView> KestScrollView::create(const Size& viewSize, RefPtr<Node> container) {
     RefPtr<KestScrollView> view = makeRef<KestScrollView>();

@@ -57,17 +57,22 @@ bool LoadingLayer::initLoading() {
             frames.push_back(picture->getSpriteFrame());
         }
     }
-    iconAnimation_ = RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, kFrameSeconds))).get();
+    iconAnimation_ =
+        RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, kFrameSeconds)))
+            .get();
     return true;
 }
 
 void LoadingLayer::placeIcon() {
     const Size size = getContentSize();
     const bool landscape = size.width >= size.height;
-    icon_->setPosition(size.width / 2, size.height / 2 - (landscape ? kLandscapeIconDrop : kPortraitIconDrop));
+    icon_->setPosition(size.width / 2,
+                       size.height / 2 - (landscape ? kLandscapeIconDrop : kPortraitIconDrop));
 }
 
-bool LoadingLayer::isAnimating() const { return icon_ && icon_->getActionByTag(kAnimationTag) != nullptr; }
+bool LoadingLayer::isAnimating() const {
+    return icon_ && icon_->getActionByTag(kAnimationTag) != nullptr;
+}
 
 void LoadingLayer::startAnimation() {
     if (!isAnimating()) {

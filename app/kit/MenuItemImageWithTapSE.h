@@ -11,21 +11,23 @@ public:
     static constexpr const char* kTapSound = "SE_GE_1.mp3";
 
     // An empty disabled file means no disabled picture.
-    static engine::RefPtr<MenuItemImageWithTapSE> create(const std::string& normal, const std::string& selected,
+    static engine::RefPtr<MenuItemImageWithTapSE> create(const std::string& normal,
+                                                         const std::string& selected,
                                                          const std::string& disabled, SenderHandler handler);
-    static engine::RefPtr<MenuItemImageWithTapSE> create(const std::string& normal, const std::string& selected,
-                                                         SenderHandler handler = {}) {
+    static engine::RefPtr<MenuItemImageWithTapSE>
+    create(const std::string& normal, const std::string& selected, SenderHandler handler = {}) {
         return create(normal, selected, "", std::move(handler));
     }
     template <typename T>
-    static engine::RefPtr<MenuItemImageWithTapSE> create(const std::string& normal, const std::string& selected,
-                                                         T* target, void (T::*selector)(engine::Ref*)) {
+    static engine::RefPtr<MenuItemImageWithTapSE> create(const std::string& normal,
+                                                         const std::string& selected, T* target,
+                                                         void (T::*selector)(engine::Ref*)) {
         return create(normal, selected, "", makeSelector(target, selector));
     }
     template <typename T>
-    static engine::RefPtr<MenuItemImageWithTapSE> create(const std::string& normal, const std::string& selected,
-                                                         const std::string& disabled, T* target,
-                                                         void (T::*selector)(engine::Ref*)) {
+    static engine::RefPtr<MenuItemImageWithTapSE>
+    create(const std::string& normal, const std::string& selected, const std::string& disabled, T* target,
+           void (T::*selector)(engine::Ref*)) {
         return create(normal, selected, disabled, makeSelector(target, selector));
     }
 

@@ -6,9 +6,11 @@
 using namespace engine;
 
 RefPtr<MenuItemSpriteWithTapSE> MenuItemSpriteWithTapSE::create(RefPtr<Node> normal, RefPtr<Node> selected,
-                                                                RefPtr<Node> disabled, SenderHandler handler) {
+                                                                RefPtr<Node> disabled,
+                                                                SenderHandler handler) {
     RefPtr<MenuItemSpriteWithTapSE> item = makeRef<MenuItemSpriteWithTapSE>();
-    if (!item->initWithImages(std::move(normal), std::move(selected), std::move(disabled), std::move(handler))) {
+    if (!item->initWithImages(std::move(normal), std::move(selected), std::move(disabled),
+                              std::move(handler))) {
         return nullptr;
     }
     return item;

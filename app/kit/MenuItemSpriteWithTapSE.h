@@ -25,11 +25,11 @@ public:
         return create(std::move(normal), std::move(selected), nullptr, makeSelector(target, selector));
     }
     template <typename T>
-    static engine::RefPtr<MenuItemSpriteWithTapSE> create(engine::RefPtr<engine::Node> normal,
-                                                          engine::RefPtr<engine::Node> selected,
-                                                          engine::RefPtr<engine::Node> disabled, T* target,
-                                                          void (T::*selector)(engine::Ref*)) {
-        return create(std::move(normal), std::move(selected), std::move(disabled), makeSelector(target, selector));
+    static engine::RefPtr<MenuItemSpriteWithTapSE>
+    create(engine::RefPtr<engine::Node> normal, engine::RefPtr<engine::Node> selected,
+           engine::RefPtr<engine::Node> disabled, T* target, void (T::*selector)(engine::Ref*)) {
+        return create(std::move(normal), std::move(selected), std::move(disabled),
+                      makeSelector(target, selector));
     }
 
     void activate() override;

@@ -27,8 +27,8 @@ RefPtr<RenderTexture> NodeUtil::createStroke(Label* label, float size, const Col
     const Size content = label->getContentSize();
     const float width = content.width * label->getScaleX();
     const float height = content.height * label->getScaleY();
-    RefPtr<RenderTexture> texture =
-        RenderTexture::create(static_cast<int>(std::ceil(width + 2 * size)), static_cast<int>(std::ceil(height + 2 * size)));
+    RefPtr<RenderTexture> texture = RenderTexture::create(static_cast<int>(std::ceil(width + 2 * size)),
+                                                          static_cast<int>(std::ceil(height + 2 * size)));
     if (!texture) {
         return nullptr;
     }
@@ -48,7 +48,8 @@ RefPtr<RenderTexture> NodeUtil::createStroke(Label* label, float size, const Col
     texture->begin();
     for (int step = 0; step < 12; ++step) {
         const double angle = step * 30.0 * std::numbers::pi / 180.0;
-        const Vec2 around(static_cast<float>(std::cos(angle)) * size, static_cast<float>(std::sin(angle)) * size);
+        const Vec2 around(static_cast<float>(std::cos(angle)) * size,
+                          static_cast<float>(std::sin(angle)) * size);
         label->setPosition(centre + around + Vec2(-anchorToCentre.x, -anchorToCentre.y));
         texture->drawNode(label);
     }

@@ -20,7 +20,9 @@ Hooks& hooks() {
 
 } // namespace
 
-void Routes::setTitleSceneFactory(SceneFactory factory) { hooks().titleScene = std::move(factory); }
+void Routes::setTitleSceneFactory(SceneFactory factory) {
+    hooks().titleScene = std::move(factory);
+}
 
 engine::RefPtr<engine::Scene> Routes::createTitleScene() {
     if (!hooks().titleScene) {
@@ -44,7 +46,9 @@ bool Routes::goToTitle(float fadeSeconds) {
     return true;
 }
 
-void Routes::setOpenEventRanking(std::function<void()> open) { hooks().openEventRanking = std::move(open); }
+void Routes::setOpenEventRanking(std::function<void()> open) {
+    hooks().openEventRanking = std::move(open);
+}
 
 void Routes::openEventRanking() {
     if (!hooks().openEventRanking) {
@@ -54,7 +58,9 @@ void Routes::openEventRanking() {
     hooks().openEventRanking();
 }
 
-void Routes::setClearEventModel(std::function<void()> clear) { hooks().clearEventModel = std::move(clear); }
+void Routes::setClearEventModel(std::function<void()> clear) {
+    hooks().clearEventModel = std::move(clear);
+}
 
 void Routes::clearEventModel() {
     if (hooks().clearEventModel) {
@@ -62,4 +68,6 @@ void Routes::clearEventModel() {
     }
 }
 
-void Routes::resetForTesting() { hooks() = Hooks{}; }
+void Routes::resetForTesting() {
+    hooks() = Hooks{};
+}

@@ -10,11 +10,13 @@
 
 class SelectToggle : public engine::MenuItemToggle {
 public:
-    static engine::RefPtr<SelectToggle> createWithTarget(engine::Ref* target, SenderHandler handler,
-                                                         std::initializer_list<engine::RefPtr<engine::MenuItem>> items);
+    static engine::RefPtr<SelectToggle>
+    createWithTarget(engine::Ref* target, SenderHandler handler,
+                     std::initializer_list<engine::RefPtr<engine::MenuItem>> items);
     template <typename T>
-    static engine::RefPtr<SelectToggle> createWithTarget(T* target, void (T::*selector)(engine::Ref*),
-                                                         std::initializer_list<engine::RefPtr<engine::MenuItem>> items) {
+    static engine::RefPtr<SelectToggle>
+    createWithTarget(T* target, void (T::*selector)(engine::Ref*),
+                     std::initializer_list<engine::RefPtr<engine::MenuItem>> items) {
         return createWithTarget(target, makeSelector(target, selector), items);
     }
 

@@ -57,7 +57,9 @@ RefPtr<SingleButtonDialogScene> SingleButtonDialogScene::createWithModal(const s
     return dialog;
 }
 
-int SingleButtonDialogScene::getDisplayCounter() { return displayCounter; }
+int SingleButtonDialogScene::getDisplayCounter() {
+    return displayCounter;
+}
 
 int SingleButtonDialogScene::countShownDialog(Node* node) {
     if (!node) {
@@ -66,7 +68,8 @@ int SingleButtonDialogScene::countShownDialog(Node* node) {
     int count = 0;
     for (const RefPtr<Node>& child : node->getChildren()) {
         const Node& current = *child;
-        if (typeid(current) == typeid(SingleButtonDialogScene) || typeid(current) == typeid(YesNoDialogScene)) {
+        if (typeid(current) == typeid(SingleButtonDialogScene) ||
+            typeid(current) == typeid(YesNoDialogScene)) {
             ++count;
         }
     }
@@ -102,13 +105,16 @@ bool SingleButtonDialogScene::initDialog(const std::string& message, bool modal,
     addMessage(kDefaultFontSize, kDefaultStrokeSize);
 
     const Size panel = panel_->getContentSize();
-    closeButton_ = MenuItemImageWithTapSE::create("Button_CloseBatsu.png", "Button_CloseBatsuon.png", "",
-                                                  makeSelector(this, &SingleButtonDialogScene::closeButtonTapped)).get();
+    closeButton_ =
+        MenuItemImageWithTapSE::create("Button_CloseBatsu.png", "Button_CloseBatsuon.png", "",
+                                       makeSelector(this, &SingleButtonDialogScene::closeButtonTapped))
+            .get();
     closeMenu_ = addMenu(closeButton_, Vec2(panel.width / 2, panel.height / 2) + kCloseButtonOffset);
 
     setButton(target, std::move(handler));
 
-    NotificationCenter::getInstance()->addObserver(this, [this](Ref*) { relayout(); }, kOrientationChanged);
+    NotificationCenter::getInstance()->addObserver(
+        this, [this](Ref*) { relayout(); }, kOrientationChanged);
     return true;
 }
 
@@ -122,8 +128,10 @@ void SingleButtonDialogScene::setButton(Ref* target, SenderHandler handler) {
     target_ = target;
     mainHandler_ = std::move(handler);
     const Size panel = panel_->getContentSize();
-    mainButton_ = MenuItemImageWithTapSE::create("Button_ItemSelected.png", "Button_ItemSelectedon.png", "",
-                                                 makeSelector(this, &SingleButtonDialogScene::mainButtonTapped)).get();
+    mainButton_ =
+        MenuItemImageWithTapSE::create("Button_ItemSelected.png", "Button_ItemSelectedon.png", "",
+                                       makeSelector(this, &SingleButtonDialogScene::mainButtonTapped))
+            .get();
     mainMenu_ = addMenu(mainButton_, Vec2(panel.width / 2, panel.height / 2 - kMainButtonDrop));
 }
 
@@ -154,7 +162,9 @@ Label* SingleButtonDialogScene::getMessageLabel() const {
     return panel_ ? dynamic_cast<Label*>(panel_->getChildByTag(kMessageTag)) : nullptr;
 }
 
-void SingleButtonDialogScene::setFontSize(float size, float strokeSize) { addMessage(size, strokeSize); }
+void SingleButtonDialogScene::setFontSize(float size, float strokeSize) {
+    addMessage(size, strokeSize);
+}
 
 void SingleButtonDialogScene::setCloseButtonTappedHandller(Ref* target, SenderHandler handler) {
     closeTarget_ = target;
@@ -226,9 +236,10 @@ void SingleButtonDialogScene::actionClosing() {
     }
     stopAllActions();
     panel_->stopAllActions();
-    runAction(Sequence::create({FadeTo::create(kCloseSeconds, 0), CallFunc::create([this] { funcClosing(); })}));
-    panel_->runAction(Spawn::create({EaseBackIn::create(ScaleTo::create(kCloseSeconds, 0.0f)),
-                                     FadeOut::create(kCloseSeconds)}));
+    runAction(
+        Sequence::create({FadeTo::create(kCloseSeconds, 0), CallFunc::create([this] { funcClosing(); })}));
+    panel_->runAction(Spawn::create(
+        {EaseBackIn::create(ScaleTo::create(kCloseSeconds, 0.0f)), FadeOut::create(kCloseSeconds)}));
 }
 
 void SingleButtonDialogScene::funcClosing() {
@@ -249,7 +260,8 @@ void SingleButtonDialogScene::mainButtonTapped(Ref* sender) {
         return;
     }
     if (modal_) {
-        if (Scene* scene = Director::getInstance()->getRunningScene(); scene && countShownDialog(scene) <= 1) {
+        if (Scene* scene = Director::getInstance()->getRunningScene();
+            scene && countShownDialog(scene) <= 1) {
             LayerUtill::setEnableChildLayers(scene, true);
         }
     }
@@ -262,7 +274,8 @@ void SingleButtonDialogScene::closeButtonTapped(Ref* sender) {
     }
     RefPtr<SingleButtonDialogScene> keep(this);
     if (modal_) {
-        if (Scene* scene = Director::getInstance()->getRunningScene(); scene && countShownDialog(scene) <= 1) {
+        if (Scene* scene = Director::getInstance()->getRunningScene();
+            scene && countShownDialog(scene) <= 1) {
             LayerUtill::setEnableChildLayers(scene, true);
         }
     }

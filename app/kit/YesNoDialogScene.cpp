@@ -15,12 +15,15 @@ constexpr float kNoShare = 0.35f;
 constexpr float kButtonGap = 12;
 } // namespace
 
-RefPtr<YesNoDialogScene> YesNoDialogScene::create(const std::string& message, Ref* target, SenderHandler handler) {
+RefPtr<YesNoDialogScene> YesNoDialogScene::create(const std::string& message, Ref* target,
+                                                  SenderHandler handler) {
     RefPtr<YesNoDialogScene> dialog(new YesNoDialogScene());
     return dialog->initDialog(message, false, target, std::move(handler)) ? dialog : nullptr;
 }
 
-void YesNoDialogScene::setModal(Node* node, bool enable) { LayerUtill::setEnableAllMenus(node, enable); }
+void YesNoDialogScene::setModal(Node* node, bool enable) {
+    LayerUtill::setEnableAllMenus(node, enable);
+}
 
 void YesNoDialogScene::setButton(Ref* target, SenderHandler handler) {
     target_ = target;
@@ -39,12 +42,16 @@ void YesNoDialogScene::setButton(Ref* target, SenderHandler handler) {
             actionClosing();
         }
     };
-    yesButton_ = MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Yes.png"),
-                                                LocalizedString::getLocaleImagePath("Button_Yeson.png"), "", answer).get();
+    yesButton_ =
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Yes.png"),
+                                       LocalizedString::getLocaleImagePath("Button_Yeson.png"), "", answer)
+            .get();
     yesButton_->setTag(kYesTag);
     yesMenu_ = addMenu(yesButton_, Vec2(panel.width * kYesShare, y));
-    noButton_ = MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_No.png"),
-                                               LocalizedString::getLocaleImagePath("Button_Noon.png"), "", answer).get();
+    noButton_ =
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_No.png"),
+                                       LocalizedString::getLocaleImagePath("Button_Noon.png"), "", answer)
+            .get();
     noButton_->setTag(kNoTag);
     noMenu_ = addMenu(noButton_, Vec2(panel.width * kNoShare, y));
     // Buttons wider than the gap between their centres are shrunk so that they stand apart.

@@ -87,9 +87,8 @@ TEST_F(DialogTest, HandlerDialogLeavesClosingToItsHandlerAndCallsTheCloseHandler
 
 TEST_F(DialogTest, YesAnswersZeroAndNoAnswersOne) {
     RefPtr<Recorder> recorder = makeRef<Recorder>();
-    RefPtr<YesNoDialogScene> dialog =
-        YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_GAME_END"), recorder.get(),
-                                 &Recorder::tapped);
+    RefPtr<YesNoDialogScene> dialog = YesNoDialogScene::create(
+        LocalizedString::getLocalizedString("MESSAGE_GAME_END"), recorder.get(), &Recorder::tapped);
     screen_->addChild(dialog);
     settle();
     tap(dialog->getYesButton());
@@ -134,7 +133,10 @@ TEST_F(DialogTest, SetEnableRespectsTheDialogsOpenOnTheNode) {
         bool menuAfter;
     };
     const Case kCases[] = {
-        {0, false, true, false}, {1, false, true, true}, {1, true, false, true}, {2, true, false, false},
+        {0, false, true, false},
+        {1, false, true, true},
+        {1, true, false, true},
+        {2, true, false, false},
     };
     for (const Case& c : kCases) {
         std::vector<RefPtr<SingleButtonDialogScene>> dialogs;
@@ -167,14 +169,15 @@ TEST_F(DialogTest, DialogsFollowTheWindowWhenItTurns) {
 
 TEST_F(DialogTest, PictureDialogAnswersWithTagsAndShrinksAwayAfterItsCloseHandler) {
     RefPtr<Recorder> recorder = makeRef<Recorder>();
-    RefPtr<DispSpriteDialog> dialog = DispSpriteDialog::create(recorder.get(), &Recorder::tapped, &Recorder::closed);
+    RefPtr<DispSpriteDialog> dialog =
+        DispSpriteDialog::create(recorder.get(), &Recorder::tapped, &Recorder::closed);
     dialog->setMessage("Extend?", -1);
     dialog->setMainImage(Sprite::create("RareItem_ExtraTime.png").get());
     screen_->addChild(dialog);
     settle();
     EXPECT_EQ(dialog->getMessageLabel()->getSystemFontSize(), DispSpriteDialog::kDefaultFontSize);
-    EXPECT_EQ(dialog->getMainImage()->getPosition(),
-              Vec2(dialog->getPanel()->getContentSize().width / 2, dialog->getPanel()->getContentSize().height / 2));
+    EXPECT_EQ(dialog->getMainImage()->getPosition(), Vec2(dialog->getPanel()->getContentSize().width / 2,
+                                                          dialog->getPanel()->getContentSize().height / 2));
 
     tap(dialog->getYesItem());
     tap(dialog->getNoItem());

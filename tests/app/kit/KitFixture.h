@@ -68,7 +68,8 @@ protected:
     }
     void turnWindow(float width, float height) {
         stage_.director().getOpenGLView()->setFrameSize(width, height);
-        stage_.director().getOpenGLView()->setDesignResolutionSize(width, height, engine::ResolutionPolicy::ShowAll);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(width, height,
+                                                                   engine::ResolutionPolicy::ShowAll);
     }
 
     engine::testing::Stage stage_;

@@ -76,7 +76,8 @@ TEST_F(LocalizedStringTest, TableLinesFollowTheFileFormat) {
                                "\"WORD_CR\" = \"ends in a return\";\r\n"
                                "\"WORD_SPACE\" = \"Pearls: \";\n"
                                "\"WORD_LAST\" = \"no final line feed\";");
-    EXPECT_EQ(LocalizedString::getLocalizedString("MESSAGE_TIMEOUT", ""), "Away too long.\nBack to the title.");
+    EXPECT_EQ(LocalizedString::getLocalizedString("MESSAGE_TIMEOUT", ""),
+              "Away too long.\nBack to the title.");
     EXPECT_EQ(LocalizedString::getLocalizedString("WORD_PEARL"), "Pearls");
     // A line holding "//" is skipped, so its key shows itself.
     EXPECT_EQ(LocalizedString::getLocalizedString("WORD_LINK"), "WORD_LINK");

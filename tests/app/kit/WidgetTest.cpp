@@ -105,8 +105,10 @@ TEST_F(WidgetTest, HeaderButtonsForLandscapeStayOffInPortrait) {
         bool itemAfter;
     };
     const Case kCases[] = {
-        {{640, 960}, 70, true, false, false}, {{640, 960}, 10, true, true, false},
-        {{960, 640}, 70, true, true, true},   {{960, 640}, 70, false, false, false},
+        {{640, 960}, 70, true, false, false},
+        {{640, 960}, 10, true, true, false},
+        {{960, 640}, 70, true, true, true},
+        {{960, 640}, 70, false, false, false},
     };
     for (const Case& c : kCases) {
         turnWindow(c.window.width, c.window.height);
@@ -187,7 +189,8 @@ TEST_F(WidgetTest, StrokeSurroundsTheLabelWhateverItsAnchorAndLeavesItAsItWas) {
         EXPECT_EQ(stroke->getTexture()->getPixelsWide(), static_cast<int>(std::ceil(size.width + 6)));
         EXPECT_EQ(stroke->getTexture()->getPixelsHigh(), static_cast<int>(std::ceil(size.height + 6)));
         // The image's centre is the label's centre.
-        const Vec2 labelCentre(200 + (0.5f - c.anchor.x) * size.width, 300 + (0.5f - c.anchor.y) * size.height);
+        const Vec2 labelCentre(200 + (0.5f - c.anchor.x) * size.width,
+                               300 + (0.5f - c.anchor.y) * size.height);
         EXPECT_FLOAT_EQ(stroke->getPosition().x, labelCentre.x);
         EXPECT_FLOAT_EQ(stroke->getPosition().y, labelCentre.y);
         EXPECT_EQ(label->getPosition(), Vec2(200, 300));
@@ -208,7 +211,8 @@ TEST_F(WidgetTest, WebViewActionReleasesTheRememberedScreenAndOpensTheEventRanki
     int rankings = 0;
     Routes::setOpenEventRanking([&rankings] { ++rankings; });
     RefPtr<AnimatedScreen> screen = makeRef<AnimatedScreen>();
-    EngineExt::BrowserLauncher::showWebViewWithScene("http://127.0.0.1/document/notice_en.html", screen, 0.9f);
+    EngineExt::BrowserLauncher::showWebViewWithScene("http://127.0.0.1/document/notice_en.html", screen,
+                                                     0.9f);
     ASSERT_EQ(host_->countOf("addWebView"), 1u);
     EXPECT_EQ(host_->callsOf("addWebView")[0].arguments.at(0), "http://127.0.0.1/document/notice_en.html");
 

@@ -78,7 +78,7 @@ protected:
         host_ = std::make_shared<host::testing::FakeHost>();
         host_->setAnswer("getLanguageCode", "en");
         host::setHost(host_);
-        #ifdef TK_GENERATED_ASSETS_DIR
+#ifdef TK_GENERATED_ASSETS_DIR
         FileUtils::getInstance()->setSearchPaths({TK_ASSETS_DIR, TK_GENERATED_ASSETS_DIR});
 #else
         FileUtils::getInstance()->setSearchPaths({TK_ASSETS_DIR});
@@ -107,7 +107,8 @@ protected:
         host::setHost(nullptr);
     }
     SingleButtonDialogScene* returnTitleDialog() {
-        return stage_.runningScene()->getChildByTag<SingleButtonDialogScene>(AndroidLayer::kReturnTitleDialogTag);
+        return stage_.runningScene()->getChildByTag<SingleButtonDialogScene>(
+            AndroidLayer::kReturnTitleDialogTag);
     }
     static Vec2 centreOf(const Node* node) {
         const Size size = node->getContentSize();
@@ -243,7 +244,8 @@ TEST_F(AndroidLayerTest, ComingBackLateTimesOutOnEveryScreenAndRefreshesPearlsWh
     UserModel::getInstance()->setGameUserId("4242");
     host_->scriptServerAnswer(R"([{"key":"header","value":0},{"key":"detail","value":"57"},)"
                               R"({"key":"date","value":"2026-12-22"}])");
-    NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive", String::create("601.000000"));
+    NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive",
+                                                        String::create("601.000000"));
     stage_.advance(0.1);
     ASSERT_NE(returnTitleDialog(), nullptr);
     ASSERT_EQ(host_->countOf("postServer"), 1u);
@@ -256,7 +258,8 @@ TEST_F(AndroidLayerTest, ComingBackLateTimesOutOnEveryScreenAndRefreshesPearlsWh
     // A title screen skips the refresh but still times out.
     RefPtr<TitleScene> title = TitleScene::create();
     stage_.run(sceneWith(title));
-    NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive", String::create("601.000000"));
+    NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive",
+                                                        String::create("601.000000"));
     stage_.advance(0.1);
     EXPECT_NE(returnTitleDialog(), nullptr);
     EXPECT_EQ(host_->countOf("postServer"), 1u);
@@ -267,7 +270,8 @@ TEST_F(AndroidLayerTest, ComingBackLateTimesOutOnEveryScreenAndRefreshesPearlsWh
 // response model keeps only dictionary and array details for now, so the count is lost on the way.
 TEST_F(AndroidLayerTest, DISABLED_PearlRefreshTakesTheCountFromTheAnswersDetail) {
     host_->scriptServerAnswer(R"([{"key":"header","value":0},{"key":"detail","value":"57"}])");
-    NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive", String::create("1.000000"));
+    NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive",
+                                                        String::create("1.000000"));
     stage_.advance(0.1);
     EXPECT_EQ(UserModel::getInstance()->getPeal(), 57);
 }
