@@ -129,3 +129,27 @@ TEST(Keypad, AHandlerRemovedWhileAKeyIsDeliveredIsNotCalled) {
     keypad.removeDelegate(&first);
     EXPECT_FALSE(keypad.dispatchBackClicked());
 }
+
+TEST(Keypad, ADialogClosingItselfOnTheBackKeyOutlivesItsHandler) {
+    Log log;
+    engine::testing::Stage stage;
+    RefPtr<Scene> scene = Scene::create();
+    stage.run(scene);
+    struct Dialog : Layer {
+        explicit Dialog(Log& log) : log(log) {}
+        void keyBackClicked() override {
+            removeFromParent();
+            // Still alive here although the scene was its only owner.
+            log.push_back(name + " closed");
+        }
+        Log& log;
+        std::string name = "dialog";
+    };
+    RefPtr<Dialog> dialog = makeRef<Dialog>(log);
+    dialog->setKeypadEnabled(true);
+    scene->addChild(dialog, 0, 10000);
+    dialog = nullptr;
+    stage.pressBack();
+    EXPECT_EQ(log, (Log{"dialog closed"}));
+    EXPECT_EQ(scene->getChildByTag(10000), nullptr);
+}
