@@ -380,10 +380,21 @@ void saveVersusResult(Call& call)
     const int playRandom = open ? static_cast<int>(s.integer(4)) : 0;
     s.reset();
 
-    if (!open || playVsid != vsid) {
+    const int64_t sentOpponent = call.params.integer("opponent_uid", playOpponent);
+    if (!open || playVsid != vsid || (vsid == -1 && sentOpponent != playOpponent)) {
         // A round sent twice (an interrupted play resent at login after it was saved): the match as
-        // it stands, nothing stored.
-        auto m = vsid > 0 ? loadMatch(call, vsid) : std::nullopt;
+        // it stands, nothing stored. The first round of a new match is resent with vsid -1 and the
+        // opponent: the match its save created.
+        int64_t known = vsid;
+        if (vsid == -1 && sentOpponent > 0) {
+            auto& saved = call.db.prepare(
+                "SELECT vsid FROM plays WHERE uid = ? AND kind = 'vs' AND state = 'done' AND opponent_uid = ? "
+                "ORDER BY id DESC LIMIT 1");
+            saved.with(player.uid, sentOpponent);
+            known = saved.step() ? saved.integer(0) : -1;
+            saved.reset();
+        }
+        auto m = known > 0 ? loadMatch(call, known) : std::nullopt;
         if (m && m->sideOf(player.uid) >= 0) {
             Player opponent = call.other(m->uid[1 - m->sideOf(player.uid)]);
             answerWith(call, describe(call, player, opponent, &*m));

@@ -108,6 +108,13 @@ TEST_F(VersusTest, ResultIsSavedOnceAndTheInterstitialComesEveryFewResults)
     EXPECT_EQ(repeat.header, 0);
     EXPECT_EQ(scores(repeat, "scores"), "1000:-1 -1:-1 -1:-1");
     EXPECT_EQ(post("vs4/result/", with(asA, {{"score", "5"}, {"vsid", "-1"}, {"used_items", ""}})).header, -9999);
+    // The first round resent as it was stored on the device (vsid -1, the opponent, no
+    // "used_items"): the match its save created, so the device can let the stored play go.
+    Reply resent = post("vs4/result/", with(asA, {{"score", "1000"}, {"vsid", "-1"},
+                                                  {"opponent_uid", std::to_string(b)}, {"random_flg", "0"}}));
+    EXPECT_EQ(resent.header, 0);
+    EXPECT_EQ(resent.text("vsid"), vsid);
+    EXPECT_EQ(scores(resent, "scores"), "1000:-1 -1:-1 -1:-1");
     // Someone else's match is not there for this player.
     const long long c = newGuest();
     EXPECT_EQ(post("vs4/opponentStatus/", with(guest(c), {{"vsid", vsid}})).header, -5000);
