@@ -167,7 +167,11 @@ TEST_F(MessagesTest, BraggingInvitingAndInvitationCodes)
     ASSERT_EQ(post("user4/invitationInput/", with(newcomer, {{"invitation_code", code}})).header, 0);
     EXPECT_EQ(post("user4/invitationInput/", with(newcomer, {{"invitation_code", code}})).header, -5000);
     EXPECT_EQ(post("user4/guest_login/", newcomer).text("unread"), "1");
-    auto page = get("user4/invitation/" + std::to_string(aiko_) + "/en/3/");
+    // The check digit weighs 3, 1, 3, ... from the right: 0000042 sums to 10, so its digit is 0.
+    EXPECT_EQ(invitationCode(42), "00000420");
+    EXPECT_EQ(invitationCode(1), "00000017");
+    // The settings screen joins "user4/invitation/", "/" and the uid: the page takes the double slash.
+    auto page = get("user4/invitation//" + std::to_string(aiko_) + "/en/3/");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find(code), std::string::npos);
 }
