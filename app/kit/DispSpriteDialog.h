@@ -26,9 +26,9 @@ public:
 
     static engine::RefPtr<DispSpriteDialog> create(engine::Ref* target, SenderHandler yesNoHandler,
                                                    SenderHandler closeHandler);
-    template <typename T>
-    static engine::RefPtr<DispSpriteDialog> create(T* target, void (T::*yesNoSelector)(engine::Ref*),
-                                                   void (T::*closeSelector)(engine::Ref*)) {
+    template <typename T, typename YesNoOwner, typename CloseOwner>
+    static engine::RefPtr<DispSpriteDialog> create(T* target, void (YesNoOwner::*yesNoSelector)(engine::Ref*),
+                                                   void (CloseOwner::*closeSelector)(engine::Ref*)) {
         return create(target, makeSelector(target, yesNoSelector), makeSelector(target, closeSelector));
     }
 

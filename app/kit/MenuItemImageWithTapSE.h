@@ -18,16 +18,16 @@ public:
     create(const std::string& normal, const std::string& selected, SenderHandler handler = {}) {
         return create(normal, selected, "", std::move(handler));
     }
-    template <typename T>
+    template <typename T, typename Owner>
     static engine::RefPtr<MenuItemImageWithTapSE> create(const std::string& normal,
                                                          const std::string& selected, T* target,
-                                                         void (T::*selector)(engine::Ref*)) {
+                                                         void (Owner::*selector)(engine::Ref*)) {
         return create(normal, selected, "", makeSelector(target, selector));
     }
-    template <typename T>
+    template <typename T, typename Owner>
     static engine::RefPtr<MenuItemImageWithTapSE>
     create(const std::string& normal, const std::string& selected, const std::string& disabled, T* target,
-           void (T::*selector)(engine::Ref*)) {
+           void (Owner::*selector)(engine::Ref*)) {
         return create(normal, selected, disabled, makeSelector(target, selector));
     }
 

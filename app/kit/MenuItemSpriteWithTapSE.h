@@ -18,16 +18,16 @@ public:
                                                           SenderHandler handler = {}) {
         return create(std::move(normal), std::move(selected), nullptr, std::move(handler));
     }
-    template <typename T>
+    template <typename T, typename Owner>
     static engine::RefPtr<MenuItemSpriteWithTapSE> create(engine::RefPtr<engine::Node> normal,
                                                           engine::RefPtr<engine::Node> selected, T* target,
-                                                          void (T::*selector)(engine::Ref*)) {
+                                                          void (Owner::*selector)(engine::Ref*)) {
         return create(std::move(normal), std::move(selected), nullptr, makeSelector(target, selector));
     }
-    template <typename T>
+    template <typename T, typename Owner>
     static engine::RefPtr<MenuItemSpriteWithTapSE>
     create(engine::RefPtr<engine::Node> normal, engine::RefPtr<engine::Node> selected,
-           engine::RefPtr<engine::Node> disabled, T* target, void (T::*selector)(engine::Ref*)) {
+           engine::RefPtr<engine::Node> disabled, T* target, void (Owner::*selector)(engine::Ref*)) {
         return create(std::move(normal), std::move(selected), std::move(disabled),
                       makeSelector(target, selector));
     }

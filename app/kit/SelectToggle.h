@@ -13,9 +13,9 @@ public:
     static engine::RefPtr<SelectToggle>
     createWithTarget(engine::Ref* target, SenderHandler handler,
                      std::initializer_list<engine::RefPtr<engine::MenuItem>> items);
-    template <typename T>
+    template <typename T, typename Owner>
     static engine::RefPtr<SelectToggle>
-    createWithTarget(T* target, void (T::*selector)(engine::Ref*),
+    createWithTarget(T* target, void (Owner::*selector)(engine::Ref*),
                      std::initializer_list<engine::RefPtr<engine::MenuItem>> items) {
         return createWithTarget(target, makeSelector(target, selector), items);
     }

@@ -6,10 +6,14 @@
 #include "engine/base/Ref.h"
 
 #include <functional>
+#include <type_traits>
 
 using SenderHandler = std::function<void(engine::Ref* sender)>;
 
-template <typename T> SenderHandler makeSelector(T* target, void (T::*selector)(engine::Ref*)) {
+// The member may belong to a base class of the target's.
+template <typename T, typename Owner>
+SenderHandler makeSelector(T* target, void (Owner::*selector)(engine::Ref*)) {
+    static_assert(std::is_base_of_v<Owner, T>, "the selector must be a member of the target's class");
     if (!target || !selector) {
         return {};
     }

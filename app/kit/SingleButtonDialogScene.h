@@ -36,9 +36,9 @@ public:
     // The target is held until the dialog is cleaned up.
     static engine::RefPtr<SingleButtonDialogScene> create(const std::string& message, engine::Ref* target,
                                                           SenderHandler handler);
-    template <typename T>
+    template <typename T, typename Owner>
     static engine::RefPtr<SingleButtonDialogScene> create(const std::string& message, T* target,
-                                                          void (T::*selector)(engine::Ref*)) {
+                                                          void (Owner::*selector)(engine::Ref*)) {
         return create(message, target, makeSelector(target, selector));
     }
     // Both buttons close the dialog. It starts at full size; creating it switches off the running
@@ -55,7 +55,8 @@ public:
     static void setEnable(engine::Node* node, bool enable);
 
     void setCloseButtonTappedHandller(engine::Ref* target, SenderHandler handler);
-    template <typename T> void setCloseButtonTappedHandller(T* target, void (T::*selector)(engine::Ref*)) {
+    template <typename T, typename Owner>
+    void setCloseButtonTappedHandller(T* target, void (Owner::*selector)(engine::Ref*)) {
         setCloseButtonTappedHandller(target, makeSelector(target, selector));
     }
     void setVisibleCloseButton(bool visible);

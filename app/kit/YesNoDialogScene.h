@@ -11,9 +11,9 @@ public:
 
     static engine::RefPtr<YesNoDialogScene> create(const std::string& message, engine::Ref* target,
                                                    SenderHandler handler);
-    template <typename T>
+    template <typename T, typename Owner>
     static engine::RefPtr<YesNoDialogScene> create(const std::string& message, T* target,
-                                                   void (T::*selector)(engine::Ref*)) {
+                                                   void (Owner::*selector)(engine::Ref*)) {
         return create(message, target, makeSelector(target, selector));
     }
     // Switches every menu below the node, whatever dialogs are open.

@@ -1,5 +1,6 @@
 #include "KitFixture.h"
 
+#include "app/kit/AnimationManager.h"
 #include "app/kit/KestScrollMenu.h"
 #include "app/kit/KestScrollView.h"
 #include "app/kit/LayerUtill.h"
@@ -11,6 +12,9 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
+
+#include <cmath>
+#include <functional>
 
 using namespace engine;
 
@@ -198,6 +202,54 @@ TEST_F(WidgetTest, StrokeSurroundsTheLabelWhateverItsAnchorAndLeavesItAsItWas) {
         EXPECT_EQ(label->getBlendFunc(), BlendFunc::kAlpha);
         EXPECT_TRUE(label->isVisible());
         label->removeFromParent();
+    }
+}
+
+TEST_F(WidgetTest, CannedMotionsEndWhereScreensExpectThem) {
+    struct Case {
+        const char* name;
+        std::function<void(AnimationManager&, Node*)> run;
+        Vec2 position;
+        float scale;
+        std::uint8_t opacity;
+        Vec2 anchor;
+    };
+    const Vec2 home(300, 400);
+    const Vec2 centre(0.5f, 0.5f);
+    const Case kCases[] = {
+        {"slide in", [](AnimationManager& a, Node* n) { a.setSlideInAnimation(n, 0.5f, -640, 0); }, home, 1,
+         255, centre},
+        {"fade in and move", [](AnimationManager& a, Node* n) { a.setFadeInMoveAnimation(n, 0.5f, 0, 100); },
+         home, 1, 255, centre},
+        {"slide out", [](AnimationManager& a, Node* n) { a.setSlideOutAnimation(n, 0.4f, 640, 0); },
+         home + Vec2(640, 0), 1, 255, centre},
+        {"fade out", [](AnimationManager& a, Node* n) { a.setFadeOutAnimation(n); }, home, 0, 0, centre},
+        {"option in",
+         [](AnimationManager& a, Node* n) { a.setOptionInAnimation(n, 0.3f); },
+         home,
+         1,
+         255,
+         {0, 0}},
+        {"option out",
+         [](AnimationManager& a, Node* n) { a.setOptionOutAnimation(n, 0.3f); },
+         home,
+         0,
+         255,
+         {0, 0}},
+    };
+    RefPtr<AnimationManager> animations = AnimationManager::create();
+    for (const Case& c : kCases) {
+        RefPtr<Sprite> part = Sprite::create("Button_Close.png");
+        part->setPosition(home);
+        screen_->addChild(part);
+        c.run(*animations, part);
+        stage_.advance(0.6);
+        EXPECT_NEAR(part->getPosition().x, c.position.x, 0.01) << c.name;
+        EXPECT_NEAR(part->getPosition().y, c.position.y, 0.01) << c.name;
+        EXPECT_NEAR(part->getScale(), c.scale, 0.001) << c.name;
+        EXPECT_EQ(part->getOpacity(), c.opacity) << c.name;
+        EXPECT_EQ(part->getAnchorPoint(), c.anchor) << c.name;
+        part->removeFromParent();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/AndroidLayer.h"
 
 #include "app/kit/AudioEngineWrapper.h"
+#include "app/kit/LayerUtill.h"
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/LocalizedString.h"
 #include "app/kit/Routes.h"
@@ -264,6 +265,21 @@ TEST_F(AndroidLayerTest, ComingBackLateTimesOutOnEveryScreenAndRefreshesPearlsWh
     EXPECT_NE(returnTitleDialog(), nullptr);
     EXPECT_EQ(host_->countOf("postServer"), 1u);
     EXPECT_EQ(title->events, (std::vector<std::string>{"foreground"}));
+}
+
+TEST_F(AndroidLayerTest, NetworkErrorButtonClosesItsDialogAtOnceAndAsksForThePearlsAgain) {
+    RefPtr<SingleButtonDialogScene> dialog =
+        SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"),
+                                        screen_.get(), &AndroidLayer::networkErrorDialogButton_Tapped);
+    LayerUtill::setEnableChildLayers(screen_, false);
+    screen_->addChild(dialog, 100, AndroidLayer::kNetworkErrorDialogTag);
+    stage_.advance(0.7);
+    stage_.tap(centreOf(dialog->getMainButton()));
+    EXPECT_EQ(screen_->getChildByTag(AndroidLayer::kNetworkErrorDialogTag), nullptr);
+    EXPECT_TRUE(screen_->menu->isEnabled());
+    stage_.step();
+    ASSERT_EQ(host_->countOf("postServer"), 1u);
+    EXPECT_EQ(host_->callsOf("postServer")[0].arguments.at(1), AndroidLayer::kGetPearlPath);
 }
 
 // The development server answers "user4/get_pearl" with the count as the detail's text; the
