@@ -105,8 +105,8 @@ void UserModel::setBonus(const engine::Dictionary* bonus) {
 void UserModel::setChangeRate(const engine::Dictionary* changeRate) {
     changeRate_ = ValueCopy::deepDictionary(changeRate);
 }
-void UserModel::setReviewIntervals(const engine::Array* intervals) {
-    reviewIntervals_ = ValueCopy::deepArray(intervals);
+void UserModel::setReviewIntervals(const engine::Dictionary* intervals) {
+    reviewIntervals_ = ValueCopy::deepDictionary(intervals);
 }
 void UserModel::setPonyList(const engine::Array* ponyList) {
     ponyList_ = ValueCopy::deepArray(ponyList);

@@ -124,8 +124,9 @@ public:
     engine::Dictionary* getChangeRate() const { return changeRate_.get(); }
     void setReviewStr(const std::string& text) { reviewStr_ = text; }
     const std::string& getReviewStr() const { return reviewStr_; }
-    void setReviewIntervals(const engine::Array* intervals);
-    engine::Array* getReviewIntervals() const { return reviewIntervals_.get(); }
+    // Days before the review prompt returns: "after", "writed" and "cancel" (999: never).
+    void setReviewIntervals(const engine::Dictionary* intervals);
+    engine::Dictionary* getReviewIntervals() const { return reviewIntervals_.get(); }
     void setPonyList(const engine::Array* ponyList);
     engine::Array* getPonyList() const { return ponyList_.get(); }
 
@@ -206,7 +207,7 @@ private:
     engine::RefPtr<engine::Dictionary> bonus_;
     engine::RefPtr<engine::Dictionary> changeRate_;
     std::string reviewStr_;
-    engine::RefPtr<engine::Array> reviewIntervals_;
+    engine::RefPtr<engine::Dictionary> reviewIntervals_;
     engine::RefPtr<engine::Array> ponyList_;
 
     std::string laterEventName_, laterEventStartDate_, laterEventEndDate_;

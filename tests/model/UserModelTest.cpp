@@ -132,11 +132,16 @@ TEST_F(UserModelTest, BonusAndRatesAreDeepCopies) {
     EXPECT_FALSE(copy->hasKey("added"));
     EXPECT_EQ(copy->get<engine::Dictionary>("day1")->valueForKey("pearl"), "3");
 
-    auto intervals = engine::Array::create();
-    intervals->addObject(engine::String::create("3"));
+    // The review prompt's days come as a dictionary, as the login answer sends them.
+    auto intervals = engine::Dictionary::create();
+    intervals->setString("3", "after");
+    intervals->setString("30", "writed");
+    intervals->setString("7", "cancel");
     user->setReviewIntervals(intervals);
-    intervals->addObject(engine::String::create("7"));
-    EXPECT_EQ(user->getReviewIntervals()->count(), 1u);
+    intervals->setString("999", "after");
+    ASSERT_NE(user->getReviewIntervals(), nullptr);
+    EXPECT_EQ(user->getReviewIntervals()->valueForKey("after"), "3");
+    EXPECT_EQ(user->getReviewIntervals()->valueForKey("cancel"), "7");
     EXPECT_EQ(user->getLaterEventSelfPoint(), -1);
 }
 
