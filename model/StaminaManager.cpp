@@ -42,7 +42,11 @@ void StaminaManager::startMonitoring() {
         this, [this](engine::Ref* object) { foregroundApps(object); }, kNoticeWillEnterForeground);
     // The flag follows the scheduler, which a new Director starts empty.
     timerRunning_ = scheduler()->isScheduled(kClockKey, this);
-    scheduler()->schedule([this](float dt) { monitorMilk(dt); }, this, kMonitorInterval, false, kMonitorKey);
+    // A running monitor keeps its interval and its phase: restarting it on every refresh would
+    // put off its next look each time.
+    if (!scheduler()->isScheduled(kMonitorKey, this)) {
+        scheduler()->schedule([this](float dt) { monitorMilk(dt); }, this, kMonitorInterval, false, kMonitorKey);
+    }
 }
 
 void StaminaManager::stopMonitoring() {

@@ -162,6 +162,19 @@ TEST_F(StaminaManagerTest, TimeInBackgroundIsCountedOnce) {
     EXPECT_EQ(user->getElapsedTime(), 112);
 }
 
+TEST_F(StaminaManagerTest, StartingAgainKeepsTheRunningMonitor) {
+    milkState(3, 300, 0);
+    stamina->startMonitoring();
+    // Refreshes arriving faster than the monitor's interval must not keep putting off its look.
+    for (int i = 0; i < 6; ++i) {
+        frames.advance(0.1);
+        stamina->startMonitoring();
+    }
+    EXPECT_TRUE(stamina->isTimerRunning());
+    frames.advance(1);
+    EXPECT_EQ(notices->count(kTimer), 1);
+}
+
 TEST_F(StaminaManagerTest, UnknownRecoverySpeedNeverHangsTheClock) {
     milkState(1, 0, 0);
     stamina->startMonitoring();
