@@ -1,6 +1,7 @@
 #include "app/kit/SingleButtonDialogScene.h"
 
 #include "app/kit/LayerUtill.h"
+#include "app/kit/LocalizedString.h"
 #include "app/kit/MenuItemImageWithTapSE.h"
 #include "app/kit/NodeUtil.h"
 #include "app/kit/YesNoDialogScene.h"
@@ -129,7 +130,8 @@ void SingleButtonDialogScene::setButton(Ref* target, SenderHandler handler) {
     mainHandler_ = std::move(handler);
     const Size panel = panel_->getContentSize();
     mainButton_ =
-        MenuItemImageWithTapSE::create("Button_ItemSelected.png", "Button_ItemSelectedon.png", "",
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_ItemSelected.png"),
+                                       LocalizedString::getLocaleImagePath("Button_ItemSelectedon.png"), "",
                                        makeSelector(this, &SingleButtonDialogScene::mainButtonTapped))
             .get();
     mainMenu_ = addMenu(mainButton_, Vec2(panel.width / 2, panel.height / 2 - kMainButtonDrop));
