@@ -10,7 +10,12 @@
 #include "engine/runtime/Audio.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/EditBox.h"
+#if TK_HAVE_BOARD_SCENE
+#include "tools/sim/BoardScene.h"
+#include "tools/sim/SimSession.h"
+#endif
 
 #include <SDL.h>
 
@@ -74,6 +79,13 @@ bool DesktopRunner::setUp() {
     if (options_.dataFolder.empty()) {
         options_.dataFolder = defaultDataFolder();
     }
+    // Files named on the command line are relative to where the program was started.
+    for (std::string* path : {&options_.screenshotFile, &options_.screenshotFolder, &options_.recordFile, &options_.replayFile,
+                              &options_.dataFolder}) {
+        if (!path->empty()) {
+            *path = std::filesystem::absolute(*path).lexically_normal().string();
+        }
+    }
     std::error_code error;
     std::filesystem::create_directories(options_.dataFolder, error);
     if (error) {
@@ -102,13 +114,27 @@ bool DesktopRunner::setUp() {
         clockStart_ = recording.clockSeconds;
         surfaceWidth_ = recording.surfaceWidth;
         surfaceHeight_ = recording.surfaceHeight;
+        // A recording of the board alone replays the board alone.
+        if (recording.board) {
+            options_.board = true;
+            options_.boardSeed = recording.boardSeed;
+            options_.boardItems = recording.boardItems;
+        }
         replayer_.emplace(std::move(recording));
     }
     engine::Random::seed(seed_);
     engine::Clock::setManual(engine::TimeValue::fromMicroseconds(std::int64_t(std::llround(clockStart_ * 1e6))));
     if (!options_.recordFile.empty()) {
         std::string why;
-        if (!recorder_.open(options_.recordFile, seed_, clockStart_, surfaceWidth_, surfaceHeight_, why)) {
+        InputRecording header;
+        header.seed = seed_;
+        header.clockSeconds = clockStart_;
+        header.surfaceWidth = surfaceWidth_;
+        header.surfaceHeight = surfaceHeight_;
+        header.board = options_.board;
+        header.boardSeed = options_.boardSeed.value_or(seed_);
+        header.boardItems = options_.boardItems;
+        if (!recorder_.open(options_.recordFile, header, why)) {
             std::fprintf(stderr, "tumblekit: %s\n", why.c_str());
             return false;
         }
@@ -326,9 +352,23 @@ void DesktopRunner::turn() {
 }
 
 void DesktopRunner::showBoard() {
+#if TK_HAVE_BOARD_SCENE
+    // The sheets the board's pictures come from, as the loading screen would have added them.
+    for (const char* sheet : {"Blocks.plist", "popEffects.plist", "GameBackTextures.plist", "GameFlontTexture.plist",
+                              "GamePouseTexture.plist"}) {
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    tk::sim::BoardSceneOptions board;
+    board.seed = options_.boardSeed.value_or(seed_);
+    if (!options_.boardItems.empty()) {
+        board.items = tk::sim::parseItems(options_.boardItems);
+    }
+    engine::Director::getInstance()->replaceScene(tk::sim::createBoardScene(board));
+#else
     std::fprintf(stderr, "tumblekit: --board: the board scene is not part of this build\n");
     quit_ = true;
     exitCode_ = 1;
+#endif
 }
 
 } // namespace tk::desktop

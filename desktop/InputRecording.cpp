@@ -41,6 +41,10 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
                 recording.surfaceHeight < 64 || recording.surfaceWidth > 4096 || recording.surfaceHeight > 4096) {
                 return bad("surface needs a width and a height (64..4096)");
             }
+        } else if (tag == "board") {
+            if (!(in >> recording.boardSeed)) return bad("board needs its seed");
+            in >> recording.boardItems;
+            recording.board = true;
         } else if (tag == "input") {
             RecordedInput input;
             if (!(in >> input.frame)) return bad("an input needs its frame number");
@@ -66,19 +70,21 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
     return "";
 }
 
-bool InputRecorder::open(const std::string& path, long seed, double clockSeconds, int surfaceWidth, int surfaceHeight,
-                         std::string& error) {
+bool InputRecorder::open(const std::string& path, const InputRecording& header, std::string& error) {
     out_.open(path, std::ios::binary | std::ios::trunc);
     if (!out_) {
         error = "cannot write the input recording " + path;
         return false;
     }
     char clock[64];
-    std::snprintf(clock, sizeof clock, "%.6f", clockSeconds);
+    std::snprintf(clock, sizeof clock, "%.6f", header.clockSeconds);
     out_ << "tumblekit-input " << kInputFormatVersion << "\n"
-         << "seed " << seed << "\n"
+         << "seed " << header.seed << "\n"
          << "clock " << clock << "\n"
-         << "surface " << surfaceWidth << " " << surfaceHeight << "\n";
+         << "surface " << header.surfaceWidth << " " << header.surfaceHeight << "\n";
+    if (header.board) {
+        out_ << "board " << header.boardSeed << (header.boardItems.empty() ? "" : " " + header.boardItems) << "\n";
+    }
     out_.flush();
     return bool(out_);
 }

@@ -6,6 +6,7 @@
 //   seed 1234                      the random generator's seed
 //   clock 1767225600.000000        the game clock at frame 0 (seconds since the epoch)
 //   surface 640 960                the phone's surface size in pixels
+//   board 7 n1,r2                  only for a run of the board alone: its seed and items
 //   input 42 touch-began 320.00 480.00   one input: its frame number and the event
 //   end 3600                       the frame the run stopped at
 //
@@ -33,6 +34,9 @@ struct InputRecording {
     double clockSeconds = 0;
     int surfaceWidth = 640;
     int surfaceHeight = 960;
+    bool board = false;
+    long boardSeed = 0;
+    std::string boardItems;
     std::vector<RecordedInput> inputs; // by frame, in arrival order
     std::uint64_t endFrame = 0;
     bool hasEnd = false;
@@ -45,7 +49,8 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
 class InputRecorder {
 public:
     // Opens the file and writes the header. False (with `error`) when the file cannot be written.
-    bool open(const std::string& path, long seed, double clockSeconds, int surfaceWidth, int surfaceHeight, std::string& error);
+    // The header's fields come from `header` (its inputs are ignored).
+    bool open(const std::string& path, const InputRecording& header, std::string& error);
     void record(std::uint64_t frame, const engine::InputEvent& event);
     void finish(std::uint64_t frame);
     bool isOpen() const { return out_.is_open(); }

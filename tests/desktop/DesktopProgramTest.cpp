@@ -113,6 +113,26 @@ TEST_F(DesktopProgram, ReplayAppliesTheRecordedInputsAtTheirFrames) {
     ASSERT_EQ(run("--window --replay '" + recording.string() + "'", output), 0) << output;
 }
 
+// The board alone, played by a recording: the same recording gives the same picture, to the pixel.
+TEST_F(DesktopProgram, BoardReplayReachesTheSameScreenEveryTime) {
+    // A drag that makes a line of three (the seed's board), while the play runs.
+    fs::path recording = write("board.txt", "tumblekit-input 1\nseed 9\nclock 1767225600.000000\nsurface 640 960\n"
+                                            "board 3\ninput 200 touch-began 232 625\ninput 204 touch-moved 270 625\n"
+                                            "input 206 touch-moved 318 625\ninput 208 touch-ended 318 625\nend 300\n");
+    std::vector<std::vector<char>> pictures;
+    for (int run = 0; run < 2; ++run) {
+        std::string output;
+        fs::path shot = folder_ / ("board" + std::to_string(run) + ".png");
+        ASSERT_EQ(this->run("--replay '" + recording.string() + "' --screenshot '" + shot.string() + "'", output), 0) << output;
+        std::ifstream in(shot, std::ios::binary);
+        pictures.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto image = readPng(shot);
+        ASSERT_TRUE(image);
+        EXPECT_GT(distinctColours(*image), 40);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 TEST_F(DesktopProgram, RefusesAnOldRecordingAndBadOptionsWithAMessage) {
     fs::path old = write("old.txt", "tumblekit-input 0\nseed 1\n");
     std::string output;

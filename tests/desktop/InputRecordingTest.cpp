@@ -73,7 +73,14 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
     {
         InputRecorder recorder;
         std::string error;
-        ASSERT_TRUE(recorder.open(path, 1234, 1767225600.5, 640, 1136, error)) << error;
+        InputRecording header;
+        header.seed = 1234;
+        header.clockSeconds = 1767225600.5;
+        header.surfaceHeight = 1136;
+        header.board = true;
+        header.boardSeed = 7;
+        header.boardItems = "n1,r2";
+        ASSERT_TRUE(recorder.open(path, header, error)) << error;
         recorder.record(3, {Kind::TouchBegan, {10, 20}, {}});
         recorder.record(3, {Kind::TouchEnded, {10, 20}, {}});
         recorder.record(4, {Kind::ToggleOverlay, {}, {}}); // the program's own key is not the game's input
@@ -89,6 +96,9 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
     EXPECT_EQ(recording.seed, 1234);
     EXPECT_DOUBLE_EQ(recording.clockSeconds, 1767225600.5);
     EXPECT_EQ(recording.surfaceHeight, 1136);
+    EXPECT_TRUE(recording.board);
+    EXPECT_EQ(recording.boardSeed, 7);
+    EXPECT_EQ(recording.boardItems, "n1,r2");
     ASSERT_EQ(recording.inputs.size(), 3u);
 
     InputReplayer replayer(recording);
