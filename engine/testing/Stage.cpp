@@ -4,6 +4,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Audio.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/NotificationCenter.h"
@@ -44,6 +45,8 @@ void Stage::resetSingletons() {
     NotificationCenter::destroyInstance();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
+    Application::setDefaultTargetPlatform(Platform::Android);
+    Application::setRunLoop(nullptr);
 }
 
 Stage::Stage(Size designSize, long seed) {
