@@ -32,8 +32,18 @@ TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
         {"user4/updateNickname/", "{\"uid\": \"" + me + "\", \"nickname\": " + std::string(70000, ' ') + "\"x\"}",
          -1002},
     };
+    ::testing::internal::CaptureStderr();
     for (const auto& c : cases)
         EXPECT_EQ(postRaw(c.path, c.body).header, c.header) << c.path << " " << c.body.substr(0, 60);
+    // A guest made before a parameter turns out mistyped is rolled back with the request.
+    EXPECT_EQ(postRaw("user4/guest_login/", "{\"uid\": \"0\", \"device_token_id\": [1]}").header, -1000);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    // One log line per refusal.
+    size_t lines = 0;
+    for (size_t at = log.find("refused "); at != std::string::npos; at = log.find("refused ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, std::size(cases) + 1) << log;
+    EXPECT_EQ(newGuest(), uid + 1);
     // None of them took milk or changed the player.
     Reply login = post("user4/guest_login/", guest(uid));
     EXPECT_EQ(login.text("milk"), "5");
