@@ -1432,6 +1432,8 @@ void PuzzleBoard2::theWorldUpdate(float dt) {
     specialVanishCount_ = 0;
     setBoardState(BoardState::Main);
     timeStopRequested = false;
+    // The free swaps of the stop may have left no move even when nothing vanished.
+    movesRecheck_ = true;
     if (owner_ != nullptr && owner_->isTimeOver()) {
         owner_->didTimeup();
     }

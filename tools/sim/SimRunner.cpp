@@ -19,7 +19,12 @@ std::string countsObject(const std::map<std::string, int>& counts) {
     bool first = true;
     for (const char* kind : {"hyper", "roulette", "rundog", "splash"}) {
         auto found = counts.find(kind);
-        text += (first ? "" : ",") + quoted(kind) + ":" + std::to_string(found == counts.end() ? 0 : found->second);
+        if (!first) {
+            text += ',';
+        }
+        text += quoted(kind);
+        text += ':';
+        text += std::to_string(found == counts.end() ? 0 : found->second);
         first = false;
     }
     return text + "}";
@@ -131,7 +136,10 @@ std::string runPlays(const PlayOptions& options, int& brokenInvariants, std::str
     if (!examples.empty()) {
         report += ",\"brokenExamples\":[";
         for (size_t i = 0; i < examples.size(); ++i) {
-            report += (i ? "," : "") + quoted(examples[i]);
+            if (i > 0) {
+                report += ',';
+            }
+            report += quoted(examples[i]);
         }
         report += "]";
     }
@@ -297,7 +305,10 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
     }
     std::string rows;
     for (const std::string& row : boardRows(session.board())) {
-        rows += (rows.empty() ? "" : ",") + quoted(row);
+        if (!rows.empty()) {
+            rows += ',';
+        }
+        rows += quoted(row);
     }
     out("{\"frame\":" + std::to_string(session.frame()) + ",\"event\":\"final\",\"state\":\"" +
         puzzle::boardStateName(session.board().boardState()) + "\",\"score\":" + std::to_string(session.owner().score()) +

@@ -118,7 +118,10 @@ std::string itemsText(const puzzle::_UsedItem& items) {
     std::string text;
     auto add = [&](bool on, const char* id) {
         if (on) {
-            text += (text.empty() ? "" : ",") + std::string(id);
+            if (!text.empty()) {
+                text += ',';
+            }
+            text += id;
         }
     };
     add(items.n1, "n1");
