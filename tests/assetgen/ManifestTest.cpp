@@ -123,8 +123,12 @@ TEST(Manifest, ListsEveryAssetTheGameCodeNames) {
             std::string text = readText(entry.path());
             for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
                 std::string name = (*it)[1].str();
-                // Bare extensions and suffixes are pieces of names built in code.
-                if (name.empty() || name[0] == '.' || name[0] == '/' || name[0] == '_') {
+                // Bare extensions, suffixes and literals joined onto something ("Block_" + n + "6.png")
+                // are pieces of names built in code.
+                std::size_t before = std::size_t(it->position(0));
+                while (before > 0 && std::isspace(static_cast<unsigned char>(text[before - 1]))) --before;
+                bool joined = before > 0 && text[before - 1] == '+';
+                if (joined || name.empty() || name[0] == '.' || name[0] == '/' || name[0] == '_') {
                     continue;
                 }
                 for (const std::string& language : languageFolders()) {
