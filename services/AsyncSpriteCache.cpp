@@ -211,15 +211,20 @@ void AsyncSpriteCache::addImageAsyncCallBack(float) {
     if (!head) {
         return;
     }
-    if (head->sprite) {
-        if (auto texture = loadFresh(head->localPath)) {
-            head->sprite->applyTexture(texture);
-        } else {
+    // A kept picture is read even without a sprite: an unreadable file must not be indexed, or
+    // the picture would never be downloaded again while its address stays the same.
+    bool readable = true;
+    if (head->sprite || head->keep) {
+        auto texture = loadFresh(head->localPath);
+        readable = texture != nullptr;
+        if (!readable) {
             engine::logLine(kLogTag, "a downloaded picture could not be read; the placeholder stays");
+        } else if (head->sprite) {
+            head->sprite->applyTexture(texture);
         }
         head->sprite = nullptr;
     }
-    if (!head->keep) {
+    if (!head->keep || !readable) {
         engine::TextureCache::getInstance()->removeTextureForKey(head->localPath);
         engine::FileUtils::getInstance()->removeFile(head->localPath);
     } else if (!head->key.empty()) {

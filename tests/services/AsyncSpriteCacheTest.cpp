@@ -147,6 +147,40 @@ TEST_F(AsyncSpriteCacheTest, FailedDownloadKeepsThePlaceholderAndLetsTheNextStar
     EXPECT_EQ(sizeOf(garbage), kPlaceholder);
 }
 
+TEST_F(AsyncSpriteCacheTest, BrokenKeptPictureIsFetchedAgainNextTime) {
+    // The host reported success but wrote something that is no picture.
+    served["http://img/a1"] = "<html>proxy error</html>";
+    auto broken = AsyncSprite::createWithImagePathCache("http://img/a1", "placeholder.png", "1001");
+    settle();
+    answerDownload();
+    EXPECT_EQ(sizeOf(broken), kPlaceholder);
+    EXPECT_EQ(folder.read("urls.txt"), "") << "a file that cannot be shown is not indexed";
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "PhotoThumb/1001"));
+
+    // The same address under the same key: downloaded again, and this time it shows and is kept.
+    served["http://img/a1"] = pictures::kTwoByTwo;
+    restart();
+    auto retried = AsyncSprite::createWithImagePathCache("http://img/a1", "placeholder.png", "1001");
+    settle();
+    ASSERT_EQ(downloadCount(), 2u);
+    answerDownload();
+    EXPECT_EQ(sizeOf(retried), kTwoByTwo);
+    EXPECT_EQ(folder.read("urls.txt"), "1001 http://img/a1\n");
+
+    // An index left by an older run over a damaged file heals the same way.
+    folder.write("PhotoThumb/1001", "garbage");
+    restart();
+    auto healed = AsyncSprite::createWithImagePathCache("http://img/a1", "placeholder.png", "1001");
+    settle();
+    settle();
+    EXPECT_EQ(sizeOf(healed), kPlaceholder);
+    auto again = AsyncSprite::createWithImagePathCache("http://img/a1", "placeholder.png", "1001");
+    settle();
+    ASSERT_EQ(downloadCount(), 3u);
+    answerDownload();
+    EXPECT_EQ(sizeOf(again), kTwoByTwo);
+}
+
 TEST_F(AsyncSpriteCacheTest, KeysFromServerDataStayInsideThePictureFolder) {
     struct Case {
         const char* key;
