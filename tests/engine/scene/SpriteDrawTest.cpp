@@ -1,4 +1,5 @@
 #include "engine/backend/Renderer.h"
+#include "engine/runtime/FileUtils.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -176,4 +178,27 @@ TEST_F(DrawFixture, AGradientRunsFromItsStartColourToItsEndColourAlongItsDirecti
         }
     }
     expectNear(renderer->drawn[0].quad.corners[3], {320, 0});
+}
+
+TEST_F(DrawFixture, ASpriteFromAnImageFileTakesTheImagesSizeThroughTheCaches) {
+    // A 3 x 2 red PNG, written where the asset lookup finds it.
+    const std::vector<std::uint8_t> png = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x9d, 0x74, 0x66, 0x1a, 0x00,
+        0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x86, 0x19,
+        0x90, 0x39, 0x00, 0x9b, 0x7e, 0x0b, 0xf5, 0x72, 0xb0, 0xb9, 0x3c, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+        0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    FileUtils* files = FileUtils::getInstance();
+    ASSERT_TRUE(files->writeDataToFile(png, "art/red.png"));
+    files->addSearchPath(stage.writablePath() + "art/");
+
+    RefPtr<Sprite> sprite = Sprite::create("red.png");
+    EXPECT_FALSE(sprite->isPlaceholder());
+    EXPECT_EQ(sprite->getContentSize(), (Size{3, 2}));
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 3);
+    scene->addChild(sprite);
+    stage.step();
+    ASSERT_EQ(renderer->drawn.size(), 1u);
+    EXPECT_EQ(renderer->drawn[0].texture, sprite->getTexture());
 }
