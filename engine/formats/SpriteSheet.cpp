@@ -82,7 +82,9 @@ bool readSpriteSheet(const Dictionary& root, SpriteSheet& sheet, std::string& er
         error = "no frames dictionary";
         return false;
     }
+    bool hasFormat = false;
     if (const Dictionary* metadata = root.get<Dictionary>("metadata")) {
+        hasFormat = metadata->hasKey("format");
         sheet.format = textToInt(metadata->valueForKey("format"));
         sheet.textureFileName = metadata->valueForKey("realTextureFileName");
         if (sheet.textureFileName.empty()) {
@@ -108,13 +110,18 @@ bool readSpriteSheet(const Dictionary& root, SpriteSheet& sheet, std::string& er
         }
         SpriteSheetFrame frame;
         frame.name = name;
-        switch (sheet.format) {
+        // A sheet without metadata is read by the keys its frames carry.
+        int format = sheet.format;
+        if (!hasFormat) {
+            format = entry->hasKey("textureRect") ? 3 : entry->hasKey("frame") ? 2 : 0;
+        }
+        switch (format) {
         case 0:
             readFormat0(*entry, frame);
             break;
         case 1:
         case 2:
-            readFormat12(*entry, sheet.format, frame);
+            readFormat12(*entry, format, frame);
             break;
         case 3:
             readFormat3(*entry, frame);

@@ -99,6 +99,18 @@ TEST(SpriteSheet, OlderFormatsAndDefaults) {
     EXPECT_FALSE(sheet.frames.at(0).rotated);
     EXPECT_EQ(sheet.frames.at(0).originalSize, Size(5, 6));
 
+    // Without metadata the frames' own keys tell the format.
+    root = parsePropertyListDictionary(R"(<plist><dict><key>frames</key><dict>
+        <key>two</key><dict><key>frame</key><string>{{1,2},{3,4}}</string><key>rotated</key><true/></dict>
+        <key>three</key><dict><key>textureRect</key><string>{{5,6},{7,8}}</string></dict>
+        </dict></dict></plist>)");
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(readSpriteSheet(*root, sheet, error));
+    ASSERT_EQ(sheet.frames.size(), 2u);
+    EXPECT_EQ(sheet.frames[0].rect, Rect(1, 2, 3, 4));
+    EXPECT_TRUE(sheet.frames[0].rotated);
+    EXPECT_EQ(sheet.frames[1].rect, Rect(5, 6, 7, 8));
+
     for (const char* bad : {"<plist><dict/></plist>",
                             "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
                             "<integer>9</integer></dict></dict></plist>"}) {
