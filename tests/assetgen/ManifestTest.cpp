@@ -128,6 +128,9 @@ TEST(Manifest, ListsEveryAssetTheGameCodeNames) {
                 std::size_t before = std::size_t(it->position(0));
                 while (before > 0 && std::isspace(static_cast<unsigned char>(text[before - 1]))) --before;
                 bool joined = before > 0 && text[before - 1] == '+';
+                // A stem without a letter ("6.png") is a piece too, whatever stands before it.
+                std::string stem = name.substr(0, name.rfind('.'));
+                joined = joined || std::none_of(stem.begin(), stem.end(), [](unsigned char c) { return std::isalpha(c); });
                 if (joined || name.empty() || name[0] == '.' || name[0] == '/' || name[0] == '_') {
                     continue;
                 }
