@@ -100,8 +100,10 @@ std::string agoText(int64_t seconds)
         std::snprintf(text, sizeof text, "%lld days ago", static_cast<long long>(seconds / 86400));
     else if (seconds >= 3600)
         std::snprintf(text, sizeof text, "%lld h ago", static_cast<long long>(seconds / 3600));
-    else
+    else if (seconds >= 60)
         std::snprintf(text, sizeof text, "%lld min ago", static_cast<long long>(seconds / 60));
+    else
+        std::snprintf(text, sizeof text, "just now");
     return text;
 }
 

@@ -135,10 +135,17 @@ TEST_F(VersusTest, UnplayedTurnEndsTheMatchAsGameOver)
     Reply their = post("vs4/situationList/", guest(a));
     const cJSON* waiting = cJSON_GetObjectItem(their.item("situations"), "their turn");
     ASSERT_EQ(cJSON_GetArraySize(waiting), 1);
-    EXPECT_EQ(field(cJSON_GetArrayItem(waiting, 0), "time_ago"), "0 min ago");
+    EXPECT_EQ(field(cJSON_GetArrayItem(waiting, 0), "time_ago"), "just now");
     Reply theirs = post("vs4/situationList/", guest(b));
     const cJSON* yours = cJSON_GetObjectItem(theirs.item("situations"), "your turn");
     EXPECT_EQ(field(cJSON_GetArrayItem(yours, 0), "time_left"), "3d 00h");
+    advance(2 * 3600 + 60);
+    their = post("vs4/situationList/", guest(a));
+    EXPECT_EQ(field(cJSON_GetArrayItem(cJSON_GetObjectItem(their.item("situations"), "their turn"), 0), "time_ago"),
+              "2 h ago");
+    theirs = post("vs4/situationList/", guest(b));
+    EXPECT_EQ(field(cJSON_GetArrayItem(cJSON_GetObjectItem(theirs.item("situations"), "your turn"), 0), "time_left"),
+              "2d 21h");
 
     advance(config_.game.versusTurnSeconds + 1);
     for (long long uid : {a, b})
