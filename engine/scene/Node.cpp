@@ -40,8 +40,14 @@ void Node::insertChild(Node* child, int zOrder) {
 }
 
 void Node::addChild(Node* child, int zOrder, int tag) {
-    if (!child || child == this) {
+    if (!child) {
         return;
+    }
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->parent_) {
+        if (ancestor == child) {
+            logLine("engine", "addChild: a node cannot become its own descendant; ignored");
+            return;
+        }
     }
     if (child->parent_) {
         logLine("engine", "addChild: the node already has a parent; it is moved");
@@ -401,6 +407,13 @@ bool Node::isScheduled(const std::string& key) const {
 // --- Actions ------------------------------------------------------------------------------------
 
 Action* Node::runAction(RefPtr<Action> action) {
+    if (!action) {
+        return nullptr;
+    }
+    // An action already running (on this node or another) keeps its run; this one gets a copy.
+    if (action->getTarget()) {
+        action = action->clone();
+    }
     Action* raw = action.get();
     Director::getInstance()->getActionManager()->addAction(std::move(action), this, !running_);
     return raw;

@@ -160,6 +160,8 @@ public:
     bool isScheduled(const std::string& key) const;
 
     // --- Actions --------------------------------------------------------------------------------
+    // Starts the action (a copy when that action object is already running somewhere) and
+    // returns the running one.
     Action* runAction(RefPtr<Action> action);
     void stopAllActions();
     void stopAction(Action* action);

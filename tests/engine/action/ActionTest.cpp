@@ -293,7 +293,10 @@ TEST_F(ActionFixture, ClonesRunOnTheirOwn) {
     scene->addChild(other);
     RefPtr<Sequence> original = Sequence::create({MoveBy::create(0.1f, {10, 0}), ScaleTo::create(0.1f, 2)});
     node->runAction(original);
-    other->runAction(original->clone());
+    // The same object run again while running becomes a copy of its own.
+    Action* second = other->runAction(original);
+    EXPECT_NE(second, original.get());
+    EXPECT_EQ(second->getTarget(), other.get());
     stage.advance(0.2);
     EXPECT_EQ(node->getPosition(), (Vec2{10, 0}));
     EXPECT_EQ(other->getPosition(), (Vec2{10, 0}));

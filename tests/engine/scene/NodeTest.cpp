@@ -91,6 +91,14 @@ TEST(Node, ShortAddChildKeepsTheChildsTagAndMovingAChildDetachesItFirst) {
     child->removeFromParent();
     EXPECT_EQ(child->getParent(), nullptr);
     EXPECT_EQ(second->getChildrenCount(), 0u);
+
+    // A node cannot be put below itself.
+    first->addChild(second);
+    second->addChild(first);
+    second->addChild(second);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(second->getChildrenCount(), 0u);
+    first->removeAllChildren();
 }
 
 TEST(Node, TransformComposesPositionAnchorScaleRotationAndParents) {
