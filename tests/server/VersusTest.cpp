@@ -157,6 +157,11 @@ TEST_F(VersusTest, UnplayedTurnEndsTheMatchAsGameOver)
     Reply ended = post("vs4/situationList/", guest(a));
     const cJSON* over = cJSON_GetObjectItem(ended.item("situations"), "game over");
     EXPECT_EQ(cJSON_GetArraySize(over), 1);
+    // It counts for neither side.
+    for (long long uid : {a, b}) {
+        Reply profile = post("user4/getProfile/", with(guest(a), {{"target_uid", std::to_string(uid)}}));
+        EXPECT_EQ(profile.text("win") + profile.text("lose") + profile.text("draw"), "000") << uid;
+    }
     // The pair may start afresh.
     EXPECT_EQ(post("vs4/opponent_user/", with(guest(a), {{"opponent_uid", std::to_string(b)}})).text("vsid"), "-1");
 }
