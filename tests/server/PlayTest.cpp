@@ -128,6 +128,21 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
     ASSERT_EQ(post("game4/start/", play(me)).header, 0);
     EXPECT_EQ(post("game4/retire/", with(me, {{"used_items", ""}})).header, 0);
     EXPECT_EQ(post("game4/result/", with(me, {{"score", "10"}, {"used_items", ""}})).header, -9999);
+
+    // The client's report of a save that failed is kept.
+    const std::string report = "score:10,used_item:,steps:[start:none]";
+    ASSERT_EQ(post("backdoor4/save_app_error/",
+                   with(me, {{"path", "GameScene2::failSaveResultSingle()"}, {"code", "-9999"}, {"message", report}}))
+                  .header,
+              0);
+    std::string stored;
+    server_->withDatabase([&](Database& db) {
+        auto& row = db.prepare("SELECT uid, path, code, message FROM app_errors");
+        while (row.step())
+            stored += std::to_string(row.integer(0)) + " " + row.text(1) + " " + row.text(2) + " " + row.text(3);
+        row.reset();
+    });
+    EXPECT_EQ(stored, std::to_string(uid) + " GameScene2::failSaveResultSingle() -9999 " + report);
 }
 
 TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday)
