@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 
 namespace engine {
 
@@ -71,8 +72,25 @@ void TextureCache::logFailureOnce(const std::string& file, const std::string& wh
     }
 }
 
+TextureCache::FileStamp TextureCache::stampOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    return {static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(info.st_size)};
+}
+
+void TextureCache::forgetIfChanged(const std::string& key) {
+    auto stamp = stamps_.find(key);
+    if (stamp != stamps_.end() && !(stampOf(key) == stamp->second)) {
+        textures_.erase(key);
+        stamps_.erase(stamp);
+    }
+}
+
 RefPtr<Texture2D> TextureCache::decodeAndKeep(const std::string& file, const std::string& key,
-                                              const std::vector<std::uint8_t>& bytes) {
+                                              const std::vector<std::uint8_t>& bytes, FileStamp stamp) {
     std::string error;
     std::shared_ptr<ImagePixels> pixels = decodeImage(bytes, error);
     if (!pixels) {
@@ -81,6 +99,9 @@ RefPtr<Texture2D> TextureCache::decodeAndKeep(const std::string& file, const std
     }
     RefPtr<Texture2D> texture = textureFromPixels(file, std::move(pixels));
     textures_[key] = texture;
+    if (stamp.size >= 0) {
+        stamps_[key] = stamp;
+    }
     return texture;
 }
 
@@ -90,6 +111,7 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file) {
     }
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     std::string key = path.empty() ? file : path;
+    forgetIfChanged(key);
     if (auto found = textures_.find(key); found != textures_.end()) {
         return found->second;
     }
@@ -97,19 +119,20 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file) {
         logFailureOnce(file, "no such file");
         return {};
     }
+    FileStamp stamp = stampOf(key);
     std::vector<std::uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(key);
     if (bytes.empty()) {
         logFailureOnce(file, "unreadable or empty");
         return {};
     }
-    return decodeAndKeep(file, key, bytes);
+    return decodeAndKeep(file, key, bytes, stamp);
 }
 
 RefPtr<Texture2D> TextureCache::addImage(const std::string& key, const std::vector<std::uint8_t>& encodedBytes) {
     if (auto found = textures_.find(key); found != textures_.end()) {
         return found->second;
     }
-    return decodeAndKeep(key, key, encodedBytes);
+    return decodeAndKeep(key, key, encodedBytes, FileStamp{});
 }
 
 void TextureCache::addTexture(const std::string& key, RefPtr<Texture2D> texture) {
@@ -123,6 +146,7 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     ++pendingAsync_;
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     std::string key = path.empty() ? file : path;
+    forgetIfChanged(key);
     if (textures_.count(key) != 0 || path.empty()) {
         // Already loaded, or nothing to load: answer at the next frame without the worker.
         std::uint64_t generation = generation_;
@@ -170,6 +194,7 @@ void TextureCache::workerLoop() {
             jobs_.pop_front();
         }
         // The path is already resolved: the worker needs no other engine object.
+        FileStamp stamp = stampOf(job.path);
         std::vector<std::uint8_t> bytes = readFileBytes(job.path);
         std::string error;
         std::shared_ptr<ImagePixels> pixels = bytes.empty() ? nullptr : decodeImage(bytes, error);
@@ -182,23 +207,24 @@ void TextureCache::workerLoop() {
         }
         std::uint64_t generation = job.generation;
         job.scheduler->performFunctionInMainThread(
-            [generation, file = job.file, key = job.key, pixels = std::move(pixels), error]() mutable {
+            [generation, file = job.file, key = job.key, pixels = std::move(pixels), error, stamp]() mutable {
                 if (liveGeneration != generation || !instance) {
                     return;
                 }
-                instance->completeAsync(file, key, std::move(pixels), error);
+                instance->completeAsync(file, key, std::move(pixels), error, stamp);
             });
     }
 }
 
 void TextureCache::completeAsync(const std::string& file, const std::string& key,
-                                 std::shared_ptr<ImagePixels> pixels, const std::string& error) {
+                                 std::shared_ptr<ImagePixels> pixels, const std::string& error, FileStamp stamp) {
     RefPtr<Texture2D> texture;
     if (auto found = textures_.find(key); found != textures_.end()) {
         texture = found->second; // loaded synchronously meanwhile
     } else if (pixels) {
         texture = textureFromPixels(file, std::move(pixels));
         textures_[key] = texture;
+        stamps_[key] = stamp;
     } else {
         logFailureOnce(file, error);
     }
@@ -224,20 +250,32 @@ void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = textures_.begin(); it != textures_.end();) {
         it = it->second.get() == texture ? textures_.erase(it) : std::next(it);
     }
+    dropStaleStamps();
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
     if (textures_.erase(key) == 0) {
         textures_.erase(keyFor(key));
     }
+    dropStaleStamps();
 }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         it = it->second->referenceCount() == 1 ? textures_.erase(it) : std::next(it);
     }
+    dropStaleStamps();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::dropStaleStamps() {
+    for (auto it = stamps_.begin(); it != stamps_.end();) {
+        it = textures_.count(it->first) ? std::next(it) : stamps_.erase(it);
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    stamps_.clear();
+}
 
 } // namespace engine

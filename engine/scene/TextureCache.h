@@ -3,7 +3,8 @@
 // worker thread and hands the texture over on the main thread, through the scheduler's queue, at
 // a later frame (also when the image is already loaded, so callers see one order of events). A
 // failed load is logged once per name and answers null; its async completion still runs, with
-// null, so that a loader counting completions always finishes.
+// null, so that a loader counting completions always finishes. A file rewritten on disk (a
+// downloaded picture replaced under the same name) is read again on its next load.
 
 #include "engine/scene/Texture2D.h"
 
@@ -52,6 +53,17 @@ public:
     std::size_t getPendingAsyncCount() const { return pendingAsync_; }
 
 private:
+    // When and how big a file was when its texture was read: a rewritten file is read again.
+    struct FileStamp {
+        std::int64_t modifiedNanoseconds = 0;
+        std::int64_t size = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const std::string& path);
+    // Drops the texture of a file that changed on disk since it was read.
+    void forgetIfChanged(const std::string& key);
+    void dropStaleStamps();
+
     struct Job {
         std::string file;
         std::string key;
@@ -64,13 +76,14 @@ private:
     TextureCache();
     std::string keyFor(const std::string& file) const;
     RefPtr<Texture2D> decodeAndKeep(const std::string& file, const std::string& key,
-                                    const std::vector<std::uint8_t>& bytes);
+                                    const std::vector<std::uint8_t>& bytes, FileStamp stamp);
     void logFailureOnce(const std::string& file, const std::string& why);
     void workerLoop();
     void completeAsync(const std::string& file, const std::string& key, std::shared_ptr<ImagePixels> pixels,
-                       const std::string& error);
+                       const std::string& error, FileStamp stamp);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    std::unordered_map<std::string, FileStamp> stamps_;
     std::set<std::string> reportedFailures_;
     // file -> completions waiting for it (one decode per file however many ask)
     std::unordered_map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting_;

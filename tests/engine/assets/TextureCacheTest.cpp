@@ -131,3 +131,17 @@ TEST_F(AssetTest, AMissingImageMakesAVisiblePlaceholderSpriteAndOneLogLine) {
     EXPECT_EQ(renderer.quads[0].quad.colors[0].r, Sprite::kPlaceholderColor.r);
     EXPECT_EQ(renderer.quads[0].quad.colors[0].b, Sprite::kPlaceholderColor.b);
 }
+
+TEST_F(AssetTest, TextureCacheRereadsAFileRewrittenUnderTheSameName) {
+    writePng("PhotoThumb/fid42", 4, 4);
+    TextureCache* cache = TextureCache::getInstance();
+    RefPtr<Texture2D> before = cache->addImage("PhotoThumb/fid42");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(cache->addImage("PhotoThumb/fid42"), before);
+    writePng("PhotoThumb/fid42", 8, 8); // a new picture downloaded under the same key
+    RefPtr<Texture2D> after = cache->addImage("PhotoThumb/fid42");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->getPixelsWide(), 8);
+    EXPECT_EQ(cache->getTextureForKey("PhotoThumb/fid42"), after.get());
+    EXPECT_EQ(before->getPixelsWide(), 4); // sprites showing the old one keep it
+}
