@@ -10,6 +10,7 @@
 #include <sys/utsname.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -440,7 +441,10 @@ void DesktopHost::addPaymentProduct(const std::string& userId, const std::string
         cJSON_AddStringToObject(request.get(), "uid", userId.c_str());
         cJSON_AddStringToObject(request.get(), "product_id", productId.c_str());
         cJSON_AddStringToObject(request.get(), "price", std::to_string(price).c_str());
-        std::string receipt = "desktop-" + std::to_string(engine::Clock::nowMilliseconds()) + "-" + productId;
+        // Unique per purchase: the server refuses to grant a receipt twice.
+        static std::atomic<long> purchases{0};
+        std::string receipt = "desktop-" + std::to_string(engine::Clock::nowMilliseconds()) + "-" +
+                              std::to_string(++purchases) + "-" + productId;
         cJSON_AddStringToObject(request.get(), "receipt", receipt.c_str());
         HttpResult result = httpPost(registrationUrl, printCompact(request.get()), limitsFromSettings());
         Envelope answer = result.ok ? readEnvelope(result.body) : Envelope{};

@@ -3,6 +3,7 @@
 
 #include "DevServer.h"
 #include "PipelineDriver.h"
+#include "host/Callbacks.h"
 #include "host/Settings.h"
 #include "model/UserModel.h"
 #include "services/GPlusWrapper.h"
@@ -21,6 +22,16 @@ public:
     void succeeded() { result = "success"; }
     void failed(const std::string& text) { result = "failure " + text; }
     void cancelled() { result = "cancel"; }
+};
+
+class Store : public engine::Ref, public host::PurchaseReceiver {
+public:
+    std::vector<std::string> answers;
+    void productsReceived(const std::string& products) override { answers.push_back("products " + products); }
+    void productsFailed() override { answers.push_back("productsFailed"); }
+    void paySucceeded(int pearls) override { answers.push_back("paid " + std::to_string(pearls)); }
+    void payMaintenance(int pearls) override { answers.push_back("maintenance " + std::to_string(pearls)); }
+    void payFailed() override { answers.push_back("payFailed"); }
 };
 
 class DevServerSession : public ::testing::Test {
@@ -87,4 +98,25 @@ TEST_F(DevServerSession, ExpiredGooglePlusTokenIsRenewedAndTheRequestSucceeds) {
     std::ifstream events(host_->eventsLogPath());
     std::string all((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("updateGooglePlusToken"), std::string::npos);
+}
+
+TEST_F(DevServerSession, SimulatedStorePaymentIsRegisteredWithTheServer) {
+    auto login = integration::send(*host_, "user4/guest_login/");
+    ASSERT_EQ(login->header, 0);
+    auto store = engine::makeRef<Store>();
+    const std::string registration = server_.baseUrl() + "purchase4/apearl/";
+    struct Case {
+        std::string productId;
+        const char* expected;
+    } kCases[] = {{"com.tumblekit.game.pearl10", "paid 10"},
+                  {"com.tumblekit.game.pearl10", "paid 10"},
+                  {"no.such.product", "payFailed"}};
+    for (const Case& c : kCases) {
+        host::pendingPurchase().hold(store.get());
+        host_->addPaymentProduct(login->uid, c.productId, 0.99f, registration);
+        host_->drain();
+        integration::runFrame();
+        ASSERT_FALSE(store->answers.empty());
+        EXPECT_EQ(store->answers.back(), c.expected) << c.productId;
+    }
 }
