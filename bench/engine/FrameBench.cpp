@@ -29,16 +29,18 @@ RefPtr<Scene> spriteScene(int count) {
     RefPtr<Node> board = Node::create();
     scene->addChild(board);
     for (int i = 0; i < count; ++i) {
-        RefPtr<Sprite> sprite = Sprite::createWithTexture(texture, Rect(static_cast<float>(i % 8) * 64, 0, 64, 64));
-        sprite->setPosition(static_cast<float>(Random::nextInt(640)), static_cast<float>(Random::nextInt(960)));
+        RefPtr<Sprite> sprite =
+            Sprite::createWithTexture(texture, Rect(static_cast<float>(i % 8) * 64, 0, 64, 64));
+        sprite->setPosition(static_cast<float>(Random::nextInt(640)),
+                            static_cast<float>(Random::nextInt(960)));
         board->addChild(sprite, i % 7);
         sprite->runAction(RepeatForever::create(Sequence::create({
             EaseSineInOut::create(MoveBy::create(0.5f, {20, -10})),
             EaseBackOut::create(MoveBy::create(0.5f, {-20, 10})),
         })));
         sprite->runAction(RepeatForever::create(RotateBy::create(1.0f, 90)));
-        sprite->runAction(RepeatForever::create(
-            Sequence::create({FadeTo::create(0.3f, 128), FadeTo::create(0.3f, 255), DelayTime::create(0.1f)})));
+        sprite->runAction(RepeatForever::create(Sequence::create(
+            {FadeTo::create(0.3f, 128), FadeTo::create(0.3f, 255), DelayTime::create(0.1f)})));
     }
     return scene;
 }

@@ -46,17 +46,21 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-#define TK_DEFINE_EASE(Name)                                                                             \
-    RefPtr<Name> Name::create(RefPtr<ActionInterval> inner) {                                            \
-        return inner ? RefPtr<Name>(new Name(std::move(inner))) : nullptr;                               \
-    }                                                                                                    \
-    RefPtr<Action> Name::clone() const { return Name::create(inner_->cloneInterval()); }
+#define TK_DEFINE_EASE(Name)                                                                                 \
+    RefPtr<Name> Name::create(RefPtr<ActionInterval> inner) {                                                \
+        return inner ? RefPtr<Name>(new Name(std::move(inner))) : nullptr;                                   \
+    }                                                                                                        \
+    RefPtr<Action> Name::clone() const {                                                                     \
+        return Name::create(inner_->cloneInterval());                                                        \
+    }
 
-#define TK_DEFINE_RATE_EASE(Name)                                                                        \
-    RefPtr<Name> Name::create(RefPtr<ActionInterval> inner, float rate) {                                \
-        return inner ? RefPtr<Name>(new Name(std::move(inner), rate)) : nullptr;                         \
-    }                                                                                                    \
-    RefPtr<Action> Name::clone() const { return Name::create(inner_->cloneInterval(), rate_); }
+#define TK_DEFINE_RATE_EASE(Name)                                                                            \
+    RefPtr<Name> Name::create(RefPtr<ActionInterval> inner, float rate) {                                    \
+        return inner ? RefPtr<Name>(new Name(std::move(inner), rate)) : nullptr;                             \
+    }                                                                                                        \
+    RefPtr<Action> Name::clone() const {                                                                     \
+        return Name::create(inner_->cloneInterval(), rate_);                                                 \
+    }
 
 TK_DEFINE_RATE_EASE(EaseIn)
 TK_DEFINE_RATE_EASE(EaseOut)
@@ -74,25 +78,41 @@ TK_DEFINE_EASE(EaseBounceIn)
 TK_DEFINE_EASE(EaseBounceOut)
 TK_DEFINE_EASE(EaseBounceInOut)
 
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
-float EaseOut::ease(float t) const { return std::pow(t, 1 / rate_); }
+float EaseIn::ease(float t) const {
+    return std::pow(t, rate_);
+}
+float EaseOut::ease(float t) const {
+    return std::pow(t, 1 / rate_);
+}
 float EaseInOut::ease(float t) const {
     t *= 2;
     return t < 1 ? 0.5f * std::pow(t, rate_) : 1.0f - 0.5f * std::pow(2 - t, rate_);
 }
 
-float EaseExponentialIn::ease(float t) const { return std::pow(2.0f, 10 * (t - 1)); }
-float EaseExponentialOut::ease(float t) const { return 1 - std::pow(2.0f, -10 * t); }
+float EaseExponentialIn::ease(float t) const {
+    return std::pow(2.0f, 10 * (t - 1));
+}
+float EaseExponentialOut::ease(float t) const {
+    return 1 - std::pow(2.0f, -10 * t);
+}
 float EaseExponentialInOut::ease(float t) const {
     t *= 2;
     return t < 1 ? 0.5f * std::pow(2.0f, 10 * (t - 1)) : 0.5f * (2 - std::pow(2.0f, -10 * (t - 1)));
 }
 
-float EaseSineIn::ease(float t) const { return 1 - std::cos(t * kPi / 2); }
-float EaseSineOut::ease(float t) const { return std::sin(t * kPi / 2); }
-float EaseSineInOut::ease(float t) const { return -0.5f * (std::cos(kPi * t) - 1); }
+float EaseSineIn::ease(float t) const {
+    return 1 - std::cos(t * kPi / 2);
+}
+float EaseSineOut::ease(float t) const {
+    return std::sin(t * kPi / 2);
+}
+float EaseSineInOut::ease(float t) const {
+    return -0.5f * (std::cos(kPi * t) - 1);
+}
 
-float EaseBackIn::ease(float t) const { return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot); }
+float EaseBackIn::ease(float t) const {
+    return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
+}
 float EaseBackOut::ease(float t) const {
     t -= 1;
     return t * t * ((kBackOvershoot + 1) * t + kBackOvershoot) + 1;
@@ -107,8 +127,12 @@ float EaseBackInOut::ease(float t) const {
     return t * t * ((overshoot + 1) * t + overshoot) / 2 + 1;
 }
 
-float EaseBounceIn::ease(float t) const { return 1 - bounceOut(1 - t); }
-float EaseBounceOut::ease(float t) const { return bounceOut(t); }
+float EaseBounceIn::ease(float t) const {
+    return 1 - bounceOut(1 - t);
+}
+float EaseBounceOut::ease(float t) const {
+    return bounceOut(t);
+}
 float EaseBounceInOut::ease(float t) const {
     return t < 0.5f ? (1 - bounceOut(1 - 2 * t)) / 2 : bounceOut(2 * t - 1) / 2 + 0.5f;
 }
@@ -116,7 +140,9 @@ float EaseBounceInOut::ease(float t) const {
 RefPtr<EaseElasticIn> EaseElasticIn::create(RefPtr<ActionInterval> inner, float period) {
     return inner ? RefPtr<EaseElasticIn>(new EaseElasticIn(std::move(inner), period)) : nullptr;
 }
-RefPtr<Action> EaseElasticIn::clone() const { return EaseElasticIn::create(inner_->cloneInterval(), period_); }
+RefPtr<Action> EaseElasticIn::clone() const {
+    return EaseElasticIn::create(inner_->cloneInterval(), period_);
+}
 float EaseElasticIn::ease(float t) const {
     float s = period_ / 4;
     t -= 1;
@@ -126,7 +152,9 @@ float EaseElasticIn::ease(float t) const {
 RefPtr<EaseElasticOut> EaseElasticOut::create(RefPtr<ActionInterval> inner, float period) {
     return inner ? RefPtr<EaseElasticOut>(new EaseElasticOut(std::move(inner), period)) : nullptr;
 }
-RefPtr<Action> EaseElasticOut::clone() const { return EaseElasticOut::create(inner_->cloneInterval(), period_); }
+RefPtr<Action> EaseElasticOut::clone() const {
+    return EaseElasticOut::create(inner_->cloneInterval(), period_);
+}
 float EaseElasticOut::ease(float t) const {
     float s = period_ / 4;
     return std::pow(2.0f, -10 * t) * std::sin((t - s) * 2 * kPi / period_) + 1;

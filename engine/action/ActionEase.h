@@ -29,26 +29,26 @@ protected:
     float rate_;
 };
 
-#define TK_DECLARE_EASE(Name)                                                                            \
-    class Name : public ActionEase {                                                                     \
-    public:                                                                                              \
-        static RefPtr<Name> create(RefPtr<ActionInterval> inner);                                        \
-        float ease(float t) const override;                                                              \
-        RefPtr<Action> clone() const override;                                                           \
-                                                                                                         \
-    protected:                                                                                           \
-        explicit Name(RefPtr<ActionInterval> inner) : ActionEase(std::move(inner)) {}                    \
+#define TK_DECLARE_EASE(Name)                                                                                \
+    class Name : public ActionEase {                                                                         \
+    public:                                                                                                  \
+        static RefPtr<Name> create(RefPtr<ActionInterval> inner);                                            \
+        float ease(float t) const override;                                                                  \
+        RefPtr<Action> clone() const override;                                                               \
+                                                                                                             \
+    protected:                                                                                               \
+        explicit Name(RefPtr<ActionInterval> inner) : ActionEase(std::move(inner)) {}                        \
     };
 
-#define TK_DECLARE_RATE_EASE(Name)                                                                       \
-    class Name : public EaseRateAction {                                                                 \
-    public:                                                                                              \
-        static RefPtr<Name> create(RefPtr<ActionInterval> inner, float rate);                            \
-        float ease(float t) const override;                                                              \
-        RefPtr<Action> clone() const override;                                                           \
-                                                                                                         \
-    protected:                                                                                           \
-        Name(RefPtr<ActionInterval> inner, float rate) : EaseRateAction(std::move(inner), rate) {}       \
+#define TK_DECLARE_RATE_EASE(Name)                                                                           \
+    class Name : public EaseRateAction {                                                                     \
+    public:                                                                                                  \
+        static RefPtr<Name> create(RefPtr<ActionInterval> inner, float rate);                                \
+        float ease(float t) const override;                                                                  \
+        RefPtr<Action> clone() const override;                                                               \
+                                                                                                             \
+    protected:                                                                                               \
+        Name(RefPtr<ActionInterval> inner, float rate) : EaseRateAction(std::move(inner), rate) {}           \
     };
 
 TK_DECLARE_RATE_EASE(EaseIn)

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) { return RefPtr<CallFunc>(new CallFunc(std::move(fn))); }
+RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) {
+    return RefPtr<CallFunc>(new CallFunc(std::move(fn)));
+}
 
 void CallFunc::update(float) {
     if (fn_) {
@@ -14,7 +16,9 @@ void CallFunc::update(float) {
     }
 }
 
-RefPtr<Action> CallFunc::clone() const { return CallFunc::create(fn_); }
+RefPtr<Action> CallFunc::clone() const {
+    return CallFunc::create(fn_);
+}
 
 RefPtr<CallFuncN> CallFuncN::create(std::function<void(Node*)> fn) {
     return RefPtr<CallFuncN>(new CallFuncN(std::move(fn)));
@@ -27,46 +31,68 @@ void CallFuncN::update(float) {
     }
 }
 
-RefPtr<Action> CallFuncN::clone() const { return CallFuncN::create(fn_); }
+RefPtr<Action> CallFuncN::clone() const {
+    return CallFuncN::create(fn_);
+}
 
-RefPtr<Show> Show::create() { return makeRef<Show>(); }
+RefPtr<Show> Show::create() {
+    return makeRef<Show>();
+}
 void Show::update(float) {
     if (target_) {
         target_->setVisible(true);
     }
 }
-RefPtr<Action> Show::clone() const { return Show::create(); }
+RefPtr<Action> Show::clone() const {
+    return Show::create();
+}
 
-RefPtr<Hide> Hide::create() { return makeRef<Hide>(); }
+RefPtr<Hide> Hide::create() {
+    return makeRef<Hide>();
+}
 void Hide::update(float) {
     if (target_) {
         target_->setVisible(false);
     }
 }
-RefPtr<Action> Hide::clone() const { return Hide::create(); }
+RefPtr<Action> Hide::clone() const {
+    return Hide::create();
+}
 
-RefPtr<ToggleVisibility> ToggleVisibility::create() { return makeRef<ToggleVisibility>(); }
+RefPtr<ToggleVisibility> ToggleVisibility::create() {
+    return makeRef<ToggleVisibility>();
+}
 void ToggleVisibility::update(float) {
     if (target_) {
         target_->setVisible(!target_->isVisible());
     }
 }
-RefPtr<Action> ToggleVisibility::clone() const { return ToggleVisibility::create(); }
+RefPtr<Action> ToggleVisibility::clone() const {
+    return ToggleVisibility::create();
+}
 
-RefPtr<RemoveSelf> RemoveSelf::create(bool cleanup) { return RefPtr<RemoveSelf>(new RemoveSelf(cleanup)); }
+RefPtr<RemoveSelf> RemoveSelf::create(bool cleanup) {
+    return RefPtr<RemoveSelf>(new RemoveSelf(cleanup));
+}
 void RemoveSelf::update(float) {
     if (target_) {
         target_->removeFromParentAndCleanup(cleanup_);
     }
 }
-RefPtr<Action> RemoveSelf::clone() const { return RemoveSelf::create(cleanup_); }
+RefPtr<Action> RemoveSelf::clone() const {
+    return RemoveSelf::create(cleanup_);
+}
 
-RefPtr<Place> Place::create(Vec2 position) { return RefPtr<Place>(new Place(position)); }
+RefPtr<Place> Place::create(Vec2 position) {
+    return RefPtr<Place>(new Place(position));
+}
 void Place::update(float) {
     if (target_) {
         target_->setPosition(position_);
     }
 }
-RefPtr<Action> Place::clone() const { return Place::create(position_); }
+RefPtr<Action> Place::clone() const {
+    return Place::create(position_);
+}
 
 } // namespace engine

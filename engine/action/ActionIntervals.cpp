@@ -10,9 +10,13 @@ namespace engine {
 namespace {
 
 // The value between a and b at t; exactly b at t = 1.
-float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return t == 1.0f ? b : a + (b - a) * t;
+}
 
-Vec2 lerp(Vec2 a, Vec2 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)}; }
+Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)};
+}
 
 std::uint8_t lerpByte(std::uint8_t a, std::uint8_t b, float t) {
     float value = std::round(lerp(a, b, t));
@@ -27,7 +31,9 @@ std::uint8_t addClamped(std::uint8_t base, float delta) {
 
 // --- Movement -----------------------------------------------------------------------------------
 
-RefPtr<MoveBy> MoveBy::create(float duration, Vec2 delta) { return RefPtr<MoveBy>(new MoveBy(duration, delta)); }
+RefPtr<MoveBy> MoveBy::create(float duration, Vec2 delta) {
+    return RefPtr<MoveBy>(new MoveBy(duration, delta));
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -41,7 +47,9 @@ void MoveBy::update(float t) {
     }
 }
 
-RefPtr<Action> MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
+RefPtr<Action> MoveBy::clone() const {
+    return MoveBy::create(duration_, delta_);
+}
 
 RefPtr<MoveTo> MoveTo::create(float duration, Vec2 position) {
     return RefPtr<MoveTo>(new MoveTo(duration, position));
@@ -54,7 +62,9 @@ void MoveTo::startWithTarget(Node* target) {
     delta_ = end_ - start_;
 }
 
-RefPtr<Action> MoveTo::clone() const { return MoveTo::create(duration_, destination_); }
+RefPtr<Action> MoveTo::clone() const {
+    return MoveTo::create(duration_, destination_);
+}
 
 // --- Scale --------------------------------------------------------------------------------------
 
@@ -75,7 +85,9 @@ void ScaleTo::update(float t) {
     }
 }
 
-RefPtr<Action> ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
+RefPtr<Action> ScaleTo::clone() const {
+    return ScaleTo::create(duration_, endX_, endY_);
+}
 
 RefPtr<ScaleBy> ScaleBy::create(float duration, float factorX, float factorY) {
     return RefPtr<ScaleBy>(new ScaleBy(duration, factorX, factorY));
@@ -87,7 +99,9 @@ void ScaleBy::startWithTarget(Node* target) {
     endY_ = startY_ * factorY_;
 }
 
-RefPtr<Action> ScaleBy::clone() const { return ScaleBy::create(duration_, factorX_, factorY_); }
+RefPtr<Action> ScaleBy::clone() const {
+    return ScaleBy::create(duration_, factorX_, factorY_);
+}
 
 // --- Rotation -----------------------------------------------------------------------------------
 
@@ -106,7 +120,9 @@ void RotateBy::update(float t) {
     }
 }
 
-RefPtr<Action> RotateBy::clone() const { return RotateBy::create(duration_, delta_); }
+RefPtr<Action> RotateBy::clone() const {
+    return RotateBy::create(duration_, delta_);
+}
 
 RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
     return RefPtr<RotateTo>(new RotateTo(duration, degrees));
@@ -125,7 +141,9 @@ void RotateTo::startWithTarget(Node* target) {
     delta_ = difference;
 }
 
-RefPtr<Action> RotateTo::clone() const { return RotateTo::create(duration_, destination_); }
+RefPtr<Action> RotateTo::clone() const {
+    return RotateTo::create(duration_, destination_);
+}
 
 // --- Opacity and tint ---------------------------------------------------------------------------
 
@@ -144,12 +162,22 @@ void FadeTo::update(float t) {
     }
 }
 
-RefPtr<Action> FadeTo::clone() const { return FadeTo::create(duration_, end_); }
+RefPtr<Action> FadeTo::clone() const {
+    return FadeTo::create(duration_, end_);
+}
 
-RefPtr<FadeIn> FadeIn::create(float duration) { return RefPtr<FadeIn>(new FadeIn(duration)); }
-RefPtr<Action> FadeIn::clone() const { return FadeIn::create(duration_); }
-RefPtr<FadeOut> FadeOut::create(float duration) { return RefPtr<FadeOut>(new FadeOut(duration)); }
-RefPtr<Action> FadeOut::clone() const { return FadeOut::create(duration_); }
+RefPtr<FadeIn> FadeIn::create(float duration) {
+    return RefPtr<FadeIn>(new FadeIn(duration));
+}
+RefPtr<Action> FadeIn::clone() const {
+    return FadeIn::create(duration_);
+}
+RefPtr<FadeOut> FadeOut::create(float duration) {
+    return RefPtr<FadeOut>(new FadeOut(duration));
+}
+RefPtr<Action> FadeOut::clone() const {
+    return FadeOut::create(duration_);
+}
 
 RefPtr<TintTo> TintTo::create(float duration, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return RefPtr<TintTo>(new TintTo(duration, {r, g, b}));
@@ -162,11 +190,14 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (target_) {
-        target_->setColor({lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)});
+        target_->setColor(
+            {lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)});
     }
 }
 
-RefPtr<Action> TintTo::clone() const { return TintTo::create(duration_, end_.r, end_.g, end_.b); }
+RefPtr<Action> TintTo::clone() const {
+    return TintTo::create(duration_, end_.r, end_.g, end_.b);
+}
 
 RefPtr<TintBy> TintBy::create(float duration, short deltaR, short deltaG, short deltaB) {
     return RefPtr<TintBy>(new TintBy(duration, deltaR, deltaG, deltaB));
@@ -184,7 +215,9 @@ void TintBy::update(float t) {
     }
 }
 
-RefPtr<Action> TintBy::clone() const { return TintBy::create(duration_, deltaR_, deltaG_, deltaB_); }
+RefPtr<Action> TintBy::clone() const {
+    return TintBy::create(duration_, deltaR_, deltaG_, deltaB_);
+}
 
 // --- Jumps and curves ---------------------------------------------------------------------------
 
@@ -210,7 +243,9 @@ void JumpBy::update(float t) {
     target_->setPosition({start_.x + delta_.x * t, start_.y + delta_.y * t + lift});
 }
 
-RefPtr<Action> JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
+RefPtr<Action> JumpBy::clone() const {
+    return JumpBy::create(duration_, delta_, height_, jumps_);
+}
 
 RefPtr<JumpTo> JumpTo::create(float duration, Vec2 position, float height, int jumps) {
     return RefPtr<JumpTo>(new JumpTo(duration, position, height, jumps));
@@ -221,7 +256,9 @@ void JumpTo::startWithTarget(Node* target) {
     delta_ = destination_ - start_;
 }
 
-RefPtr<Action> JumpTo::clone() const { return JumpTo::create(duration_, destination_, height_, jumps_); }
+RefPtr<Action> JumpTo::clone() const {
+    return JumpTo::create(duration_, destination_, height_, jumps_);
+}
 
 RefPtr<BezierBy> BezierBy::create(float duration, const BezierConfig& config) {
     return RefPtr<BezierBy>(new BezierBy(duration, config));
@@ -249,7 +286,9 @@ void BezierBy::update(float t) {
     target_->setPosition(start_ + Vec2{x, y});
 }
 
-RefPtr<Action> BezierBy::clone() const { return BezierBy::create(duration_, config_); }
+RefPtr<Action> BezierBy::clone() const {
+    return BezierBy::create(duration_, config_);
+}
 
 RefPtr<BezierTo> BezierTo::create(float duration, const BezierConfig& config) {
     return RefPtr<BezierTo>(new BezierTo(duration, config));
@@ -257,12 +296,17 @@ RefPtr<BezierTo> BezierTo::create(float duration, const BezierConfig& config) {
 
 void BezierTo::startWithTarget(Node* target) {
     BezierBy::startWithTarget(target);
-    config_ = {absolute_.controlPoint1 - start_, absolute_.controlPoint2 - start_, absolute_.endPosition - start_};
+    config_ = {absolute_.controlPoint1 - start_, absolute_.controlPoint2 - start_,
+               absolute_.endPosition - start_};
 }
 
-RefPtr<Action> BezierTo::clone() const { return BezierTo::create(duration_, absolute_); }
+RefPtr<Action> BezierTo::clone() const {
+    return BezierTo::create(duration_, absolute_);
+}
 
-RefPtr<Blink> Blink::create(float duration, int blinks) { return RefPtr<Blink>(new Blink(duration, blinks)); }
+RefPtr<Blink> Blink::create(float duration, int blinks) {
+    return RefPtr<Blink>(new Blink(duration, blinks));
+}
 
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -288,10 +332,16 @@ void Blink::stop() {
     ActionInterval::stop();
 }
 
-RefPtr<Action> Blink::clone() const { return Blink::create(duration_, blinks_); }
+RefPtr<Action> Blink::clone() const {
+    return Blink::create(duration_, blinks_);
+}
 
-RefPtr<DelayTime> DelayTime::create(float duration) { return RefPtr<DelayTime>(new DelayTime(duration)); }
-RefPtr<Action> DelayTime::clone() const { return DelayTime::create(duration_); }
+RefPtr<DelayTime> DelayTime::create(float duration) {
+    return RefPtr<DelayTime>(new DelayTime(duration));
+}
+RefPtr<Action> DelayTime::clone() const {
+    return DelayTime::create(duration_);
+}
 
 // --- Sequence -----------------------------------------------------------------------------------
 
@@ -315,7 +365,8 @@ enum ChildState : std::uint8_t { kNotStarted, kRunning, kFinished };
 
 } // namespace
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions) : ActionInterval(0), actions_(std::move(actions)) {
+Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
+    : ActionInterval(0), actions_(std::move(actions)) {
     float total = 0;
     for (const auto& action : actions_) {
         starts_.push_back(total);
@@ -392,11 +443,14 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-RefPtr<Action> Sequence::clone() const { return RefPtr<Sequence>(new Sequence(clones(actions_))); }
+RefPtr<Action> Sequence::clone() const {
+    return RefPtr<Sequence>(new Sequence(clones(actions_)));
+}
 
 // --- Spawn --------------------------------------------------------------------------------------
 
-Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions) : ActionInterval(0), actions_(std::move(actions)) {
+Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions)
+    : ActionInterval(0), actions_(std::move(actions)) {
     for (const auto& action : actions_) {
         duration_ = std::max(duration_, action->getDuration());
     }
@@ -451,12 +505,15 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-RefPtr<Action> Spawn::clone() const { return RefPtr<Spawn>(new Spawn(clones(actions_))); }
+RefPtr<Action> Spawn::clone() const {
+    return RefPtr<Spawn>(new Spawn(clones(actions_)));
+}
 
 // --- Repeat -------------------------------------------------------------------------------------
 
 Repeat::Repeat(RefPtr<FiniteTimeAction> action, unsigned times)
-    : ActionInterval(action->getDuration() * static_cast<float>(times)), inner_(std::move(action)), times_(times) {}
+    : ActionInterval(action->getDuration() * static_cast<float>(times)), inner_(std::move(action)),
+      times_(times) {}
 
 RefPtr<Repeat> Repeat::create(RefPtr<FiniteTimeAction> action, unsigned times) {
     if (!action) {
@@ -499,7 +556,9 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-RefPtr<Action> Repeat::clone() const { return Repeat::create(inner_->cloneFinite(), times_); }
+RefPtr<Action> Repeat::clone() const {
+    return Repeat::create(inner_->cloneFinite(), times_);
+}
 
 // --- RepeatForever and Speed --------------------------------------------------------------------
 
@@ -534,7 +593,9 @@ void RepeatForever::stop() {
     Action::stop();
 }
 
-RefPtr<Action> RepeatForever::clone() const { return RepeatForever::create(inner_->cloneInterval()); }
+RefPtr<Action> RepeatForever::clone() const {
+    return RepeatForever::create(inner_->cloneInterval());
+}
 
 RefPtr<Speed> Speed::create(RefPtr<ActionInterval> action, float speed) {
     if (!action) {
@@ -548,15 +609,21 @@ void Speed::startWithTarget(Node* target) {
     inner_->startWithTarget(target);
 }
 
-void Speed::step(float dt) { inner_->step(dt * speed_); }
+void Speed::step(float dt) {
+    inner_->step(dt * speed_);
+}
 
 void Speed::stop() {
     inner_->stop();
     Action::stop();
 }
 
-bool Speed::isDone() const { return inner_->isDone(); }
+bool Speed::isDone() const {
+    return inner_->isDone();
+}
 
-RefPtr<Action> Speed::clone() const { return Speed::create(inner_->cloneInterval(), speed_); }
+RefPtr<Action> Speed::clone() const {
+    return Speed::create(inner_->cloneInterval(), speed_);
+}
 
 } // namespace engine

@@ -150,7 +150,8 @@ public:
     RefPtr<Action> clone() const override;
 
 protected:
-    TintBy(float duration, short r, short g, short b) : ActionInterval(duration), deltaR_(r), deltaG_(g), deltaB_(b) {}
+    TintBy(float duration, short r, short g, short b)
+        : ActionInterval(duration), deltaR_(r), deltaG_(g), deltaB_(b) {}
 
     short deltaR_, deltaG_, deltaB_;
     Color3B start_;

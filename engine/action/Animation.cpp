@@ -7,8 +7,8 @@
 
 namespace engine {
 
-RefPtr<Animation> Animation::createWithSpriteFrames(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit,
-                                                    unsigned loops) {
+RefPtr<Animation> Animation::createWithSpriteFrames(std::vector<RefPtr<SpriteFrame>> frames,
+                                                    float delayPerUnit, unsigned loops) {
     RefPtr<Animation> animation = makeRef<Animation>();
     std::erase_if(frames, [](const RefPtr<SpriteFrame>& frame) { return !frame; });
     animation->frames_ = std::move(frames);
@@ -63,6 +63,8 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 
-RefPtr<Action> Animate::clone() const { return Animate::create(animation_); }
+RefPtr<Action> Animate::clone() const {
+    return Animate::create(animation_);
+}
 
 } // namespace engine

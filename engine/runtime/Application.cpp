@@ -50,15 +50,21 @@ Application::~Application() {
     }
 }
 
-Application* Application::getInstance() { return currentApplication; }
+Application* Application::getInstance() {
+    return currentApplication;
+}
 
 Platform Application::targetPlatform() {
     return currentApplication ? currentApplication->platform_ : defaultPlatform;
 }
 
-void Application::setDefaultTargetPlatform(Platform platform) { defaultPlatform = platform; }
+void Application::setDefaultTargetPlatform(Platform platform) {
+    defaultPlatform = platform;
+}
 
-void Application::setRunLoop(RunLoop loop) { runLoopSlot() = std::move(loop); }
+void Application::setRunLoop(RunLoop loop) {
+    runLoopSlot() = std::move(loop);
+}
 
 int Application::run() {
     if (!applicationDidFinishLaunching()) {
@@ -71,18 +77,30 @@ int Application::run() {
 
 std::string Application::getCurrentLanguageCode() const {
     switch (language_) {
-    case LanguageType::English: return "en";
-    case LanguageType::Chinese: return "zh";
-    case LanguageType::French: return "fr";
-    case LanguageType::Italian: return "it";
-    case LanguageType::German: return "de";
-    case LanguageType::Spanish: return "es";
-    case LanguageType::Russian: return "ru";
-    case LanguageType::Korean: return "ko";
-    case LanguageType::Japanese: return "ja";
-    case LanguageType::Hungarian: return "hu";
-    case LanguageType::Portuguese: return "pt";
-    case LanguageType::Arabic: return "ar";
+    case LanguageType::English:
+        return "en";
+    case LanguageType::Chinese:
+        return "zh";
+    case LanguageType::French:
+        return "fr";
+    case LanguageType::Italian:
+        return "it";
+    case LanguageType::German:
+        return "de";
+    case LanguageType::Spanish:
+        return "es";
+    case LanguageType::Russian:
+        return "ru";
+    case LanguageType::Korean:
+        return "ko";
+    case LanguageType::Japanese:
+        return "ja";
+    case LanguageType::Hungarian:
+        return "hu";
+    case LanguageType::Portuguese:
+        return "pt";
+    case LanguageType::Arabic:
+        return "ar";
     }
     return "en";
 }

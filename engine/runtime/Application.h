@@ -9,7 +9,20 @@ namespace engine {
 
 enum class Platform { Linux, Windows, MacOS, Android, IPhone, IPad, Unknown };
 
-enum class LanguageType { English, Chinese, French, Italian, German, Spanish, Russian, Korean, Japanese, Hungarian, Portuguese, Arabic };
+enum class LanguageType {
+    English,
+    Chinese,
+    French,
+    Italian,
+    German,
+    Spanish,
+    Russian,
+    Korean,
+    Japanese,
+    Hungarian,
+    Portuguese,
+    Arabic
+};
 
 class Application {
 public:

@@ -25,7 +25,9 @@ Director* Director::getInstance() {
     return slot.get();
 }
 
-Director* Director::peekInstance() { return instanceSlot().get(); }
+Director* Director::peekInstance() {
+    return instanceSlot().get();
+}
 
 void Director::destroyInstance() {
     auto& slot = instanceSlot();
@@ -46,7 +48,8 @@ Director::~Director() = default;
 // --- Scenes -------------------------------------------------------------------------------------
 
 bool Director::isInStack(const Scene* scene) const {
-    return std::any_of(scenes_.begin(), scenes_.end(), [scene](const RefPtr<Scene>& s) { return s.get() == scene; });
+    return std::any_of(scenes_.begin(), scenes_.end(),
+                       [scene](const RefPtr<Scene>& s) { return s.get() == scene; });
 }
 
 void Director::requestScene(RefPtr<Scene> scene, bool cleanupOld) {
@@ -212,7 +215,9 @@ void Director::applyNextScene() {
     inFrame_ = wasInFrame;
 }
 
-void Director::end() { endRequested_ = true; }
+void Director::end() {
+    endRequested_ = true;
+}
 
 void Director::purgeStage() {
     if (runningScene_ && runningScene_->isTransition()) {
@@ -242,8 +247,12 @@ void Director::purgeStage() {
 
 // --- Frame --------------------------------------------------------------------------------------
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::setAnimationInterval(double seconds) {
     if (seconds > 0) {
@@ -290,13 +299,21 @@ void Director::drawScene() {
 
 // --- View ---------------------------------------------------------------------------------------
 
-Size Director::getWinSize() const { return view_->getDesignResolutionSize(); }
+Size Director::getWinSize() const {
+    return view_->getDesignResolutionSize();
+}
 
-Size Director::getWinSizeInPixels() const { return view_->getFrameSize(); }
+Size Director::getWinSizeInPixels() const {
+    return view_->getFrameSize();
+}
 
-Size Director::getVisibleSize() const { return view_->getVisibleSize(); }
+Size Director::getVisibleSize() const {
+    return view_->getVisibleSize();
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_->getVisibleOrigin(); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_->getVisibleOrigin();
+}
 
 void Director::setOpenGLView(RefPtr<GLView> view) {
     if (!view) {

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-RefPtr<GLView> GLView::create() { return RefPtr<GLView>(new GLView()); }
+RefPtr<GLView> GLView::create() {
+    return RefPtr<GLView>(new GLView());
+}
 
 RefPtr<GLView> GLView::createWithFrameSize(float width, float height) {
     RefPtr<GLView> view = create();
@@ -53,8 +55,8 @@ void GLView::updateScale() {
     scaleY_ = scaleY;
     float viewportWidth = designSize_.width * scaleX_;
     float viewportHeight = designSize_.height * scaleY_;
-    viewport_ = {(frameSize_.width - viewportWidth) / 2, (frameSize_.height - viewportHeight) / 2, viewportWidth,
-                 viewportHeight};
+    viewport_ = {(frameSize_.width - viewportWidth) / 2, (frameSize_.height - viewportHeight) / 2,
+                 viewportWidth, viewportHeight};
 }
 
 Size GLView::getVisibleSize() const {
@@ -77,7 +79,9 @@ Vec2 GLView::convertFramePointToDesign(Vec2 framePoint) const {
             designSize_.height - (framePoint.y - viewport_.origin.y) / scaleY_};
 }
 
-Vec2 GLView::convertDesignPointToFrame(Vec2 designPoint) const { return getDesignToFrameTransform().apply(designPoint); }
+Vec2 GLView::convertDesignPointToFrame(Vec2 designPoint) const {
+    return getDesignToFrameTransform().apply(designPoint);
+}
 
 Transform GLView::getDesignToFrameTransform() const {
     // x' = viewport.x + x * sx; y' = viewport.y + (designHeight - y) * sy.

@@ -61,7 +61,11 @@ bool KeypadDispatcher::dispatch(void (KeypadDelegate::*key)()) {
     return heard;
 }
 
-bool KeypadDispatcher::dispatchBackClicked() { return dispatch(&KeypadDelegate::keyBackClicked); }
-bool KeypadDispatcher::dispatchMenuClicked() { return dispatch(&KeypadDelegate::keyMenuClicked); }
+bool KeypadDispatcher::dispatchBackClicked() {
+    return dispatch(&KeypadDelegate::keyBackClicked);
+}
+bool KeypadDispatcher::dispatchMenuClicked() {
+    return dispatch(&KeypadDelegate::keyMenuClicked);
+}
 
 } // namespace engine

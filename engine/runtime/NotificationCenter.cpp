@@ -21,7 +21,9 @@ NotificationCenter* NotificationCenter::getInstance() {
     return slot.get();
 }
 
-void NotificationCenter::destroyInstance() { instanceSlot().reset(); }
+void NotificationCenter::destroyInstance() {
+    instanceSlot().reset();
+}
 
 void NotificationCenter::addObserver(Ref* target, Handler handler, const std::string& name, Ref* sender) {
     if (!handler) {
@@ -44,7 +46,9 @@ void NotificationCenter::addObserver(Ref* target, Handler handler, const std::st
     sweepIfIdle();
 }
 
-void NotificationCenter::markRemoved(std::size_t index) { observers_[index]->removed = true; }
+void NotificationCenter::markRemoved(std::size_t index) {
+    observers_[index]->removed = true;
+}
 
 void NotificationCenter::removeObserver(Ref* target, const std::string& name) {
     for (std::size_t i = 0; i < observers_.size(); ++i) {
@@ -92,13 +96,15 @@ bool NotificationCenter::hasObserver(const Ref* target, const std::string& name)
 }
 
 std::size_t NotificationCenter::observerCount() const {
-    return static_cast<std::size_t>(std::count_if(observers_.begin(), observers_.end(),
-                                                  [](const std::shared_ptr<Observer>& o) { return !o->removed; }));
+    return static_cast<std::size_t>(
+        std::count_if(observers_.begin(), observers_.end(),
+                      [](const std::shared_ptr<Observer>& o) { return !o->removed; }));
 }
 
 void NotificationCenter::sweepIfIdle() {
     if (postingDepth_ == 0) {
-        std::erase_if(observers_, [](const std::shared_ptr<Observer>& observer) { return observer->removed; });
+        std::erase_if(observers_,
+                      [](const std::shared_ptr<Observer>& observer) { return observer->removed; });
     }
 }
 

@@ -55,11 +55,11 @@ Scheduler::TargetEntry& Scheduler::targetEntry(Ref* target, bool paused) {
 }
 
 void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
-    auto position = std::upper_bound(updates_.begin(), updates_.end(), entry,
-                                     [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
-                                         return a->priority != b->priority ? a->priority < b->priority
-                                                                           : a->registration < b->registration;
-                                     });
+    auto position = std::upper_bound(
+        updates_.begin(), updates_.end(), entry,
+        [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
+            return a->priority != b->priority ? a->priority < b->priority : a->registration < b->registration;
+        });
     updates_.insert(position, std::move(entry));
 }
 

@@ -23,9 +23,10 @@ TouchDispatcher::Handler* TouchDispatcher::findHandler(const TouchDelegate* dele
 }
 
 void TouchDispatcher::insertSorted(Handler handler) {
-    auto position = std::upper_bound(handlers_.begin(), handlers_.end(), handler, [](const Handler& a, const Handler& b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.registration < b.registration;
-    });
+    auto position =
+        std::upper_bound(handlers_.begin(), handlers_.end(), handler, [](const Handler& a, const Handler& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.registration < b.registration;
+        });
     handlers_.insert(position, std::move(handler));
 }
 
@@ -34,8 +35,9 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
         return;
     }
     if (dispatchDepth_ > 0) {
-        auto pending = std::find_if(pendingAdds_.begin(), pendingAdds_.end(),
-                                    [delegate](const Handler& handler) { return handler.delegate == delegate; });
+        auto pending =
+            std::find_if(pendingAdds_.begin(), pendingAdds_.end(),
+                         [delegate](const Handler& handler) { return handler.delegate == delegate; });
         if (pending != pendingAdds_.end()) {
             pending->priority = priority;
             pending->swallows = swallows;
@@ -90,7 +92,9 @@ void TouchDispatcher::removeAllDelegates() {
 }
 
 bool TouchDispatcher::hasDelegate(const TouchDelegate* delegate) const {
-    auto matches = [delegate](const Handler& handler) { return handler.delegate == delegate && !handler.removed; };
+    auto matches = [delegate](const Handler& handler) {
+        return handler.delegate == delegate && !handler.removed;
+    };
     return std::any_of(handlers_.begin(), handlers_.end(), matches) ||
            std::any_of(pendingAdds_.begin(), pendingAdds_.end(), matches);
 }
@@ -130,10 +134,18 @@ Vec2 TouchDispatcher::toDesign(Vec2 framePoint) const {
     return view ? view->convertFramePointToDesign(framePoint) : framePoint;
 }
 
-void TouchDispatcher::handleTouchBegan(int id, Vec2 framePoint) { touchBegan(id, toDesign(framePoint)); }
-void TouchDispatcher::handleTouchMoved(int id, Vec2 framePoint) { touchMoved(id, toDesign(framePoint)); }
-void TouchDispatcher::handleTouchEnded(int id, Vec2 framePoint) { touchEnded(id, toDesign(framePoint)); }
-void TouchDispatcher::handleTouchCancelled(int id, Vec2 framePoint) { touchCancelled(id, toDesign(framePoint)); }
+void TouchDispatcher::handleTouchBegan(int id, Vec2 framePoint) {
+    touchBegan(id, toDesign(framePoint));
+}
+void TouchDispatcher::handleTouchMoved(int id, Vec2 framePoint) {
+    touchMoved(id, toDesign(framePoint));
+}
+void TouchDispatcher::handleTouchEnded(int id, Vec2 framePoint) {
+    touchEnded(id, toDesign(framePoint));
+}
+void TouchDispatcher::handleTouchCancelled(int id, Vec2 framePoint) {
+    touchCancelled(id, toDesign(framePoint));
+}
 
 void TouchDispatcher::touchBegan(int id, Vec2 designPoint) {
     if (!dispatchEvents_) {
@@ -169,8 +181,12 @@ void TouchDispatcher::touchBegan(int id, Vec2 designPoint) {
     endDispatch();
 }
 
-void TouchDispatcher::touchMoved(int id, Vec2 designPoint) { dispatchFollowUp(id, designPoint, Phase::Moved); }
-void TouchDispatcher::touchEnded(int id, Vec2 designPoint) { dispatchFollowUp(id, designPoint, Phase::Ended); }
+void TouchDispatcher::touchMoved(int id, Vec2 designPoint) {
+    dispatchFollowUp(id, designPoint, Phase::Moved);
+}
+void TouchDispatcher::touchEnded(int id, Vec2 designPoint) {
+    dispatchFollowUp(id, designPoint, Phase::Ended);
+}
 void TouchDispatcher::touchCancelled(int id, Vec2 designPoint) {
     dispatchFollowUp(id, designPoint, Phase::Cancelled);
 }

@@ -27,7 +27,8 @@ Layer::~Layer() {
 }
 
 void Layer::registerWithTouchDispatcher() {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, touchPriority_, swallowsTouches_);
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, touchPriority_,
+                                                                       swallowsTouches_);
     touchRegistered_ = true;
 }
 
@@ -95,7 +96,9 @@ void Layer::setKeypadEnabled(bool enabled) {
 
 // A touch-enabled layer that does not override the handlers claims every touch (and swallows it,
 // by default): it blocks what lies below.
-bool Layer::onTouchBegan(Touch*) { return true; }
+bool Layer::onTouchBegan(Touch*) {
+    return true;
+}
 void Layer::onTouchMoved(Touch*) {}
 void Layer::onTouchEnded(Touch*) {}
 void Layer::onTouchCancelled(Touch*) {}

@@ -23,11 +23,17 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
-void LayerColor::changeWidth(float width) { setContentSize({width, getContentSize().height}); }
+void LayerColor::changeWidth(float width) {
+    setContentSize({width, getContentSize().height});
+}
 
-void LayerColor::changeHeight(float height) { setContentSize({getContentSize().width, height}); }
+void LayerColor::changeHeight(float height) {
+    setContentSize({getContentSize().width, height});
+}
 
-void LayerColor::changeWidthAndHeight(float width, float height) { setContentSize({width, height}); }
+void LayerColor::changeWidthAndHeight(float width, float height) {
+    setContentSize({width, height});
+}
 
 void LayerColor::draw(Renderer& renderer, const Transform& transform) {
     if (renderer.drawsNothing() || getDisplayedOpacity() == 0) {

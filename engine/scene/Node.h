@@ -78,7 +78,9 @@ public:
     float getPositionY() const { return position_.y; }
     virtual void setAnchorPoint(Vec2 anchor);
     const Vec2& getAnchorPoint() const { return anchor_; }
-    Vec2 getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    }
     // When set, the node's position places its bottom left corner whatever the anchor (the anchor
     // still centres scale and rotation).
     void ignoreAnchorPointForPosition(bool ignore);

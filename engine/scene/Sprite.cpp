@@ -30,7 +30,9 @@ template <typename Init> RefPtr<Sprite> make(Init init) {
 
 } // namespace
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 RefPtr<Sprite> Sprite::create() {
     return make([](Sprite&) {});
@@ -170,7 +172,9 @@ void Sprite::setTexture(RefPtr<Texture2D> texture) {
     initWithTexture(texture, {{0, 0}, texture->getContentSize()}, false);
 }
 
-void Sprite::setTexture(const std::string& file) { initWithFile(file); }
+void Sprite::setTexture(const std::string& file) {
+    initWithFile(file);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     rect_ = rect;

@@ -22,7 +22,8 @@ public:
     static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
     static RefPtr<Sprite> createWithSpriteFrame(RefPtr<SpriteFrame> frame);
     static RefPtr<Sprite> createWithTexture(RefPtr<Texture2D> texture);
-    static RefPtr<Sprite> createWithTexture(RefPtr<Texture2D> texture, const Rect& rect, bool rotated = false);
+    static RefPtr<Sprite> createWithTexture(RefPtr<Texture2D> texture, const Rect& rect,
+                                            bool rotated = false);
 
     Sprite();
 

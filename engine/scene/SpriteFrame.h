@@ -30,7 +30,8 @@ public:
 
 private:
     SpriteFrame(RefPtr<Texture2D> texture, const Rect& rect, bool rotated, Vec2 offset, Size originalSize)
-        : texture_(std::move(texture)), rect_(rect), rotated_(rotated), offset_(offset), originalSize_(originalSize) {}
+        : texture_(std::move(texture)), rect_(rect), rotated_(rotated), offset_(offset),
+          originalSize_(originalSize) {}
 
     RefPtr<Texture2D> texture_;
     Rect rect_;

@@ -44,7 +44,9 @@ void TransitionScene::finish() {
     Director::getInstance()->finishTransition(this);
 }
 
-void TransitionScene::onExit() { Scene::onExit(); }
+void TransitionScene::onExit() {
+    Scene::onExit();
+}
 
 void TransitionScene::cleanup() {
     Scene::cleanup();

@@ -112,10 +112,18 @@ void Stage::advance(double seconds) {
     stepFrames(frames < 1 ? 1 : frames);
 }
 
-void Stage::touchBegin(Vec2 point, int id) { director().getTouchDispatcher()->touchBegan(id, point); }
-void Stage::touchMove(Vec2 point, int id) { director().getTouchDispatcher()->touchMoved(id, point); }
-void Stage::touchEnd(Vec2 point, int id) { director().getTouchDispatcher()->touchEnded(id, point); }
-void Stage::touchCancel(Vec2 point, int id) { director().getTouchDispatcher()->touchCancelled(id, point); }
+void Stage::touchBegin(Vec2 point, int id) {
+    director().getTouchDispatcher()->touchBegan(id, point);
+}
+void Stage::touchMove(Vec2 point, int id) {
+    director().getTouchDispatcher()->touchMoved(id, point);
+}
+void Stage::touchEnd(Vec2 point, int id) {
+    director().getTouchDispatcher()->touchEnded(id, point);
+}
+void Stage::touchCancel(Vec2 point, int id) {
+    director().getTouchDispatcher()->touchCancelled(id, point);
+}
 
 void Stage::tap(Vec2 point, int id) {
     touchBegin(point, id);
@@ -123,9 +131,15 @@ void Stage::tap(Vec2 point, int id) {
     touchEnd(point, id);
 }
 
-void Stage::pressBack() { director().getKeypadDispatcher()->dispatchBackClicked(); }
-void Stage::pressMenu() { director().getKeypadDispatcher()->dispatchMenuClicked(); }
+void Stage::pressBack() {
+    director().getKeypadDispatcher()->dispatchBackClicked();
+}
+void Stage::pressMenu() {
+    director().getKeypadDispatcher()->dispatchMenuClicked();
+}
 
-RecordingAudio& Stage::audio() { return *audio_; }
+RecordingAudio& Stage::audio() {
+    return *audio_;
+}
 
 } // namespace engine::testing

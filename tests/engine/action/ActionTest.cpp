@@ -35,15 +35,20 @@ TEST_F(ActionFixture, IntervalActionsEndExactlyAtTheirEndValueOnTheirLastFrame) 
         {"none", [](RefPtr<ActionInterval> a) { return a; }},
         {"EaseIn", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseIn::create(a, 2.5f)); }},
         {"EaseOut", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseOut::create(a, 3)); }},
-        {"EaseInOut", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseInOut::create(a, 2)); }},
-        {"ExpIn", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseExponentialIn::create(a)); }},
-        {"ExpOut", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseExponentialOut::create(a)); }},
+        {"EaseInOut",
+         [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseInOut::create(a, 2)); }},
+        {"ExpIn",
+         [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseExponentialIn::create(a)); }},
+        {"ExpOut",
+         [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseExponentialOut::create(a)); }},
         {"BackIn", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseBackIn::create(a)); }},
         {"BackOut", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseBackOut::create(a)); }},
-        {"Elastic", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseElasticOut::create(a)); }},
+        {"Elastic",
+         [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseElasticOut::create(a)); }},
         {"SineIn", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseSineIn::create(a)); }},
         {"SineOut", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseSineOut::create(a)); }},
-        {"SineInOut", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseSineInOut::create(a)); }},
+        {"SineInOut",
+         [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseSineInOut::create(a)); }},
         {"Bounce", [](RefPtr<ActionInterval> a) { return RefPtr<ActionInterval>(EaseBounceOut::create(a)); }},
     };
     for (const auto& [easing, wrap] : easings) {
@@ -193,8 +198,8 @@ TEST_F(ActionFixture, CallbacksMayStopOrRemoveTheirOwnNode) {
     int after = 0;
     child->runAction(Sequence::create({DelayTime::create(0.05f), RemoveSelf::create()}));
     child->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++after; })}));
-    node->runAction(Sequence::create({CallFunc::create([&] { node->stopAllActions(); }),
-                                      CallFunc::create([&] { ++after; })}));
+    node->runAction(Sequence::create(
+        {CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++after; })}));
     stage.advance(0.2);
     EXPECT_EQ(child->getParent(), nullptr);
     EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
@@ -213,8 +218,8 @@ TEST_F(ActionFixture, ANodeHeldOnlyByItsParentMayRemoveItselfMidSequence) {
         RefPtr<Node> doomed = makeRef<Counted>(alive);
         scene->addChild(doomed);
         doomed->runAction(MoveBy::create(1, {1, 0}));
-        doomed->runAction(Sequence::create(
-            {DelayTime::create(0.05f * static_cast<float>(i)), RemoveSelf::create(), CallFunc::create([&] { ++after; })}));
+        doomed->runAction(Sequence::create({DelayTime::create(0.05f * static_cast<float>(i)),
+                                            RemoveSelf::create(), CallFunc::create([&] { ++after; })}));
         doomed->runAction(RotateBy::create(1, 90));
     }
     EXPECT_EQ(alive, 3);

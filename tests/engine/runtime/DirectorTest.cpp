@@ -1,5 +1,5 @@
-#include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/testing/Stage.h"
@@ -148,7 +148,8 @@ TEST_F(DirectorFixture, PushedScenesWaitOffStageAndComeBackOnPop) {
     log.clear();
     director.popToRootScene();
     stage.step();
-    EXPECT_EQ(log, (Log{"one.cleanup", "three.exiting", "three.exit", "three.cleanup", "root.enter", "root.entered"}));
+    EXPECT_EQ(log, (Log{"one.cleanup", "three.exiting", "three.exit", "three.cleanup", "root.enter",
+                        "root.entered"}));
     EXPECT_EQ(director.getSceneCount(), 1u);
 
     // Popping the last scene ends the game.

@@ -1,5 +1,5 @@
-#include "engine/runtime/Director.h"
 #include "engine/runtime/GLView.h"
+#include "engine/runtime/Director.h"
 #include "engine/testing/Stage.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +27,49 @@ TEST(GLView, PoliciesFitTheDesignIntoTheFrame) {
     };
     const Case cases[] = {
         // A 640 x 960 design on a taller 720 x 1280 phone.
-        {"stretch", ResolutionPolicy::ExactFit, {720, 1280}, {640, 960}, {640, 960}, {0, 0}, {0, 0, 720, 1280}},
-        {"letterbox", ResolutionPolicy::ShowAll, {720, 1280}, {640, 960}, {640, 960}, {0, 0}, {0, 100, 720, 1080}},
-        {"crop", ResolutionPolicy::NoBorder, {720, 1280}, {640, 960}, {540, 960}, {50, 0}, {-66.667f, 0, 853.333f, 1280}},
-        {"fixed width", ResolutionPolicy::FixedWidth, {720, 1280}, {640, 1137.778f}, {640, 1137.778f}, {0, 0}, {0, 0, 720, 1280}},
-        {"fixed height", ResolutionPolicy::FixedHeight, {720, 1280}, {540, 960}, {540, 960}, {0, 0}, {0, 0, 720, 1280}},
+        {"stretch",
+         ResolutionPolicy::ExactFit,
+         {720, 1280},
+         {640, 960},
+         {640, 960},
+         {0, 0},
+         {0, 0, 720, 1280}},
+        {"letterbox",
+         ResolutionPolicy::ShowAll,
+         {720, 1280},
+         {640, 960},
+         {640, 960},
+         {0, 0},
+         {0, 100, 720, 1080}},
+        {"crop",
+         ResolutionPolicy::NoBorder,
+         {720, 1280},
+         {640, 960},
+         {540, 960},
+         {50, 0},
+         {-66.667f, 0, 853.333f, 1280}},
+        {"fixed width",
+         ResolutionPolicy::FixedWidth,
+         {720, 1280},
+         {640, 1137.778f},
+         {640, 1137.778f},
+         {0, 0},
+         {0, 0, 720, 1280}},
+        {"fixed height",
+         ResolutionPolicy::FixedHeight,
+         {720, 1280},
+         {540, 960},
+         {540, 960},
+         {0, 0},
+         {0, 0, 720, 1280}},
         // Turned: a wide frame letterboxes left and right.
-        {"side bars", ResolutionPolicy::ShowAll, {1920, 1080}, {960, 640}, {960, 640}, {0, 0}, {150, 0, 1620, 1080}},
+        {"side bars",
+         ResolutionPolicy::ShowAll,
+         {1920, 1080},
+         {960, 640},
+         {960, 640},
+         {0, 0},
+         {150, 0, 1620, 1080}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

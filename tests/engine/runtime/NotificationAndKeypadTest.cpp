@@ -21,10 +21,12 @@ TEST(NotificationCenter, DeliversSynchronouslyInRegistrationOrder) {
     RefPtr<Ref> first = makeRef<String>("first"), second = makeRef<String>("second");
     RefPtr<String> payload = String::create("payload");
     Log log;
-    center->addObserver(second, [&](Ref* object) { log.push_back("second:" + refCast<String>(object)->text()); },
-                        "NOTICE");
-    center->addObserver(first, [&](Ref*) { log.push_back("first"); }, "NOTICE");
-    center->addObserver(first, [&](Ref*) { log.push_back("other"); }, "OTHER");
+    center->addObserver(
+        second, [&](Ref* object) { log.push_back("second:" + refCast<String>(object)->text()); }, "NOTICE");
+    center->addObserver(
+        first, [&](Ref*) { log.push_back("first"); }, "NOTICE");
+    center->addObserver(
+        first, [&](Ref*) { log.push_back("other"); }, "OTHER");
     center->postNotification("NOTICE", payload);
     EXPECT_EQ(log, (Log{"second:payload", "first"}));
 
@@ -40,16 +42,19 @@ TEST(NotificationCenter, ObserversRemovedDuringDeliveryAreNotCalledAndAddedOnesW
     NotificationCenter* center = NotificationCenter::getInstance();
     RefPtr<Ref> a = makeRef<String>("a"), b = makeRef<String>("b"), c = makeRef<String>("c");
     Log log;
-    center->addObserver(a,
-                        [&](Ref*) {
-                            log.push_back("a");
-                            center->removeObserver(b, "N");
-                            center->addObserver(c, [&](Ref*) { log.push_back("c"); }, "N");
-                            // Removing itself while running is safe too.
-                            center->removeObserver(a, "N");
-                        },
-                        "N");
-    center->addObserver(b, [&](Ref*) { log.push_back("b"); }, "N");
+    center->addObserver(
+        a,
+        [&](Ref*) {
+            log.push_back("a");
+            center->removeObserver(b, "N");
+            center->addObserver(
+                c, [&](Ref*) { log.push_back("c"); }, "N");
+            // Removing itself while running is safe too.
+            center->removeObserver(a, "N");
+        },
+        "N");
+    center->addObserver(
+        b, [&](Ref*) { log.push_back("b"); }, "N");
     center->postNotification("N");
     EXPECT_EQ(log, (Log{"a"}));
     center->postNotification("N");
@@ -61,7 +66,8 @@ TEST(NotificationCenter, ASenderFilterOnlyLetsThatObjectsPostsThrough) {
     NotificationCenter* center = NotificationCenter::getInstance();
     RefPtr<Ref> target = makeRef<String>("t"), mine = makeRef<String>("mine"), theirs = makeRef<String>("x");
     int heard = 0;
-    center->addObserver(target, [&](Ref*) { ++heard; }, "N", mine);
+    center->addObserver(
+        target, [&](Ref*) { ++heard; }, "N", mine);
     center->postNotification("N", theirs);
     center->postNotification("N", mine);
     EXPECT_EQ(heard, 1);

@@ -20,7 +20,6 @@ struct SchedulerFixture : ::testing::Test {
         scene->addChild(node);
     }
 
-
     engine::testing::Stage stage;
     RefPtr<Scene> scene = Scene::create();
     RefPtr<Node> node = Node::create();
@@ -87,7 +86,8 @@ TEST_F(SchedulerFixture, IntervalTimersFireWhenTheIntervalIsReachedAndStartAgain
         SCOPED_TRACE(c.name);
         std::vector<int> fired;
         int start = frame;
-        node->schedule([&](float) { fired.push_back(frame - start); }, c.interval, c.repeat, c.delay, "timer");
+        node->schedule([&](float) { fired.push_back(frame - start); }, c.interval, c.repeat, c.delay,
+                       "timer");
         stepFrames(c.frames);
         EXPECT_EQ(fired, c.expected);
         node->unschedule("timer");
@@ -153,7 +153,12 @@ TEST_F(SchedulerFixture, ANodeThatDiesInACallbackLeavesTheSchedulerSound) {
     scene->addChild(doomed);
     int ticks = 0;
     doomed->schedule([&](float) { ++ticks; }, "tick");
-    node->scheduleOnce([&](float) { doomed->removeFromParent(); doomed = nullptr; }, 0, "kill");
+    node->scheduleOnce(
+        [&](float) {
+            doomed->removeFromParent();
+            doomed = nullptr;
+        },
+        0, "kill");
     stepFrames(3);
     EXPECT_LE(ticks, 1);
     EXPECT_EQ(doomed, nullptr);

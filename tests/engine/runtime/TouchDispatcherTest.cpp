@@ -1,6 +1,6 @@
+#include "engine/runtime/TouchDispatcher.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TouchDelegate.h"
-#include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Stage.h"

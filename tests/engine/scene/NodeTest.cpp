@@ -1,7 +1,7 @@
+#include "engine/scene/Node.h"
 #include "engine/action/ActionIntervals.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Stage.h"
 

@@ -90,12 +90,18 @@ private:
 
     RefPtr<FiniteTimeAction> randomAction() {
         switch (pick(6)) {
-        case 0: return MoveBy::create(0.01f * static_cast<float>(pick(20)), {1, 1});
-        case 1: return RemoveSelf::create(chance(2));
-        case 2: return CallFunc::create([this] { mutate(); });
-        case 3: return DelayTime::create(0.05f);
-        case 4: return FadeTo::create(0.1f, 10);
-        default: return EaseBackOut::create(ScaleTo::create(0.1f, 2));
+        case 0:
+            return MoveBy::create(0.01f * static_cast<float>(pick(20)), {1, 1});
+        case 1:
+            return RemoveSelf::create(chance(2));
+        case 2:
+            return CallFunc::create([this] { mutate(); });
+        case 3:
+            return DelayTime::create(0.05f);
+        case 4:
+            return FadeTo::create(0.1f, 10);
+        default:
+            return EaseBackOut::create(ScaleTo::create(0.1f, 2));
         }
     }
 
@@ -151,10 +157,12 @@ private:
             node->addChild(newNode(), pick(5) - 2, pick(4));
             break;
         case 2:
-            node->runAction(RepeatForever::create(Sequence::create({randomAction(), MoveBy::create(0.02f, {1, 0})})));
+            node->runAction(
+                RepeatForever::create(Sequence::create({randomAction(), MoveBy::create(0.02f, {1, 0})})));
             break;
         case 3:
-            node->schedule([this](float) { mutate(); }, 0.01f * static_cast<float>(pick(10)), pick(3), 0, "timer");
+            node->schedule([this](float) { mutate(); }, 0.01f * static_cast<float>(pick(10)), pick(3), 0,
+                           "timer");
             break;
         case 4: {
             RefPtr<Ref> observer = makeRef<Ref>();

@@ -1,3 +1,4 @@
+#include "engine/testing/Stage.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/runtime/Audio.h"
@@ -5,7 +6,6 @@
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/UserDefault.h"
 #include "engine/scene/Scene.h"
-#include "engine/testing/Stage.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,8 @@ TEST(Stage, AudioIsRecordedAndEverySingletonStartsFresh) {
         audio().playEffect("SE_1.mp3");
         ASSERT_EQ(stage.audio().calls().size(), 1u);
         EXPECT_EQ(stage.audio().calls()[0].file, "SE_1.mp3");
-        NotificationCenter::getInstance()->addObserver(observer, [](Ref*) {}, "N");
+        NotificationCenter::getInstance()->addObserver(
+            observer, [](Ref*) {}, "N");
         UserDefault::getInstance()->setIntegerForKey("score", 7);
         EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), stage.writablePath());
         stage.run(Scene::create());
