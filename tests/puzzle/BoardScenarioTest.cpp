@@ -87,6 +87,12 @@ const EventCase kEventCases[] = {
       {"\"count\":6,", 1},
       {"\"file\":\"SE_ER_7.mp3\"", 1},
       {"\"file\":\"Voice_9.mp3\"", 1}}},
+    {"an idle board blinks a hint after three seconds, once per hint",
+     kLineOfFour + "run 3.2\n",
+     {{"\"file\":\"SE_8.mp3\"", 1}}},
+    {"a hint comes back every three seconds while the board stays idle",
+     kLineOfFour + "run 9.5\n",
+     {{"\"file\":\"SE_8.mp3\"", 3}}},
     {"two swaps within the threshold make a combo and show its label",
      kTwoMoves + "drag 2 1 down\nrun 0.5\ndrag 5 2 right\nrun 2\n",
      {{"\"event\":\"combo\",\"combo\":1", -1}, {"\"text\":\"1Combo\"", -1}}},
@@ -351,7 +357,9 @@ TEST(PuzzleBlock, NormalVanishRunsItsPhasesAndFinishesAfterTheLength) {
     int updates = 0;
     while (!block.vanishAnimation(1.0f / 60.0f)) {
         ++updates;
-        if (block.vanishTimer < 0.032f) EXPECT_EQ(block.frame, 1);
+        if (block.vanishTimer < 0.032f) {
+            EXPECT_EQ(block.frame, 1);
+        }
     }
     EXPECT_EQ(updates, 14);
     EXPECT_EQ(block.frame, 3);

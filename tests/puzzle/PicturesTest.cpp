@@ -38,7 +38,9 @@ TEST(ScorePointLayer, RisesFiftyPixelsAndLeavesAfterItsLife) {
         stage.step();
         ++frames;
         if (popup->getParent() != nullptr) highest = std::max(highest, popup->getPositionY());
-        if (frames == 25) EXPECT_FLOAT_EQ(popup->getPositionY(), 250);
+        if (frames == 25) {
+            EXPECT_FLOAT_EQ(popup->getPositionY(), 250);
+        }
     }
     EXPECT_GT(highest, 250); // the overshoot
     EXPECT_NEAR(frames / 60.0, 0.53, 0.05);
