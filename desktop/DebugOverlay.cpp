@@ -42,8 +42,8 @@ void DebugOverlay::addFrame(const FrameTimes& times, int nodeCount, int quads) {
     }
     double fps = elapsed_ > 0 ? frames_ / elapsed_ : 0;
     text_ = engine::formatText("%.1f fps\nupdate %.2f ms  draw %.2f ms\n%d nodes  %d quads", fps,
-                               frames_ ? update_ * 1000 / frames_ : 0.0, frames_ ? draw_ * 1000 / frames_ : 0.0, nodeCount,
-                               quads);
+                               frames_ ? update_ * 1000 / frames_ : 0.0,
+                               frames_ ? draw_ * 1000 / frames_ : 0.0, nodeCount, quads);
     frames_ = 0;
     elapsed_ = update_ = draw_ = 0;
     if (label_) {

@@ -16,8 +16,8 @@ bool parseSize(const std::string& text, int& width, int& height) {
     const char* end = begin + text.size();
     auto first = std::from_chars(begin, begin + cross, width);
     auto second = std::from_chars(begin + cross + 1, end, height);
-    return first.ec == std::errc() && first.ptr == begin + cross && second.ec == std::errc() && second.ptr == end &&
-           width >= 64 && height >= 64 && width <= 4096 && height <= 4096;
+    return first.ec == std::errc() && first.ptr == begin + cross && second.ec == std::errc() &&
+           second.ptr == end && width >= 64 && height >= 64 && width <= 4096 && height <= 4096;
 }
 
 bool parseNumber(const std::string& text, double& value) {
@@ -39,7 +39,8 @@ bool parseInteger(const std::string& text, long& value) {
 
 std::string desktopUsage() {
     return "usage: tumblekit [options] [--setting=value ...]\n"
-           "  --size WxH               the phone's surface (default 640x960; e.g. 640x1136, 480x800, 720x1280)\n"
+           "  --size WxH               the phone's surface (default 640x960; e.g. 640x1136, 480x800, "
+           "720x1280)\n"
            "  --scale S                window pixels per phone pixel (default: fit the screen)\n"
            "  --window | --offscreen   force a window, or draw in memory without a display\n"
            "  --screenshot FILE.png    offscreen: write what the screen shows after --after seconds\n"
@@ -51,7 +52,8 @@ std::string desktopUsage() {
            "  --data-dir DIR           the writable folder (settings, logs, screenshots)\n"
            "  --seed S                 seed the random generator\n"
            "  --board [--seed S] [--items n1,r2,...]  the board alone\n"
-           "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key held,\n"
+           "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
+           "held,\n"
            "      minimise/restore = background/foreground\n";
 }
 
@@ -109,7 +111,8 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
                 return "--screenshot takes a file name";
             }
         } else if (name == "--screenshot-every") {
-            if (inlineValue || i + 2 >= arguments.size() || !parseNumber(arguments[i + 1], options.screenshotEverySeconds) ||
+            if (inlineValue || i + 2 >= arguments.size() ||
+                !parseNumber(arguments[i + 1], options.screenshotEverySeconds) ||
                 options.screenshotEverySeconds < 1.0 / 60) {
                 return "--screenshot-every takes SECONDS (at least one frame) and a folder";
             }
@@ -152,7 +155,8 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
     if (!options.boardItems.empty() && !options.board) {
         return "--items goes with --board";
     }
-    if (options.mode == DesktopOptions::Mode::Window && (!options.screenshotFile.empty() || !options.screenshotFolder.empty())) {
+    if (options.mode == DesktopOptions::Mode::Window &&
+        (!options.screenshotFile.empty() || !options.screenshotFolder.empty())) {
         return "screenshots are taken offscreen: drop --window";
     }
     return "";

@@ -32,7 +32,9 @@ struct DesktopOptions {
     std::string boardItems;
     bool help = false;
 
-    bool offscreenAsked() const { return mode == Mode::Offscreen || !screenshotFile.empty() || !screenshotFolder.empty(); }
+    bool offscreenAsked() const {
+        return mode == Mode::Offscreen || !screenshotFile.empty() || !screenshotFolder.empty();
+    }
 };
 
 // Parses the program's arguments (without the program name). Returns an error text, or "" on

@@ -80,8 +80,8 @@ bool DesktopRunner::setUp() {
         options_.dataFolder = defaultDataFolder();
     }
     // Files named on the command line are relative to where the program was started.
-    for (std::string* path : {&options_.screenshotFile, &options_.screenshotFolder, &options_.recordFile, &options_.replayFile,
-                              &options_.dataFolder}) {
+    for (std::string* path : {&options_.screenshotFile, &options_.screenshotFolder, &options_.recordFile,
+                              &options_.replayFile, &options_.dataFolder}) {
         if (!path->empty()) {
             *path = std::filesystem::absolute(*path).lexically_normal().string();
         }
@@ -89,7 +89,8 @@ bool DesktopRunner::setUp() {
     std::error_code error;
     std::filesystem::create_directories(options_.dataFolder, error);
     if (error) {
-        std::fprintf(stderr, "tumblekit: cannot make the data folder %s: %s\n", options_.dataFolder.c_str(), error.message().c_str());
+        std::fprintf(stderr, "tumblekit: cannot make the data folder %s: %s\n", options_.dataFolder.c_str(),
+                     error.message().c_str());
         return false;
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -123,7 +124,8 @@ bool DesktopRunner::setUp() {
         replayer_.emplace(std::move(recording));
     }
     engine::Random::seed(seed_);
-    engine::Clock::setManual(engine::TimeValue::fromMicroseconds(std::int64_t(std::llround(clockStart_ * 1e6))));
+    engine::Clock::setManual(
+        engine::TimeValue::fromMicroseconds(std::int64_t(std::llround(clockStart_ * 1e6))));
     if (!options_.recordFile.empty()) {
         std::string why;
         InputRecording header;
@@ -155,8 +157,9 @@ bool DesktopRunner::setUp() {
 }
 
 bool DesktopRunner::openDisplay() {
-    bool wantWindow = options_.mode == DesktopOptions::Mode::Window ||
-                      (options_.mode == DesktopOptions::Mode::Automatic && !options_.offscreenAsked() && hasDisplay());
+    bool wantWindow =
+        options_.mode == DesktopOptions::Mode::Window ||
+        (options_.mode == DesktopOptions::Mode::Automatic && !options_.offscreenAsked() && hasDisplay());
     if (wantWindow) {
         window_ = engine::SdlWindow::open("Tumblekit", surfaceWidth_, surfaceHeight_, options_.scale);
         if (window_) {
@@ -182,8 +185,8 @@ bool DesktopRunner::openDisplay() {
         options_.runSeconds = kHeadlessRunSeconds;
         options_.screenshotEverySeconds = kHeadlessScreenshotSeconds;
         options_.screenshotFolder = options_.dataFolder + "/screenshots";
-        std::printf("tumblekit: no display; running %g game seconds offscreen, screenshots in %s\n", kHeadlessRunSeconds,
-                    options_.screenshotFolder.c_str());
+        std::printf("tumblekit: no display; running %g game seconds offscreen, screenshots in %s\n",
+                    kHeadlessRunSeconds, options_.screenshotFolder.c_str());
     }
     if (!options_.screenshotFile.empty() && !options_.runSeconds) {
         options_.runSeconds = kDefaultScreenshotAfterSeconds;
@@ -248,9 +251,11 @@ int DesktopRunner::loop(engine::Application&) {
             break;
         }
         std::uint64_t updateStart = SDL_GetPerformanceCounter();
+        // The clock runs on in background, so coming back reports the time spent away; the
+        // frame loop itself is stopped then.
+        engine::Clock::advance(kFrameSeconds);
         bool drew = false;
         if (director->isAnimating()) {
-            engine::Clock::advance(kFrameSeconds);
             director->mainLoop(float(kFrameSeconds));
             drew = true;
         }
@@ -259,9 +264,11 @@ int DesktopRunner::loop(engine::Application&) {
         if (drew) {
             FrameTimes times;
             times.drawSeconds = renderer_->lastDrawSeconds();
-            times.updateSeconds = std::max(0.0, double(frameEnd - updateStart) / double(frequency) - times.drawSeconds);
+            times.updateSeconds =
+                std::max(0.0, double(frameEnd - updateStart) / double(frequency) - times.drawSeconds);
             times.frameSeconds = double(frameEnd - frameStart) / double(frequency);
-            overlay_.addFrame(times, DebugOverlay::countNodes(director->getRunningScene()), renderer_->quadsLastFrame());
+            overlay_.addFrame(times, DebugOverlay::countNodes(director->getRunningScene()),
+                              renderer_->quadsLastFrame());
         }
         if (afterFrame()) {
             break;
@@ -308,18 +315,34 @@ void DesktopRunner::applyInput(const engine::InputEvent& event) {
     using Kind = engine::InputEvent::Kind;
     engine::Director* director = engine::Director::getInstance();
     switch (event.kind) {
-    case Kind::TouchBegan: director->getTouchDispatcher()->handleTouchBegan(0, event.point); break;
-    case Kind::TouchMoved: director->getTouchDispatcher()->handleTouchMoved(0, event.point); break;
-    case Kind::TouchEnded: director->getTouchDispatcher()->handleTouchEnded(0, event.point); break;
-    case Kind::Back: director->getKeypadDispatcher()->dispatchBackClicked(); break;
-    case Kind::Menu: director->getKeypadDispatcher()->dispatchMenuClicked(); break;
-    case Kind::Turn: turn(); break;
-    case Kind::PowerKeyLongPress: GameApplication::notifyPowerKeyLongPress(); break;
+    case Kind::TouchBegan:
+        director->getTouchDispatcher()->handleTouchBegan(0, event.point);
+        break;
+    case Kind::TouchMoved:
+        director->getTouchDispatcher()->handleTouchMoved(0, event.point);
+        break;
+    case Kind::TouchEnded:
+        director->getTouchDispatcher()->handleTouchEnded(0, event.point);
+        break;
+    case Kind::Back:
+        director->getKeypadDispatcher()->dispatchBackClicked();
+        break;
+    case Kind::Menu:
+        director->getKeypadDispatcher()->dispatchMenuClicked();
+        break;
+    case Kind::Turn:
+        turn();
+        break;
+    case Kind::PowerKeyLongPress:
+        GameApplication::notifyPowerKeyLongPress();
+        break;
     case Kind::EnterBackground:
-        if (auto* application = engine::Application::getInstance()) application->applicationDidEnterBackground();
+        if (auto* application = engine::Application::getInstance())
+            application->applicationDidEnterBackground();
         break;
     case Kind::EnterForeground:
-        if (auto* application = engine::Application::getInstance()) application->applicationWillEnterForeground();
+        if (auto* application = engine::Application::getInstance())
+            application->applicationWillEnterForeground();
         break;
     case Kind::BecameActive:
         // The activity regained its focus: the broadcast, and music may play again.
@@ -327,13 +350,16 @@ void DesktopRunner::applyInput(const engine::InputEvent& event) {
         GameApplication::resumeBackgroundMusicEntry();
         break;
     case Kind::Text:
-        if (auto* box = engine::EditBox::getFocused()) box->insertText(event.text);
+        if (auto* box = engine::EditBox::getFocused())
+            box->insertText(event.text);
         break;
     case Kind::DeleteBackward:
-        if (auto* box = engine::EditBox::getFocused()) box->deleteBackward();
+        if (auto* box = engine::EditBox::getFocused())
+            box->deleteBackward();
         break;
     case Kind::Return:
-        if (auto* box = engine::EditBox::getFocused()) box->returnPressed();
+        if (auto* box = engine::EditBox::getFocused())
+            box->returnPressed();
         break;
     case Kind::ToggleOverlay:
     case Kind::Quit:
@@ -354,8 +380,8 @@ void DesktopRunner::turn() {
 void DesktopRunner::showBoard() {
 #if TK_HAVE_BOARD_SCENE
     // The sheets the board's pictures come from, as the loading screen would have added them.
-    for (const char* sheet : {"Blocks.plist", "popEffects.plist", "GameBackTextures.plist", "GameFlontTexture.plist",
-                              "GamePouseTexture.plist"}) {
+    for (const char* sheet : {"Blocks.plist", "popEffects.plist", "GameBackTextures.plist",
+                              "GameFlontTexture.plist", "GamePouseTexture.plist"}) {
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     tk::sim::BoardSceneOptions board;

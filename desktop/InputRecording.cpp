@@ -21,44 +21,55 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
         if (!(in >> tag)) {
             continue;
         }
-        auto bad = [&](const std::string& why) { return "input recording line " + std::to_string(lineNumber) + ": " + why; };
+        auto bad = [&](const std::string& why) {
+            return "input recording line " + std::to_string(lineNumber) + ": " + why;
+        };
         if (!sawVersion) {
             int version = 0;
             if (tag != "tumblekit-input" || !(in >> version)) {
                 return "not an input recording (it does not start with \"tumblekit-input <version>\")";
             }
             if (version != kInputFormatVersion) {
-                return "the input recording has format version " + std::to_string(version) + "; this build replays version " +
-                       std::to_string(kInputFormatVersion) + " only. Record it again with this build.";
+                return "the input recording has format version " + std::to_string(version) +
+                       "; this build replays version " + std::to_string(kInputFormatVersion) +
+                       " only. Record it again with this build.";
             }
             sawVersion = true;
         } else if (tag == "seed") {
-            if (!(in >> recording.seed)) return bad("seed needs a number");
+            if (!(in >> recording.seed))
+                return bad("seed needs a number");
         } else if (tag == "clock") {
-            if (!(in >> recording.clockSeconds)) return bad("clock needs seconds");
+            if (!(in >> recording.clockSeconds))
+                return bad("clock needs seconds");
         } else if (tag == "surface") {
             if (!(in >> recording.surfaceWidth >> recording.surfaceHeight) || recording.surfaceWidth < 64 ||
-                recording.surfaceHeight < 64 || recording.surfaceWidth > 4096 || recording.surfaceHeight > 4096) {
+                recording.surfaceHeight < 64 || recording.surfaceWidth > 4096 ||
+                recording.surfaceHeight > 4096) {
                 return bad("surface needs a width and a height (64..4096)");
             }
         } else if (tag == "board") {
-            if (!(in >> recording.boardSeed)) return bad("board needs its seed");
+            if (!(in >> recording.boardSeed))
+                return bad("board needs its seed");
             in >> recording.boardItems;
             recording.board = true;
         } else if (tag == "input") {
             RecordedInput input;
-            if (!(in >> input.frame)) return bad("an input needs its frame number");
+            if (!(in >> input.frame))
+                return bad("an input needs its frame number");
             if (!recording.inputs.empty() && input.frame < recording.inputs.back().frame) {
                 return bad("inputs go back in time");
             }
             std::string rest;
             std::getline(in, rest);
-            auto event = engine::InputEvent::fromText(rest.empty() ? rest : rest.substr(rest.find_first_not_of(' ')));
-            if (!event) return bad("unknown input \"" + rest + "\"");
+            auto event =
+                engine::InputEvent::fromText(rest.empty() ? rest : rest.substr(rest.find_first_not_of(' ')));
+            if (!event)
+                return bad("unknown input \"" + rest + "\"");
             input.event = *event;
             recording.inputs.push_back(std::move(input));
         } else if (tag == "end") {
-            if (!(in >> recording.endFrame)) return bad("end needs a frame number");
+            if (!(in >> recording.endFrame))
+                return bad("end needs a frame number");
             recording.hasEnd = true;
         } else {
             return bad("unknown line \"" + tag + "\"");
@@ -83,7 +94,8 @@ bool InputRecorder::open(const std::string& path, const InputRecording& header, 
          << "clock " << clock << "\n"
          << "surface " << header.surfaceWidth << " " << header.surfaceHeight << "\n";
     if (header.board) {
-        out_ << "board " << header.boardSeed << (header.boardItems.empty() ? "" : " " + header.boardItems) << "\n";
+        out_ << "board " << header.boardSeed << (header.boardItems.empty() ? "" : " " + header.boardItems)
+             << "\n";
     }
     out_.flush();
     return bool(out_);

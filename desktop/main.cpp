@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> problems = settings.applyEnvironment();
     // The development run script names the server this way.
     if (const char* server = std::getenv("TUMBLEKIT_SERVER_URL"); server && *server) {
-        if (std::string why = settings.apply("server-url", server); !why.empty()) problems.push_back(why);
+        if (std::string why = settings.apply("server-url", server); !why.empty())
+            problems.push_back(why);
     }
     std::vector<std::string> argumentProblems = settings.applyArguments(arguments);
     problems.insert(problems.end(), argumentProblems.begin(), argumentProblems.end());
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     host::setSettings(settings);
-    std::string dataFolder = options.dataFolder.empty() ? tk::desktop::defaultDataFolder() : options.dataFolder;
+    std::string dataFolder =
+        options.dataFolder.empty() ? tk::desktop::defaultDataFolder() : options.dataFolder;
     options.dataFolder = dataFolder;
     auto desktopHost = std::make_shared<host::desktop::DesktopHost>(dataFolder);
     host::setHost(desktopHost);

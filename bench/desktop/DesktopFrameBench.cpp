@@ -30,8 +30,10 @@ void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
     auto scene = engine::Scene::create();
     std::vector<engine::RefPtr<engine::Sprite>> sprites;
     for (int i = 0; i < spriteCount; ++i) {
-        auto sprite = engine::Sprite::createWithSpriteFrameName(engine::formatText("Block_%d%d.png", i % 7, i % 7));
-        if (rotated) sprite->setRotation(float(i * 7 % 360));
+        auto sprite =
+            engine::Sprite::createWithSpriteFrameName(engine::formatText("Block_%d%d.png", i % 7, i % 7));
+        if (rotated)
+            sprite->setRotation(float(i * 7 % 360));
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
@@ -49,7 +51,8 @@ void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
         ++frame;
         for (int i = 0; i < spriteCount; ++i) {
             float t = float(frame + i * 13);
-            sprites[i]->setPosition(320 + 300 * std::sin(t * 0.01f + i), 480 + 460 * std::cos(t * 0.013f + i * 0.5f));
+            sprites[i]->setPosition(320 + 300 * std::sin(t * 0.01f + i),
+                                    480 + 460 * std::cos(t * 0.013f + i * 0.5f));
         }
         stage.step();
     }
@@ -57,7 +60,11 @@ void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_OffscreenFrameSpritesAndLabels)->ArgNames({"sprites", "labels", "rotated"})->Args({500, 50, 0})->Args({500, 50, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenFrameSpritesAndLabels)
+    ->ArgNames({"sprites", "labels", "rotated"})
+    ->Args({500, 50, 0})
+    ->Args({500, 50, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

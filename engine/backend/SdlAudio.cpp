@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kChannels = 32;
 
-int mixerVolume(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixerVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 } // namespace
 
@@ -36,7 +38,9 @@ SdlAudio::SdlAudio() {
     Mix_VolumeMusic(mixerVolume(musicVolume_));
 }
 
-SdlAudio::~SdlAudio() { end(); }
+SdlAudio::~SdlAudio() {
+    end();
+}
 
 std::string SdlAudio::resolveSoundFile(const std::string& file) {
     FileUtils* files = FileUtils::getInstance();
@@ -139,7 +143,9 @@ void SdlAudio::rewindBackgroundMusic() {
     }
 }
 
-bool SdlAudio::willPlayBackgroundMusic() { return !musicFile_.empty(); }
+bool SdlAudio::willPlayBackgroundMusic() {
+    return !musicFile_.empty();
+}
 
 bool SdlAudio::isBackgroundMusicPlaying() {
     if (!open_) {

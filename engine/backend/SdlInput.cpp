@@ -33,7 +33,8 @@ constexpr KindName kKindNames[] = {
 };
 
 bool isTouch(InputEvent::Kind kind) {
-    return kind == InputEvent::Kind::TouchBegan || kind == InputEvent::Kind::TouchMoved || kind == InputEvent::Kind::TouchEnded;
+    return kind == InputEvent::Kind::TouchBegan || kind == InputEvent::Kind::TouchMoved ||
+           kind == InputEvent::Kind::TouchEnded;
 }
 
 // Percent-escapes everything but printable ASCII other than '%' and space, so text fits a line.
@@ -164,7 +165,8 @@ void SdlInput::handleKey(int keycode, bool repeat) {
     switch (keycode) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
-        if (!repeat) push({InputEvent::Kind::Back, {}, {}});
+        if (!repeat)
+            push({InputEvent::Kind::Back, {}, {}});
         break;
     case SDLK_BACKSPACE:
         if (textInput_) {
@@ -175,20 +177,25 @@ void SdlInput::handleKey(int keycode, bool repeat) {
         break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        if (textInput_ && !repeat) push({InputEvent::Kind::Return, {}, {}});
+        if (textInput_ && !repeat)
+            push({InputEvent::Kind::Return, {}, {}});
         break;
     case SDLK_F1:
     case SDLK_MENU:
-        if (!repeat) push({InputEvent::Kind::Menu, {}, {}});
+        if (!repeat)
+            push({InputEvent::Kind::Menu, {}, {}});
         break;
     case SDLK_F2:
-        if (!repeat) push({InputEvent::Kind::ToggleOverlay, {}, {}});
+        if (!repeat)
+            push({InputEvent::Kind::ToggleOverlay, {}, {}});
         break;
     case SDLK_r:
-        if (!textInput_ && !repeat) push({InputEvent::Kind::Turn, {}, {}});
+        if (!textInput_ && !repeat)
+            push({InputEvent::Kind::Turn, {}, {}});
         break;
     case SDLK_p:
-        if (!textInput_ && !repeat) push({InputEvent::Kind::PowerKeyLongPress, {}, {}});
+        if (!textInput_ && !repeat)
+            push({InputEvent::Kind::PowerKeyLongPress, {}, {}});
         break;
     default:
         break;

@@ -18,15 +18,21 @@ constexpr int kSweepFrames = 60;
 
 SDL_BlendMode sdlBlendMode(BlendFunc blend) {
     switch (blend.mode) {
-    case BlendFunc::Mode::Additive: return SDL_BLENDMODE_ADD;
-    case BlendFunc::Mode::DestinationColor: return SDL_BLENDMODE_MUL;
-    case BlendFunc::Mode::Opaque: return SDL_BLENDMODE_NONE;
-    case BlendFunc::Mode::Alpha: break;
+    case BlendFunc::Mode::Additive:
+        return SDL_BLENDMODE_ADD;
+    case BlendFunc::Mode::DestinationColor:
+        return SDL_BLENDMODE_MUL;
+    case BlendFunc::Mode::Opaque:
+        return SDL_BLENDMODE_NONE;
+    case BlendFunc::Mode::Alpha:
+        break;
     }
     return SDL_BLENDMODE_BLEND;
 }
 
-SDL_Color sdlColor(const Color4B& color) { return {color.r, color.g, color.b, color.a}; }
+SDL_Color sdlColor(const Color4B& color) {
+    return {color.r, color.g, color.b, color.a};
+}
 
 } // namespace
 
@@ -40,13 +46,15 @@ std::shared_ptr<SdlRenderer> SdlRenderer::createOffscreen(int pixelsWide, int pi
     return renderer;
 }
 
-std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, int pixelsWide, int pixelsHigh, float scale) {
+std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, int pixelsWide, int pixelsHigh,
+                                                          float scale) {
     std::shared_ptr<SdlRenderer> renderer(new SdlRenderer());
     renderer->window_ = window;
     renderer->pixelsWide_ = std::max(1, pixelsWide);
     renderer->pixelsHigh_ = std::max(1, pixelsHigh);
     renderer->scale_ = scale > 0 ? scale : 1;
-    renderer->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    renderer->renderer_ = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer->renderer_) {
         renderer->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -85,7 +93,8 @@ bool SdlRenderer::makeOffscreenTarget() {
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
     }
     if (!renderer_) {
-        logf("render", "cannot make the offscreen renderer (%dx%d): %s", pixelsWide_, pixelsHigh_, SDL_GetError());
+        logf("render", "cannot make the offscreen renderer (%dx%d): %s", pixelsWide_, pixelsHigh_,
+             SDL_GetError());
         return false;
     }
     return true;
@@ -124,18 +133,22 @@ void SdlRenderer::setFrameSize(int pixelsWide, int pixelsHigh) {
     if (windowFrame_) {
         SDL_DestroyTexture(windowFrame_);
     }
-    windowFrame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelsWide_, pixelsHigh_);
+    windowFrame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     pixelsWide_, pixelsHigh_);
     if (!windowFrame_) {
-        logf("render", "cannot make the window's frame (%dx%d): %s", pixelsWide_, pixelsHigh_, SDL_GetError());
+        logf("render", "cannot make the window's frame (%dx%d): %s", pixelsWide_, pixelsHigh_,
+             SDL_GetError());
         return;
     }
-    SDL_SetTextureScaleMode(windowFrame_, scale_ == std::floor(scale_) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(windowFrame_,
+                            scale_ == std::floor(scale_) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
 void SdlRenderer::setScale(float scale) {
     scale_ = scale > 0 ? scale : 1;
     if (windowFrame_) {
-        SDL_SetTextureScaleMode(windowFrame_, scale_ == std::floor(scale_) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(windowFrame_,
+                                scale_ == std::floor(scale_) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
 }
 
@@ -167,7 +180,8 @@ void SdlRenderer::endFrame() {
         overlay_(*this);
     }
     quadsLastFrame_ = quadsThisFrame_;
-    lastDrawSeconds_ = double(SDL_GetPerformanceCounter() - frameStartCounter_) / double(SDL_GetPerformanceFrequency());
+    lastDrawSeconds_ =
+        double(SDL_GetPerformanceCounter() - frameStartCounter_) / double(SDL_GetPerformanceFrequency());
     if (windowFrame_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -222,9 +236,11 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
         SDL_DestroyTexture(found->second.sdl);
         textures_.erase(found);
     }
-    SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels->width, pixels->height);
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         pixels->width, pixels->height);
     if (!sdl) {
-        logf("render", "cannot upload %s (%dx%d): %s", texture->getName().c_str(), pixels->width, pixels->height, SDL_GetError());
+        logf("render", "cannot upload %s (%dx%d): %s", texture->getName().c_str(), pixels->width,
+             pixels->height, SDL_GetError());
         return nullptr;
     }
     SDL_UpdateTexture(sdl, nullptr, pixels->rgba.data(), pixels->width * 4);
@@ -252,7 +268,8 @@ struct RectangleQuad {
 };
 
 bool sameColor(const Quad& quad) {
-    return quad.colors[0] == quad.colors[1] && quad.colors[0] == quad.colors[2] && quad.colors[0] == quad.colors[3];
+    return quad.colors[0] == quad.colors[1] && quad.colors[0] == quad.colors[2] &&
+           quad.colors[0] == quad.colors[3];
 }
 
 bool asRectangle(const Quad& quad, int textureWide, int textureHigh, RectangleQuad& out) {
@@ -279,7 +296,8 @@ bool asRectangle(const Quad& quad, int textureWide, int textureHigh, RectangleQu
     bool flipY = uv[0].y < uv[2].y;
     float u0 = std::min(uv[0].x, uv[1].x) * textureWide, u1 = std::max(uv[0].x, uv[1].x) * textureWide;
     float v0 = std::min(uv[0].y, uv[2].y) * textureHigh, v1 = std::max(uv[0].y, uv[2].y) * textureHigh;
-    out.source = {int(std::lround(u0)), int(std::lround(v0)), int(std::lround(u1 - u0)), int(std::lround(v1 - v0))};
+    out.source = {int(std::lround(u0)), int(std::lround(v0)), int(std::lround(u1 - u0)),
+                  int(std::lround(v1 - v0))};
     if (out.source.w <= 0 || out.source.h <= 0) {
         return false;
     }
@@ -315,8 +333,8 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
                 SDL_SetTextureBlendMode(sdl, mode);
                 SDL_SetTextureColorMod(sdl, color.r, color.g, color.b);
                 SDL_SetTextureAlphaMod(sdl, color.a);
-                if (SDL_RenderCopyExF(renderer_, sdl, &rectangle.source, &rectangle.destination, rectangle.degrees, nullptr,
-                                      SDL_RendererFlip(rectangle.flip)) == 0) {
+                if (SDL_RenderCopyExF(renderer_, sdl, &rectangle.source, &rectangle.destination,
+                                      rectangle.degrees, nullptr, SDL_RendererFlip(rectangle.flip)) == 0) {
                     ++quadsThisFrame_;
                 }
                 return;
@@ -340,8 +358,9 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
     SDL_Vertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         vertices[i].position = {quad.corners[i].x, quad.corners[i].y};
-        vertices[i].color = texture && !sdl ? SDL_Color{kMissingColor.r, kMissingColor.g, kMissingColor.b, quad.colors[i].a}
-                                            : sdlColor(quad.colors[i]);
+        vertices[i].color =
+            texture && !sdl ? SDL_Color{kMissingColor.r, kMissingColor.g, kMissingColor.b, quad.colors[i].a}
+                            : sdlColor(quad.colors[i]);
         vertices[i].tex_coord = {quad.texCoords[i].x, quad.texCoords[i].y};
     }
     // Corners run bottom left, bottom right, top left, top right: two triangles share the diagonal.
@@ -381,9 +400,11 @@ bool SdlRenderer::beginRenderTarget(Texture2D& target, std::optional<Color4B> cl
     if (!renderer_ || !pixels || pixels->width <= 0 || pixels->height <= 0) {
         return false;
     }
-    SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pixels->width, pixels->height);
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                         pixels->width, pixels->height);
     if (!sdl) {
-        logf("render", "cannot make a render target (%dx%d): %s", pixels->width, pixels->height, SDL_GetError());
+        logf("render", "cannot make a render target (%dx%d): %s", pixels->width, pixels->height,
+             SDL_GetError());
         return false;
     }
     // The target starts from the texture's own pixels (cleared or drawn before).
@@ -411,7 +432,8 @@ void SdlRenderer::endRenderTarget() {
     Target target = targets_.back();
     targets_.pop_back();
     if (auto* pixels = target.texture->getDataAs<ImagePixels>()) {
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->rgba.data(), pixels->width * 4);
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->rgba.data(),
+                             pixels->width * 4);
         pixels->revision++;
     }
     SDL_DestroyTexture(target.sdl);
@@ -425,12 +447,13 @@ std::shared_ptr<ImagePixels> SdlRenderer::readFrame() const {
     }
     auto pixels = std::make_shared<ImagePixels>(pixelsWide_, pixelsHigh_);
     if (surface_) {
-        SDL_ConvertPixels(pixelsWide_, pixelsHigh_, surface_->format->format, surface_->pixels, surface_->pitch,
-                          SDL_PIXELFORMAT_RGBA32, pixels->rgba.data(), pixelsWide_ * 4);
+        SDL_ConvertPixels(pixelsWide_, pixelsHigh_, surface_->format->format, surface_->pixels,
+                          surface_->pitch, SDL_PIXELFORMAT_RGBA32, pixels->rgba.data(), pixelsWide_ * 4);
     } else {
         SDL_Texture* current = SDL_GetRenderTarget(renderer_);
         SDL_SetRenderTarget(renderer_, windowFrame_);
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->rgba.data(), pixelsWide_ * 4);
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->rgba.data(),
+                             pixelsWide_ * 4);
         SDL_SetRenderTarget(renderer_, current);
     }
     // The frame is opaque whatever the clear colour's alpha was.

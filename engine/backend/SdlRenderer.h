@@ -34,7 +34,8 @@ public:
     // Draws into memory; null (with the reason logged) when SDL cannot make the renderer.
     static std::shared_ptr<SdlRenderer> createOffscreen(int pixelsWide, int pixelsHigh);
     // Draws into a window, each frame pixel covering `scale` window pixels.
-    static std::shared_ptr<SdlRenderer> createForWindow(SDL_Window* window, int pixelsWide, int pixelsHigh, float scale);
+    static std::shared_ptr<SdlRenderer> createForWindow(SDL_Window* window, int pixelsWide, int pixelsHigh,
+                                                        float scale);
 
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;

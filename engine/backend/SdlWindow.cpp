@@ -15,7 +15,8 @@ float SdlWindow::fittingScale(int frameWide, int frameHigh) {
         SDL_GetDisplayBounds(0, &usable);
     }
     // Room for the window's frame and title bar.
-    float fit = std::min(float(usable.w) * 0.95f / float(frameWide), float(usable.h) * 0.92f / float(frameHigh));
+    float fit =
+        std::min(float(usable.w) * 0.95f / float(frameWide), float(usable.h) * 0.92f / float(frameHigh));
     float scale = 1;
     while (scale > 0.25f && scale > fit) {
         scale -= 0.25f;
@@ -23,7 +24,8 @@ float SdlWindow::fittingScale(int frameWide, int frameHigh) {
     return scale;
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int frameWide, int frameHigh, float scale) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int frameWide, int frameHigh,
+                                           float scale) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logf("window", "no display: %s", SDL_GetError());
         return nullptr;
@@ -32,7 +34,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int frameWi
     window->scale_ = scale > 0 ? scale : fittingScale(frameWide, frameHigh);
     int wide = std::max(1, int(std::lround(frameWide * window->scale_)));
     int high = std::max(1, int(std::lround(frameHigh * window->scale_)));
-    window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wide, high, SDL_WINDOW_SHOWN);
+    window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wide,
+                                       high, SDL_WINDOW_SHOWN);
     if (!window->window_) {
         logf("window", "cannot open the window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -54,10 +57,13 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::resizeFrame(int frameWide, int frameHigh) {
-    SDL_SetWindowSize(window_, std::max(1, int(std::lround(frameWide * scale_))), std::max(1, int(std::lround(frameHigh * scale_))));
+    SDL_SetWindowSize(window_, std::max(1, int(std::lround(frameWide * scale_))),
+                      std::max(1, int(std::lround(frameHigh * scale_))));
     renderer_->setFrameSize(frameWide, frameHigh);
 }
 
-void SdlWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void SdlWindow::setTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
 
 } // namespace engine

@@ -15,7 +15,8 @@ class SdlWindow {
 public:
     // Opens the window; null (reason logged) when there is no display. Scale 0 picks the largest
     // of 1, 0.75, 0.5, 0.25... that fits the screen.
-    static std::unique_ptr<SdlWindow> open(const std::string& title, int frameWide, int frameHigh, float scale);
+    static std::unique_ptr<SdlWindow> open(const std::string& title, int frameWide, int frameHigh,
+                                           float scale);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

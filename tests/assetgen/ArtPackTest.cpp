@@ -56,7 +56,8 @@ TEST_F(ArtPack, EveryPictureLoadsWithItsSizeAndLanguageVariants) {
             localized = localized || (sheet.name == image.sheet && sheet.localized);
         }
         for (const std::string& language : languageFolders()) {
-            EXPECT_EQ(files->isFileExist(language + "/" + image.name), localized) << language << "/" << image.name;
+            EXPECT_EQ(files->isFileExist(language + "/" + image.name), localized)
+                << language << "/" << image.name;
         }
         if (localized) {
             expectPicture("ja/" + image.name, image);
@@ -70,10 +71,12 @@ TEST_F(ArtPack, EverySheetGivesAllItsFramesAtTheirSizes) {
     for (const SheetEntry& sheet : manifest_.sheets) {
         std::vector<std::string> variants{""};
         if (sheet.localized) {
-            for (const std::string& language : languageFolders()) variants.push_back(language + "/");
+            for (const std::string& language : languageFolders())
+                variants.push_back(language + "/");
         }
         for (const std::string& folder : variants) {
-            ASSERT_TRUE(frames->addSpriteFramesWithFile(folder + sheet.name + ".plist")) << folder << sheet.name;
+            ASSERT_TRUE(frames->addSpriteFramesWithFile(folder + sheet.name + ".plist"))
+                << folder << sheet.name;
             for (const ImageEntry& frame : sheet.frames) {
                 engine::SpriteFrame* loaded = frames->getSpriteFrameByName(frame.name);
                 ASSERT_NE(loaded, nullptr) << frame.name;
@@ -83,9 +86,11 @@ TEST_F(ArtPack, EverySheetGivesAllItsFramesAtTheirSizes) {
                 // The frame lies inside its atlas, and the atlas is the sheet's own.
                 EXPECT_LE(loaded->getRect().getMaxX(), loaded->getTexture()->getPixelsWide()) << frame.name;
                 EXPECT_LE(loaded->getRect().getMaxY(), loaded->getTexture()->getPixelsHigh()) << frame.name;
-                EXPECT_NE(loaded->getTexture()->getName().find(folder + sheet.name + ".png"), std::string::npos)
+                EXPECT_NE(loaded->getTexture()->getName().find(folder + sheet.name + ".png"),
+                          std::string::npos)
                     << frame.name << " from " << loaded->getTexture()->getName();
-                EXPECT_FALSE(engine::Sprite::createWithSpriteFrameName(frame.name)->isPlaceholder()) << frame.name;
+                EXPECT_FALSE(engine::Sprite::createWithSpriteFrameName(frame.name)->isPlaceholder())
+                    << frame.name;
             }
             frames->removeSpriteFramesFromFile(folder + sheet.name + ".plist");
         }
@@ -131,7 +136,8 @@ TEST_F(ArtPack, EverySoundIsADistinctWave) {
         SDL_AudioSpec spec;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &length), nullptr) << entry.name << ": " << SDL_GetError();
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &length), nullptr)
+            << entry.name << ": " << SDL_GetError();
         double seconds = double(length) / (spec.freq * spec.channels * 2);
         EXPECT_NEAR(seconds, entry.seconds, 0.01) << entry.name;
         std::vector<Uint8> start(buffer, buffer + std::min<Uint32>(length, 4000));

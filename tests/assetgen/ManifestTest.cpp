@@ -50,8 +50,8 @@ TEST(Manifest, ReadsEveryKindOfEntry) {
     EXPECT_EQ(manifest.particles[0].texture, "Spark.png");
     EXPECT_DOUBLE_EQ(manifest.sounds[0].seconds, 0.35);
     EXPECT_EQ(soundFileFor("SE_8.mp3"), "SE_8.wav");
-    std::vector<std::string> expected{"Blocks.plist", "Blocks.png", "Block_00.png", "Button_Yes.png", "Spark.png",
-                                      "Fnt_Point.fnt", "dash.plist", "SE_8.mp3"};
+    std::vector<std::string> expected{"Blocks.plist", "Blocks.png",    "Block_00.png", "Button_Yes.png",
+                                      "Spark.png",    "Fnt_Point.fnt", "dash.plist",   "SE_8.mp3"};
     EXPECT_EQ(manifest.allNames(), expected);
 }
 
@@ -90,9 +90,9 @@ TEST(Manifest, LabelsComeFromTheName) {
         const char* label;
     };
     const Case kCases[] = {
-        {"Button_PlayAgain.png", "Play Again"}, {"Title_GameResult.png", "Game Result"},
+        {"Button_PlayAgain.png", "Play Again"},    {"Title_GameResult.png", "Game Result"},
         {"Button_Tab_1p_Gray.png", "Tab 1p Gray"}, {"SettingBtn_TutorialLink.png", "Tutorial Link"},
-        {"Button_Setting-LS.png", "Setting"},     {"Logo_Ready.png", "Ready"},
+        {"Button_Setting-LS.png", "Setting"},      {"Logo_Ready.png", "Ready"},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(labelFromName(c.name), c.label);
@@ -126,30 +126,38 @@ TEST(Manifest, ListsEveryAssetTheGameCodeNames) {
                 // Bare extensions, suffixes and literals joined onto something ("Block_" + n + "6.png")
                 // are pieces of names built in code.
                 std::size_t before = std::size_t(it->position(0));
-                while (before > 0 && std::isspace(static_cast<unsigned char>(text[before - 1]))) --before;
+                while (before > 0 && std::isspace(static_cast<unsigned char>(text[before - 1])))
+                    --before;
                 bool joined = before > 0 && text[before - 1] == '+';
                 // A stem without a letter ("6.png") is a piece too, whatever stands before it.
                 std::string stem = name.substr(0, name.rfind('.'));
-                joined = joined || std::none_of(stem.begin(), stem.end(), [](unsigned char c) { return std::isalpha(c); });
+                joined = joined || std::none_of(stem.begin(), stem.end(),
+                                                [](unsigned char c) { return std::isalpha(c); });
                 if (joined || name.empty() || name[0] == '.' || name[0] == '/' || name[0] == '_') {
                     continue;
                 }
                 for (const std::string& language : languageFolders()) {
-                    if (name.rfind(language + "/", 0) == 0) name.erase(0, language.size() + 1);
+                    if (name.rfind(language + "/", 0) == 0)
+                        name.erase(0, language.size() + 1);
                 }
                 if (name.find('%') == std::string::npos) {
-                    if (!known.count(name)) missing.push_back(name + " (" + entry.path().filename().string() + ")");
+                    if (!known.count(name))
+                        missing.push_back(name + " (" + entry.path().filename().string() + ")");
                     continue;
                 }
                 std::string pattern;
                 std::sregex_token_iterator piece(name.begin(), name.end(), placeholder, {-1, 0}), none;
                 for (; piece != none; ++piece) {
                     std::string part = piece->str();
-                    pattern += std::regex_match(part, placeholder) ? "[^/]+" : std::regex_replace(part, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+                    pattern += std::regex_match(part, placeholder)
+                                   ? "[^/]+"
+                                   : std::regex_replace(part, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
                 }
                 std::regex matcher(pattern);
-                bool found = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return std::regex_match(n, matcher); });
-                if (!found) missing.push_back(name + " (" + entry.path().filename().string() + ")");
+                bool found = std::any_of(names.begin(), names.end(),
+                                         [&](const std::string& n) { return std::regex_match(n, matcher); });
+                if (!found)
+                    missing.push_back(name + " (" + entry.path().filename().string() + ")");
             }
         }
     }

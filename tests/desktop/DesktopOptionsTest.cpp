@@ -7,10 +7,11 @@ namespace {
 
 TEST(DesktopOptions, ReadsTheCommandLine) {
     DesktopOptions options;
-    ASSERT_EQ(parseDesktopOptions({"--size", "640x1136", "--scale=0.5", "--screenshot", "a.png", "--after", "2.5",
-                                   "--overlay", "--record", "run.txt", "--data-dir", "/tmp/d", "--seed", "42"},
-                                  options),
-              "");
+    ASSERT_EQ(
+        parseDesktopOptions({"--size", "640x1136", "--scale=0.5", "--screenshot", "a.png", "--after", "2.5",
+                             "--overlay", "--record", "run.txt", "--data-dir", "/tmp/d", "--seed", "42"},
+                            options),
+        "");
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 1136);
     EXPECT_FLOAT_EQ(options.scale, 0.5f);
@@ -23,7 +24,10 @@ TEST(DesktopOptions, ReadsTheCommandLine) {
     EXPECT_EQ(*options.seed, 42);
     EXPECT_FALSE(options.boardSeed);
 
-    ASSERT_EQ(parseDesktopOptions({"--board", "--seed", "7", "--items", "n1,r2", "--screenshot-every", "0.5", "shots"}, options), "");
+    ASSERT_EQ(
+        parseDesktopOptions(
+            {"--board", "--seed", "7", "--items", "n1,r2", "--screenshot-every", "0.5", "shots"}, options),
+        "");
     EXPECT_TRUE(options.board);
     EXPECT_EQ(*options.boardSeed, 7);
     EXPECT_EQ(options.boardItems, "n1,r2");
@@ -55,7 +59,8 @@ TEST(DesktopOptions, RefusesBadValuesWithTheOptionNamed) {
     for (const Case& c : kCases) {
         DesktopOptions options;
         std::string error = parseDesktopOptions(c.arguments, options);
-        EXPECT_NE(error.find(c.errorPart), std::string::npos) << ::testing::PrintToString(c.arguments) << " -> " << error;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos)
+            << ::testing::PrintToString(c.arguments) << " -> " << error;
     }
 }
 

@@ -20,8 +20,9 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        folder_ = fs::temp_directory_path() / ("tk-desktop-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            fs::temp_directory_path() / ("tk-desktop-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -29,8 +30,8 @@ protected:
 
     // Runs the program with the arguments; returns its exit code, and its output in `output`.
     int run(const std::string& arguments, std::string& output) {
-        std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" + (folder_ / "data").string() +
-                              "' " + arguments + " 2>&1";
+        std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" +
+                              (folder_ / "data").string() + "' " + arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) {
             return -1;
@@ -46,7 +47,8 @@ protected:
 
     std::shared_ptr<engine::ImagePixels> readPng(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         std::string error;
         return engine::decodeImage(bytes, error);
     }
@@ -75,7 +77,10 @@ TEST_F(DesktopProgram, ScreenshotShowsTheFirstScreenAtTheSurfaceSize) {
     for (const Case& c : {Case{"640x960", 640, 960}, Case{"1136x640", 1136, 640}}) {
         std::string output;
         fs::path shot = folder_ / (std::string(c.size) + ".png");
-        ASSERT_EQ(run(std::string("--size ") + c.size + " --screenshot '" + shot.string() + "' --after 0.5", output), 0) << output;
+        ASSERT_EQ(run(std::string("--size ") + c.size + " --screenshot '" + shot.string() + "' --after 0.5",
+                      output),
+                  0)
+            << output;
         auto image = readPng(shot);
         ASSERT_TRUE(image) << output;
         EXPECT_EQ(image->width, c.width);
@@ -88,7 +93,8 @@ TEST_F(DesktopProgram, ScreenshotShowsTheFirstScreenAtTheSurfaceSize) {
 TEST_F(DesktopProgram, ScreenshotSeriesCoversTheRun) {
     std::string output;
     fs::path shots = folder_ / "shots";
-    ASSERT_EQ(run("--offscreen --screenshot-every 0.5 '" + shots.string() + "' --after 2", output), 0) << output;
+    ASSERT_EQ(run("--offscreen --screenshot-every 0.5 '" + shots.string() + "' --after 2", output), 0)
+        << output;
     int count = 0;
     for (const auto& entry : fs::directory_iterator(shots)) {
         count += entry.path().extension() == ".png";
@@ -98,11 +104,13 @@ TEST_F(DesktopProgram, ScreenshotSeriesCoversTheRun) {
 
 TEST_F(DesktopProgram, ReplayAppliesTheRecordedInputsAtTheirFrames) {
     // The phone turns at frame 5; the replay ends at frame 30 with the screenshot.
-    fs::path recording = write("run.txt", "tumblekit-input 1\nseed 5\nclock 1767225600.000000\nsurface 640 960\n"
-                                          "input 5 turn\ninput 8 touch-began 100 100\ninput 9 touch-ended 100 100\nend 30\n");
+    fs::path recording =
+        write("run.txt", "tumblekit-input 1\nseed 5\nclock 1767225600.000000\nsurface 640 960\n"
+                         "input 5 turn\ninput 8 touch-began 100 100\ninput 9 touch-ended 100 100\nend 30\n");
     std::string output;
     fs::path shot = folder_ / "turned.png";
-    ASSERT_EQ(run("--replay '" + recording.string() + "' --screenshot '" + shot.string() + "'", output), 0) << output;
+    ASSERT_EQ(run("--replay '" + recording.string() + "' --screenshot '" + shot.string() + "'", output), 0)
+        << output;
     EXPECT_NE(output.find("replay ended at frame 30"), std::string::npos) << output;
     auto image = readPng(shot);
     ASSERT_TRUE(image);
@@ -116,14 +124,18 @@ TEST_F(DesktopProgram, ReplayAppliesTheRecordedInputsAtTheirFrames) {
 // The board alone, played by a recording: the same recording gives the same picture, to the pixel.
 TEST_F(DesktopProgram, BoardReplayReachesTheSameScreenEveryTime) {
     // A drag that makes a line of three (the seed's board), while the play runs.
-    fs::path recording = write("board.txt", "tumblekit-input 1\nseed 9\nclock 1767225600.000000\nsurface 640 960\n"
-                                            "board 3\ninput 200 touch-began 232 625\ninput 204 touch-moved 270 625\n"
-                                            "input 206 touch-moved 318 625\ninput 208 touch-ended 318 625\nend 300\n");
+    fs::path recording =
+        write("board.txt", "tumblekit-input 1\nseed 9\nclock 1767225600.000000\nsurface 640 960\n"
+                           "board 3\ninput 200 touch-began 232 625\ninput 204 touch-moved 270 625\n"
+                           "input 206 touch-moved 318 625\ninput 208 touch-ended 318 625\nend 300\n");
     std::vector<std::vector<char>> pictures;
     for (int run = 0; run < 2; ++run) {
         std::string output;
         fs::path shot = folder_ / ("board" + std::to_string(run) + ".png");
-        ASSERT_EQ(this->run("--replay '" + recording.string() + "' --screenshot '" + shot.string() + "'", output), 0) << output;
+        ASSERT_EQ(
+            this->run("--replay '" + recording.string() + "' --screenshot '" + shot.string() + "'", output),
+            0)
+            << output;
         std::ifstream in(shot, std::ios::binary);
         pictures.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto image = readPng(shot);
@@ -137,7 +149,8 @@ TEST_F(DesktopProgram, RefusesAnOldRecordingAndBadOptionsWithAMessage) {
     fs::path old = write("old.txt", "tumblekit-input 0\nseed 1\n");
     std::string output;
     EXPECT_EQ(run("--replay '" + old.string() + "'", output), 1);
-    EXPECT_NE(output.find("format version 0; this build replays version 1 only"), std::string::npos) << output;
+    EXPECT_NE(output.find("format version 0; this build replays version 1 only"), std::string::npos)
+        << output;
     EXPECT_EQ(run("--replay '" + (folder_ / "missing.txt").string() + "'", output), 1);
     EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
     EXPECT_EQ(run("--size 12", output), 2);

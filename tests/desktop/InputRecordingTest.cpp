@@ -15,10 +15,19 @@ using Kind = engine::InputEvent::Kind;
 
 TEST(InputEvent, EveryKindSurvivesItsTextForm) {
     const engine::InputEvent kEvents[] = {
-        {Kind::TouchBegan, {320.5f, 480.25f}, {}}, {Kind::TouchMoved, {0, 959}, {}}, {Kind::TouchEnded, {1, 2}, {}},
-        {Kind::Back, {}, {}}, {Kind::Menu, {}, {}}, {Kind::Turn, {}, {}}, {Kind::PowerKeyLongPress, {}, {}},
-        {Kind::EnterBackground, {}, {}}, {Kind::EnterForeground, {}, {}}, {Kind::BecameActive, {}, {}},
-        {Kind::Text, {}, "caf\xc3\xa9 50% off"}, {Kind::DeleteBackward, {}, {}}, {Kind::Return, {}, {}},
+        {Kind::TouchBegan, {320.5f, 480.25f}, {}},
+        {Kind::TouchMoved, {0, 959}, {}},
+        {Kind::TouchEnded, {1, 2}, {}},
+        {Kind::Back, {}, {}},
+        {Kind::Menu, {}, {}},
+        {Kind::Turn, {}, {}},
+        {Kind::PowerKeyLongPress, {}, {}},
+        {Kind::EnterBackground, {}, {}},
+        {Kind::EnterForeground, {}, {}},
+        {Kind::BecameActive, {}, {}},
+        {Kind::Text, {}, "caf\xc3\xa9 50% off"},
+        {Kind::DeleteBackward, {}, {}},
+        {Kind::Return, {}, {}},
     };
     for (const engine::InputEvent& event : kEvents) {
         std::string line = event.toText();
@@ -37,23 +46,54 @@ TEST(SdlInput, TranslatesMouseKeysAndWindowEvents) {
     input.setScale(0.5f);
     auto send = [&](SDL_Event event) { input.handle(event); };
     SDL_Event e{};
-    e.type = SDL_MOUSEMOTION; e.motion.x = 5; e.motion.y = 5; send(e); // not pressed: no touch
-    e = {}; e.type = SDL_MOUSEBUTTONDOWN; e.button.button = SDL_BUTTON_LEFT; e.button.x = 100; e.button.y = 200; send(e);
-    e = {}; e.type = SDL_MOUSEMOTION; e.motion.x = 110; e.motion.y = 200; send(e);
-    e = {}; e.type = SDL_MOUSEBUTTONUP; e.button.button = SDL_BUTTON_LEFT; e.button.x = 120; e.button.y = 210; send(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 5;
+    e.motion.y = 5;
+    send(e); // not pressed: no touch
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 200;
+    send(e);
+    e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 110;
+    e.motion.y = 200;
+    send(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 120;
+    e.button.y = 210;
+    send(e);
     for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_F1, SDLK_r, SDLK_p, SDLK_F2, SDLK_a}) {
-        e = {}; e.type = SDL_KEYDOWN; e.key.keysym.sym = key; send(e);
+        e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        send(e);
     }
     for (Uint8 window : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
                          SDL_WINDOWEVENT_FOCUS_GAINED}) {
-        e = {}; e.type = SDL_WINDOWEVENT; e.window.event = window; send(e);
+        e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = window;
+        send(e);
     }
     std::vector<engine::InputEvent> expected{
-        {Kind::TouchBegan, {200, 400}, {}}, {Kind::TouchMoved, {220, 400}, {}}, {Kind::TouchEnded, {240, 420}, {}},
-        {Kind::Back, {}, {}}, {Kind::Back, {}, {}}, {Kind::Menu, {}, {}}, {Kind::Turn, {}, {}},
-        {Kind::PowerKeyLongPress, {}, {}}, {Kind::ToggleOverlay, {}, {}},
+        {Kind::TouchBegan, {200, 400}, {}},
+        {Kind::TouchMoved, {220, 400}, {}},
+        {Kind::TouchEnded, {240, 420}, {}},
+        {Kind::Back, {}, {}},
+        {Kind::Back, {}, {}},
+        {Kind::Menu, {}, {}},
+        {Kind::Turn, {}, {}},
+        {Kind::PowerKeyLongPress, {}, {}},
+        {Kind::ToggleOverlay, {}, {}},
         // The first focus is the launch; the one after restoring is the became-active notice.
-        {Kind::EnterBackground, {}, {}}, {Kind::EnterForeground, {}, {}}, {Kind::BecameActive, {}, {}},
+        {Kind::EnterBackground, {}, {}},
+        {Kind::EnterForeground, {}, {}},
+        {Kind::BecameActive, {}, {}},
     };
     EXPECT_EQ(input.takeEvents(), expected);
     EXPECT_TRUE(input.takeEvents().empty());
@@ -61,15 +101,24 @@ TEST(SdlInput, TranslatesMouseKeysAndWindowEvents) {
     // While an edit box takes text, Backspace deletes and letters are text.
     input.setTextInputActive(true);
     for (SDL_Keycode key : {SDLK_BACKSPACE, SDLK_r, SDLK_RETURN}) {
-        e = {}; e.type = SDL_KEYDOWN; e.key.keysym.sym = key; send(e);
+        e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        send(e);
     }
-    e = {}; e.type = SDL_TEXTINPUT; std::snprintf(e.text.text, sizeof e.text.text, "r"); send(e);
-    std::vector<engine::InputEvent> typing{{Kind::DeleteBackward, {}, {}}, {Kind::Return, {}, {}}, {Kind::Text, {}, "r"}};
+    e = {};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "r");
+    send(e);
+    std::vector<engine::InputEvent> typing{
+        {Kind::DeleteBackward, {}, {}}, {Kind::Return, {}, {}}, {Kind::Text, {}, "r"}};
     EXPECT_EQ(input.takeEvents(), typing);
 }
 
 TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
-    std::string path = (std::filesystem::temp_directory_path() / ("tk-record-" + std::to_string(::getpid()) + ".txt")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("tk-record-" + std::to_string(::getpid()) + ".txt"))
+            .string();
     {
         InputRecorder recorder;
         std::string error;

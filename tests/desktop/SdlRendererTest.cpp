@@ -1,6 +1,6 @@
 // Scenes drawn offscreen by the SDL renderer, with pixels checked where they must be.
-#include "engine/backend/ImagePixels.h"
 #include "engine/backend/SdlRenderer.h"
+#include "engine/backend/ImagePixels.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
@@ -21,7 +21,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 class SdlRendererTest : public ::testing::Test {
 protected:
@@ -53,7 +55,8 @@ protected:
     }
 
     static bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+               std::abs(a.b - b.b) <= tolerance;
     }
 
     testing::Stage stage_;
@@ -174,7 +177,8 @@ TEST_F(SdlRendererTest, ScrollViewDrawsNothingOutsideItsRectangle) {
     EXPECT_EQ(designPixel(150, 150), (Rgb{0, 255, 0}));
     EXPECT_EQ(designPixel(101, 101), (Rgb{0, 255, 0}));
     EXPECT_EQ(designPixel(198, 198), (Rgb{0, 255, 0}));
-    for (auto [x, y] : {std::pair{98.0f, 150.0f}, {202.0f, 150.0f}, {150.0f, 98.0f}, {150.0f, 202.0f}, {150.0f, 600.0f}}) {
+    for (auto [x, y] :
+         {std::pair{98.0f, 150.0f}, {202.0f, 150.0f}, {150.0f, 98.0f}, {150.0f, 202.0f}, {150.0f, 600.0f}}) {
         EXPECT_EQ(designPixel(x, y), (Rgb{0, 0, 0})) << x << "," << y;
     }
     // The clip ends with the scroll view.

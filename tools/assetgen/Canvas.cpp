@@ -10,7 +10,9 @@ namespace tk::assetgen {
 
 namespace {
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 float roundedRectDistance(float px, float py, float x, float y, float w, float h, float radius) {
     radius = std::min(radius, std::min(w, h) / 2);
@@ -50,7 +52,8 @@ TTF_Font* FontSet::at(int size) {
     return font;
 }
 
-Canvas::Canvas(int width, int height) : width_(width), height_(height), pixels_(std::size_t(width) * height, {0, 0, 0, 0}) {}
+Canvas::Canvas(int width, int height)
+    : width_(width), height_(height), pixels_(std::size_t(width) * height, {0, 0, 0, 0}) {}
 
 void Canvas::blend(int x, int y, const Rgba& color, float coverage) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
@@ -85,12 +88,14 @@ void Canvas::fillShape(const std::function<float(float, float)>& distance,
     }
 }
 
-void Canvas::fillRoundedRect(float x, float y, float w, float h, float radius, const Rgba& top, const Rgba& bottom) {
+void Canvas::fillRoundedRect(float x, float y, float w, float h, float radius, const Rgba& top,
+                             const Rgba& bottom) {
     fillShape([=](float px, float py) { return roundedRectDistance(px, py, x, y, w, h, radius); },
               [=](float, float py) { return Rgba::mix(top, bottom, (py - y) / std::max(h, 1.0f)); });
 }
 
-void Canvas::strokeRoundedRect(float x, float y, float w, float h, float radius, float thickness, const Rgba& color) {
+void Canvas::strokeRoundedRect(float x, float y, float w, float h, float radius, float thickness,
+                               const Rgba& color) {
     fillShape(
         [=](float px, float py) {
             float d = roundedRectDistance(px, py, x, y, w, h, radius);
@@ -105,8 +110,9 @@ void Canvas::fillCircle(float cx, float cy, float radius, const Rgba& color) {
 }
 
 void Canvas::fillRing(float cx, float cy, float radius, float thickness, const Rgba& color) {
-    fillShape([=](float px, float py) { return std::abs(std::hypot(px - cx, py - cy) - radius) - thickness / 2; },
-              [=](float, float) { return color; });
+    fillShape(
+        [=](float px, float py) { return std::abs(std::hypot(px - cx, py - cy) - radius) - thickness / 2; },
+        [=](float, float) { return color; });
 }
 
 void Canvas::fillGlow(float cx, float cy, float radius, const Rgba& color) {
@@ -194,7 +200,8 @@ bool Canvas::drawText(FontSet& fonts, const std::string& text, float cx, float c
         SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), white);
         TTF_SetFontOutline(font, 0);
         if (back) {
-            drawSurface(back, int(std::lround(cx - back->w / 2.0f)), int(std::lround(cy - back->h / 2.0f)), outlineColor);
+            drawSurface(back, int(std::lround(cx - back->w / 2.0f)), int(std::lround(cy - back->h / 2.0f)),
+                        outlineColor);
             SDL_FreeSurface(back);
         }
     }

@@ -17,7 +17,9 @@ namespace tk::assetgen {
 struct Rgba {
     float r = 0, g = 0, b = 0, a = 1;
 
-    static Rgba bytes(int r, int g, int b, int a = 255) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+    static Rgba bytes(int r, int g, int b, int a = 255) {
+        return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+    }
     Rgba withAlpha(float alpha) const { return {r, g, b, alpha}; }
     // Towards white (amount > 0) or black (amount < 0).
     Rgba shade(float amount) const;
@@ -58,8 +60,10 @@ public:
     void fillShape(const std::function<float(float x, float y)>& distance,
                    const std::function<Rgba(float x, float y)>& color);
 
-    void fillRoundedRect(float x, float y, float w, float h, float radius, const Rgba& top, const Rgba& bottom);
-    void strokeRoundedRect(float x, float y, float w, float h, float radius, float thickness, const Rgba& color);
+    void fillRoundedRect(float x, float y, float w, float h, float radius, const Rgba& top,
+                         const Rgba& bottom);
+    void strokeRoundedRect(float x, float y, float w, float h, float radius, float thickness,
+                           const Rgba& color);
     void fillCircle(float cx, float cy, float radius, const Rgba& color);
     void fillRing(float cx, float cy, float radius, float thickness, const Rgba& color);
     // A radial glow: full colour at the centre fading to transparent at the radius.

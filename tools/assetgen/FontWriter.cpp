@@ -15,12 +15,17 @@ struct FontLook {
 };
 
 FontLook lookFor(const std::string& name) {
-    if (name.find("Brown") != std::string::npos) return {Rgba::bytes(120, 70, 30), Rgba::bytes(80, 40, 15), Rgba::bytes(255, 250, 235)};
-    if (name.find("Combo") != std::string::npos) return {Rgba::bytes(255, 240, 80), Rgba::bytes(255, 120, 20), Rgba::bytes(120, 20, 10)};
-    if (name.find("NumDeco") != std::string::npos) return {Rgba::bytes(255, 250, 190), Rgba::bytes(240, 170, 30), Rgba::bytes(110, 60, 10)};
-    if (name.find("Point") != std::string::npos) return {Rgba::bytes(255, 255, 255), Rgba::bytes(210, 230, 255), Rgba::bytes(30, 60, 140)};
+    if (name.find("Brown") != std::string::npos)
+        return {Rgba::bytes(120, 70, 30), Rgba::bytes(80, 40, 15), Rgba::bytes(255, 250, 235)};
+    if (name.find("Combo") != std::string::npos)
+        return {Rgba::bytes(255, 240, 80), Rgba::bytes(255, 120, 20), Rgba::bytes(120, 20, 10)};
+    if (name.find("NumDeco") != std::string::npos)
+        return {Rgba::bytes(255, 250, 190), Rgba::bytes(240, 170, 30), Rgba::bytes(110, 60, 10)};
+    if (name.find("Point") != std::string::npos)
+        return {Rgba::bytes(255, 255, 255), Rgba::bytes(210, 230, 255), Rgba::bytes(30, 60, 140)};
     if (name.find("Victory") != std::string::npos) {
-        int number = std::isdigit(static_cast<unsigned char>(name[name.size() - 5])) ? name[name.size() - 5] - '0' : 1;
+        int number =
+            std::isdigit(static_cast<unsigned char>(name[name.size() - 5])) ? name[name.size() - 5] - '0' : 1;
         Rgba tone = Rgba::mix(Rgba::bytes(120, 200, 255), Rgba::bytes(255, 90, 60), (number - 1) / 4.0f);
         return {tone.shade(0.4f), tone, tone.shade(-0.7f)};
     }
@@ -99,8 +104,8 @@ Glyph renderGlyph(TTF_Font* font, std::uint32_t id, int outline, const FontLook&
 
 } // namespace
 
-bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, int size, const std::string& folder,
-                     std::string& error) {
+bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, int size,
+                     const std::string& folder, std::string& error) {
     TTF_Font* font = TTF_OpenFont(fontFile.c_str(), size);
     if (!font) {
         error = "cannot open font " + fontFile + ": " + TTF_GetError();
@@ -109,9 +114,12 @@ bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, in
     FontLook look = lookFor(fntName);
     int outline = std::max(1, size / 14);
     std::vector<std::uint32_t> ids;
-    for (std::uint32_t id = 32; id < 127; ++id) ids.push_back(id);
-    for (std::uint32_t id = 0xA1; id <= 0xFF; ++id) ids.push_back(id);
-    for (std::uint32_t id : {0x2022u, 0x2026u, 0x2190u, 0x2192u, 0x2605u, 0x301Cu, 0xFF05u, 0xFF5Eu}) ids.push_back(id);
+    for (std::uint32_t id = 32; id < 127; ++id)
+        ids.push_back(id);
+    for (std::uint32_t id = 0xA1; id <= 0xFF; ++id)
+        ids.push_back(id);
+    for (std::uint32_t id : {0x2022u, 0x2026u, 0x2190u, 0x2192u, 0x2605u, 0x301Cu, 0xFF05u, 0xFF5Eu})
+        ids.push_back(id);
 
     std::vector<Glyph> glyphs;
     for (std::uint32_t id : ids) {
@@ -142,7 +150,8 @@ bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, in
         return false;
     }
     std::string text = "info face=\"DejaVu Sans Bold\" size=" + std::to_string(size) +
-                       " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=" +
+                       " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 "
+                       "spacing=2,2 outline=" +
                        std::to_string(outline) + "\n";
     text += "common lineHeight=" + std::to_string(lineHeight) + " base=" + std::to_string(base) +
             " scaleW=" + std::to_string(layout.width) + " scaleH=" + std::to_string(layout.height) +
@@ -151,11 +160,12 @@ bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, in
     text += "chars count=" + std::to_string(glyphs.size()) + "\n";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const PackedFrame& frame = layout.frames[i];
-        text += "char id=" + std::to_string(glyphs[i].id) + " x=" + std::to_string(frame.width ? frame.x : 0) +
+        text += "char id=" + std::to_string(glyphs[i].id) +
+                " x=" + std::to_string(frame.width ? frame.x : 0) +
                 " y=" + std::to_string(frame.width ? frame.y : 0) + " width=" + std::to_string(frame.width) +
                 " height=" + std::to_string(frame.height) + " xoffset=" + std::to_string(glyphs[i].xOffset) +
-                " yoffset=" + std::to_string(glyphs[i].yOffset) + " xadvance=" + std::to_string(glyphs[i].advance) +
-                " page=0 chnl=15\n";
+                " yoffset=" + std::to_string(glyphs[i].yOffset) +
+                " xadvance=" + std::to_string(glyphs[i].advance) + " page=0 chnl=15\n";
     }
     text += "kernings count=0\n";
     if (!writeTextFile(folder + "/" + fntName, text)) {

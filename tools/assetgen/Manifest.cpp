@@ -31,7 +31,8 @@ bool parseSize(const std::string& text, int& width, int& height) {
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // A name stays below the asset folder: relative, no "..", no backslash.
@@ -129,7 +130,8 @@ bool parseManifest(const std::string& text, Manifest& manifest, std::string& err
             openSheet = nullptr;
         } else if (kind == "image") {
             ImageEntry image;
-            if (argumentCount != 2 || !endsWith(words[1], ".png") || !parseSize(words[2], image.width, image.height)) {
+            if (argumentCount != 2 || !endsWith(words[1], ".png") ||
+                !parseSize(words[2], image.width, image.height)) {
                 return fail("expected: image FILE.png WxH [locale]");
             }
             if (!claim(words[1])) {

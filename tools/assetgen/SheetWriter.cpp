@@ -21,7 +21,8 @@ AtlasLayout packFrames(const std::vector<PackedFrame>& frames, int padding) {
     // Tallest first keeps the shelves tight.
     std::vector<std::size_t> order(frames.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return frames[a].height > frames[b].height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return frames[a].height > frames[b].height; });
     layout.frames = frames;
     int x = padding, y = padding, shelfHeight = 0;
     for (std::size_t index : order) {
@@ -45,10 +46,10 @@ AtlasLayout packFrames(const std::vector<PackedFrame>& frames, int padding) {
 }
 
 std::string sheetPropertyList(const AtlasLayout& layout, const std::string& textureFile) {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n<dict>\n    <key>frames</key>\n    <dict>\n";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\">\n<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const PackedFrame& frame : layout.frames) {
         std::string size = "{" + std::to_string(frame.width) + "," + std::to_string(frame.height) + "}";
         text += "        <key>" + frame.name + "</key>\n        <dict>\n";

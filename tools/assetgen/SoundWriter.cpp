@@ -25,7 +25,9 @@ void putLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int b
     }
 }
 
-double noteFrequency(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double noteFrequency(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 // A plucked note with a short attack and an exponential decay.
 double pluck(double t, double frequency, double length) {
@@ -69,7 +71,9 @@ std::vector<unsigned char> synthesizeSound(const std::string& name, double secon
             double glide = 1 + 0.25 * std::sin(kTwoPi * t / seconds * 1.5);
             double envelope = std::sin(std::min(1.0, t / seconds) * kTwoPi / 2);
             double f = base * vibrato * glide;
-            samples[i] = 0.5 * envelope * (std::sin(kTwoPi * f * t) + 0.5 * std::sin(kTwoPi * 2 * f * t) + 0.25 * std::sin(kTwoPi * 3 * f * t));
+            samples[i] = 0.5 * envelope *
+                         (std::sin(kTwoPi * f * t) + 0.5 * std::sin(kTwoPi * 2 * f * t) +
+                          0.25 * std::sin(kTwoPi * 3 * f * t));
         }
     } else {
         double frequency = noteFrequency(step ? step - 3 : index % 36 - 9);

@@ -29,8 +29,8 @@ std::string sheetPropertyList(const AtlasLayout& layout, const std::string& text
 
 // Renders a bitmap font from a TTF file at `size` pixels; writes `fntPath` and its page image
 // beside it. The colour scheme is chosen by the font's name. Returns false with `error` set.
-bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, int size, const std::string& folder,
-                     std::string& error);
+bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, int size,
+                     const std::string& folder, std::string& error);
 
 // The particle-designer property list for an effect, its look chosen by the name.
 std::string particlePropertyList(const std::string& name, const std::string& texture);

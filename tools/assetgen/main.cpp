@@ -46,7 +46,8 @@ struct Generator {
 
     void writePicture(const ImageEntry& image, const std::string& language, Fonts& fonts) {
         std::string file = inLanguage(language, image.name);
-        if (drawPicture(image.name, image.width, image.height, language, fonts).savePng(output + "/" + file)) {
+        if (drawPicture(image.name, image.width, image.height, language, fonts)
+                .savePng(output + "/" + file)) {
             record(file);
         } else {
             fail("cannot write " + file + ": " + SDL_GetError());
@@ -66,7 +67,8 @@ struct Generator {
             atlas.copyFrom(pictures[i], layout.frames[i].x, layout.frames[i].y);
             // Every frame is also a picture of its own, for screens that load it by file name.
             std::string file = inLanguage(language, sheet.frames[i].name);
-            if ((language.empty() || sheet.localized || sheet.frames[i].localized) && pictures[i].savePng(output + "/" + file)) {
+            if ((language.empty() || sheet.localized || sheet.frames[i].localized) &&
+                pictures[i].savePng(output + "/" + file)) {
                 record(file);
             }
         }
@@ -126,8 +128,9 @@ int main(int argc, char** argv) {
     std::vector<std::function<void(Fonts&)>> jobs;
     for (const SheetEntry& sheet : manifest.sheets) {
         for (const std::string& language : languages) {
-            bool anyLocalized = sheet.localized ||
-                std::any_of(sheet.frames.begin(), sheet.frames.end(), [](const ImageEntry& f) { return f.localized; });
+            bool anyLocalized =
+                sheet.localized || std::any_of(sheet.frames.begin(), sheet.frames.end(),
+                                               [](const ImageEntry& f) { return f.localized; });
             if (language.empty() || anyLocalized) {
                 jobs.push_back([&generator, &sheet, language](Fonts& fonts) {
                     if (language.empty() || sheet.localized) {
@@ -135,7 +138,8 @@ int main(int argc, char** argv) {
                         return;
                     }
                     for (const ImageEntry& frame : sheet.frames) {
-                        if (frame.localized) generator.writePicture(frame, language, fonts);
+                        if (frame.localized)
+                            generator.writePicture(frame, language, fonts);
                     }
                 });
             }
@@ -144,7 +148,9 @@ int main(int argc, char** argv) {
     for (const ImageEntry& image : manifest.images) {
         for (const std::string& language : languages) {
             if (language.empty() || image.localized) {
-                jobs.push_back([&generator, &image, language](Fonts& fonts) { generator.writePicture(image, language, fonts); });
+                jobs.push_back([&generator, &image, language](Fonts& fonts) {
+                    generator.writePicture(image, language, fonts);
+                });
             }
         }
     }
@@ -164,7 +170,8 @@ int main(int argc, char** argv) {
             if (language.empty() || particle.localized) {
                 jobs.push_back([&generator, &particle, language](Fonts&) {
                     std::string file = Generator::inLanguage(language, particle.name);
-                    if (writeTextFile(generator.output + "/" + file, particlePropertyList(particle.name, particle.texture))) {
+                    if (writeTextFile(generator.output + "/" + file,
+                                      particlePropertyList(particle.name, particle.texture))) {
                         generator.record(file);
                     } else {
                         generator.fail("cannot write " + file);
@@ -177,7 +184,8 @@ int main(int argc, char** argv) {
         const SoundEntry& sound = manifest.sounds[index];
         jobs.push_back([&generator, &sound, index](Fonts&) {
             std::string file = soundFileFor(sound.name);
-            if (writeBinaryFile(generator.output + "/" + file, synthesizeSound(sound.name, sound.seconds, int(index)))) {
+            if (writeBinaryFile(generator.output + "/" + file,
+                                synthesizeSound(sound.name, sound.seconds, int(index)))) {
                 generator.record(file);
             } else {
                 generator.fail("cannot write " + file);
