@@ -131,9 +131,9 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
 }
 
 void ActionManager::pauseTarget(Node* target) {
-    auto it = targets_.find(target);
-    if (it != targets_.end()) {
-        it->second.paused = true;
+    // Kept even without actions: actions run on a paused node later wait for its resume.
+    if (target) {
+        targets_[target].paused = true;
     }
 }
 

@@ -262,10 +262,18 @@ TEST(Node, PauseAndResumeFreezeOnlyThatNode) {
     EXPECT_FLOAT_EQ(paused->getPositionX(), 0);
     EXPECT_FLOAT_EQ(child->getPositionX(), 3);
 
+    // What is started on a paused node waits for its resume too.
+    paused->runAction(RotateBy::create(1, 60));
+    paused->scheduleOnce([&](float) { ++ticks; }, 0, "once");
+    stage.step();
+    EXPECT_EQ(paused->getRotation(), 0);
+    EXPECT_EQ(ticks, 0);
+
     paused->resume();
     stage.step();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, 2);
     EXPECT_FLOAT_EQ(paused->getPositionX(), 1);
+    EXPECT_FLOAT_EQ(paused->getRotation(), 1);
 }
 
 TEST(Node, ALayerTakesTheDesignSizeAndALayerColorItsColour) {
