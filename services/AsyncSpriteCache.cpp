@@ -9,6 +9,8 @@
 #include "services/AsyncSprite.h"
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -22,11 +24,34 @@ bool isSafeKeyCharacter(char c, std::size_t position) {
     return c == '.' && position > 0;
 }
 
+// The texture cache's name for a picture file. The file name is a player's id, and the texture
+// cache names in its log line any picture it cannot read, so the picture goes in under a name that
+// tells nothing of the id.
+std::string textureKeyFor(const std::string& path) {
+    char name[32];
+    std::snprintf(name, sizeof name, "PhotoThumb#%016zx", std::hash<std::string>{}(path));
+    return name;
+}
+
+// The picture in the file, from the texture cache when it is already there.
+engine::RefPtr<engine::Texture2D> loadPicture(const std::string& path) {
+    auto* textures = engine::TextureCache::getInstance();
+    std::string key = textureKeyFor(path);
+    if (engine::Texture2D* cached = textures->getTextureForKey(key)) {
+        return engine::RefPtr<engine::Texture2D>(cached);
+    }
+    std::vector<std::uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    return bytes.empty() ? nullptr : textures->addImage(key, bytes);
+}
+
+void forgetPicture(const std::string& path) {
+    engine::TextureCache::getInstance()->removeTextureForKey(textureKeyFor(path));
+}
+
 // Loads a picture file afresh: a file rewritten under the same name must not show the old image.
 engine::RefPtr<engine::Texture2D> loadFresh(const std::string& path) {
-    auto* textures = engine::TextureCache::getInstance();
-    textures->removeTextureForKey(path);
-    return textures->addImage(path);
+    forgetPicture(path);
+    return loadPicture(path);
 }
 
 } // namespace
@@ -89,7 +114,7 @@ bool AsyncSpriteCache::loadLocalCache(const std::string& address, AsyncSprite* s
     if (path.empty() || !engine::FileUtils::getInstance()->isFileExist(path)) {
         return false;
     }
-    auto texture = engine::TextureCache::getInstance()->addImage(path);
+    auto texture = loadPicture(path);
     if (!texture || !sprite) {
         return false;
     }
@@ -225,7 +250,7 @@ void AsyncSpriteCache::addImageAsyncCallBack(float) {
         head->sprite = nullptr;
     }
     if (!head->keep || !readable) {
-        engine::TextureCache::getInstance()->removeTextureForKey(head->localPath);
+        forgetPicture(head->localPath);
         engine::FileUtils::getInstance()->removeFile(head->localPath);
     } else if (!head->key.empty()) {
         setIndexEntry(head->key, head->address);

@@ -66,10 +66,15 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
     });
     fakeHost->script("updateGooglePlusToken",
                      [](const host::testing::HostCall&) { host::updateGooglePlusToken(kRefreshedToken); });
-    fakeHost->script("downloadImage", [](const host::testing::HostCall& call) {
-        std::ofstream(call.arguments[1], std::ios::binary) << pictures::kTwoByTwo;
-        host::callBackDownloadImage(true);
-    });
+    // Three pictures; the player's own arrives broken, and the texture cache's complaint about it
+    // must not name the file, whose name is the player's id.
+    for (int picture = 0; picture < 3; ++picture) {
+        fakeHost->script("downloadImage", [](const host::testing::HostCall& call) {
+            bool own = call.arguments[0] == "http://img/self";
+            std::ofstream(call.arguments[1], std::ios::binary) << (own ? "<html>502</html>" : pictures::kTwoByTwo);
+            host::callBackDownloadImage(true);
+        });
+    }
 
     // Sign in to both networks and store the account as the login screens do.
     auto* fb = FBSupport::FBWrapper::sharedInstance();
@@ -104,15 +109,13 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
                                           std::string("FAIL_GPLUS_SIGNIN_FROM_TITLE ") + kRefreshedToken);
     GAISupport::GAIWrapper::setUserDimension(user->getSns());
 
-    // A friend's picture kept in the cache, and one not kept.
+    // A friend's picture kept in the cache, one not kept, and the player's own.
     auto friendPicture = AsyncSprite::createWithImagePathCache("http://img/friend", "none.png", "5550001");
     auto banner = AsyncSprite::createWithImagePath("http://img/banner", "none.png");
-    frames.advance(0.2);
-    fakeHost->script("downloadImage", [](const host::testing::HostCall& call) {
-        std::ofstream(call.arguments[1], std::ios::binary) << pictures::kTwoByTwo;
-        host::callBackDownloadImage(true);
-    });
-    frames.advance(0.2);
+    auto ownPicture = AsyncSprite::createWithImagePathCache("http://img/self", "none.png", kFacebookId);
+    frames.advance(0.5);
+    ASSERT_EQ(fakeHost->countOf("downloadImage"), 3u);
+    ASSERT_EQ(AsyncSpriteCache::sharedInstance()->getPendingCount(), 0);
     ASSERT_TRUE(engine::UserDefault::getInstance()->flush());
     ASSERT_EQ(screen->outcomes.size(), 4u);
 
