@@ -74,13 +74,9 @@ engine::RefPtr<engine::Dictionary> NetworkManager::buildParameters() const {
 void NetworkManager::executeConnection() {
     std::string text = JsonConverter::sharedConverter()->strFrom(buildParameters().get());
     auto wrapper = OSNwWrapper::NWWrapper::create();
-    wrapper->setHandlers(this, [this](const std::string& body) { receiveBody(body); },
-                         [this](const std::string& errorText) { receiveError(errorText); });
+    wrapper->setTarget(this, &NetworkManager::onHttpRequestCompleted, &NetworkManager::onHttpRequestFailed);
     wrapper->asyncConnection(path_, text);
 }
-
-void NetworkManager::receiveBody(const std::string& body) { onHttpRequestCompleted(body); }
-void NetworkManager::receiveError(const std::string& errorText) { onHttpRequestFailed(errorText); }
 
 bool NetworkManager::isMaintenance(const TransferDataModel* model) {
     return model && model->getHeader() == kHeaderMaintenance;

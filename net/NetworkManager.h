@@ -75,8 +75,6 @@ public:
     std::uint16_t getRetryCount() const { return retryCount_; }
 
 private:
-    void receiveBody(const std::string& body);
-    void receiveError(const std::string& errorText);
     void recordAnswer(TransferDataModel* model);
 
     engine::RefPtr<engine::Ref> target_;
