@@ -7,6 +7,7 @@
 #include <cjson/cJSON.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 
@@ -25,7 +26,9 @@ std::string numberText(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
         return formatText("%.0f", value);
     }
-    return formatText("%g", value);
+    // The shortest text that reads back as the same number.
+    std::string text = formatText("%.15g", value);
+    return std::strtod(text.c_str(), nullptr) == value ? text : formatText("%.17g", value);
 }
 
 } // namespace
