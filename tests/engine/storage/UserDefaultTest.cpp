@@ -82,6 +82,8 @@ TEST_F(StorageTest, UserDefaultConvertsBetweenKinds) {
     EXPECT_TRUE(store->getBoolForKey("int"));
     EXPECT_FALSE(store->hasKey("skipped"));
     EXPECT_FALSE(store->hasKey("nothing"));
+    store->setDoubleForKey("precise", 0.123456789012345);
+    EXPECT_EQ(store->getStringForKey("precise"), "0.123456789012345");
 }
 
 TEST_F(StorageTest, UserDefaultMovesADamagedFileAsideAndStartsEmpty) {
