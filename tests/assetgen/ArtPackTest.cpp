@@ -1,10 +1,9 @@
 // The generated art pack loads through the engine, entry by entry, the way the game loads it.
 #include "engine/base/Value.h"
-#include "engine/formats/ParticleConfig.h"
-#include "engine/formats/PropertyList.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
@@ -108,18 +107,15 @@ TEST_F(ArtPack, EveryBitmapFontHasDigitsLettersAndTheTimesSign) {
     }
 }
 
-TEST_F(ArtPack, EveryParticleSystemReadsAndFindsItsTexture) {
+TEST_F(ArtPack, EveryParticleSystemEmitsWithItsTexture) {
     auto* files = engine::FileUtils::getInstance();
     for (const ParticleEntry& entry : manifest_.particles) {
-        std::string error;
-        engine::RefPtr<engine::Dictionary> root =
-            engine::formats::parsePropertyListDictionary(files->getStringFromFile(entry.name), &error);
-        ASSERT_TRUE(root) << entry.name << ": " << error;
-        engine::formats::ParticleConfig config;
-        ASSERT_TRUE(engine::formats::readParticleConfig(*root, config, error)) << entry.name << ": " << error;
-        EXPECT_GT(config.maxParticles, 0) << entry.name;
-        EXPECT_EQ(config.textureFileName, entry.texture);
-        EXPECT_TRUE(engine::TextureCache::getInstance()->addImage(config.textureFileName)) << entry.name;
+        auto system = engine::ParticleSystem::create(entry.name);
+        ASSERT_TRUE(system) << entry.name;
+        EXPECT_GT(system->getTotalParticles(), 0) << entry.name;
+        ASSERT_TRUE(system->getTexture()) << entry.name;
+        EXPECT_NE(system->getTexture()->getName().find(entry.texture), std::string::npos) << entry.name;
+        EXPECT_TRUE(system->isActive()) << entry.name;
         if (entry.localized) {
             EXPECT_TRUE(files->isFileExist("ja/" + entry.name)) << entry.name;
         }
