@@ -199,3 +199,16 @@ TEST_F(AssetTest, AMissingBitmapFontFallsBackToVisibleText) {
     label->draw(renderer, Transform::identity());
     EXPECT_EQ(renderer.quads.size(), 1u);
 }
+
+TEST_F(AssetTest, AnUnreadableFontFileStillGivesMeasuredVisibleText) {
+    writeText("fonts/broken.ttf", "not a font");
+    LogCapture log;
+    RefPtr<Label> label = Label::createWithTTF("abc", "fonts/broken.ttf", 20);
+    EXPECT_EQ(label->getContentSize().width, 36); // a fixed advance of 0.6 of the size
+    EXPECT_GT(label->getContentSize().height, 0);
+    EXPECT_EQ(log.countContaining("broken.ttf"), 1u);
+    Texture2D* texture = label->getTextTexture();
+    ASSERT_NE(texture, nullptr);
+    auto* pixels = texture->getDataAs<ImagePixels>();
+    EXPECT_EQ(pixels->pixel(0, 0)[3], 255); // boxes stand in for the glyphs
+}
