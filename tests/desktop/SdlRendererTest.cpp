@@ -1,5 +1,6 @@
 // Scenes drawn offscreen by the SDL renderer, with pixels checked where they must be.
 #include "engine/backend/SdlRenderer.h"
+#include "engine/backend/FrameCapture.h"
 #include "engine/backend/ImagePixels.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -246,6 +247,28 @@ TEST_F(SdlRendererTest, FrameSizeChangeRedrawsAtTheNewSize) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 960);
     EXPECT_EQ(frame->pixel(959, 639)[0], 9);
+}
+
+// The simulator writes scenario frames this way, with the Director on the null renderer.
+TEST(FrameCapture, DrawsASceneThatIsNotOnStage) {
+    testing::Stage stage;
+    auto scene = Scene::create();
+    auto layer = LayerColor::create({255, 0, 0, 255}, 320, 480);
+    scene->addChild(layer);
+    auto capture = FrameCapture::create();
+    ASSERT_TRUE(capture);
+    auto frame = capture->draw(*scene);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 640);
+    // Lower left quarter red (y up in design, down in the frame).
+    EXPECT_EQ(frame->pixel(100, 900)[0], 255);
+    EXPECT_EQ(frame->pixel(500, 100)[0], 0);
+
+    auto small = FrameCapture::create(320, 480);
+    ASSERT_TRUE(small);
+    auto half = small->draw(*scene);
+    EXPECT_EQ(half->pixel(50, 450)[0], 255);
+    EXPECT_EQ(half->pixel(250, 50)[0], 0);
 }
 
 } // namespace
