@@ -32,9 +32,16 @@ bool writeScrambled(const std::string& id, int slot, const char* idKey, const ch
     }
     auto* crypt = EncryptionString::getInstance();
     std::string key = crypt->generataKey(id, slot);
+    std::string scrambled = crypt->encryptionStrings(id, key);
+    // Only a separator alphabet that is not ten distinct letters gives nothing here; storing the
+    // empty text would lose the account while reporting it kept.
+    if (scrambled.empty()) {
+        engine::logf(kLogTag, "could not scramble the %s id: the separator alphabet is not usable", what);
+        return false;
+    }
     auto* store = engine::UserDefault::getInstance();
     store->setStringForKey(keyKey, Base64::encode(key));
-    store->setStringForKey(idKey, crypt->encryptionStrings(id, key));
+    store->setStringForKey(idKey, scrambled);
     return true;
 }
 

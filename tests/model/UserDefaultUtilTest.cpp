@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "engine/runtime/UserDefault.h"
+#include "host/Settings.h"
 #include "model/Base64.h"
 #include "model/EncryptionString.h"
 #include "model/UserDefaultKeys.h"
@@ -105,6 +106,16 @@ TEST_F(UserDefaultUtilTest, RefusesIdsThatScramblingWouldDamage) {
     }
     EXPECT_FALSE(store()->hasKey(UserDefaultKey::kSns));
     EXPECT_FALSE(store()->hasKey(UserDefaultKey::kUserId));
+
+    // An unusable separator alphabet cannot scramble: the write fails instead of storing nothing.
+    auto settings = host::Settings::defaults();
+    settings.separatorAlphabet = "abc";
+    host::setSettings(settings);
+    EXPECT_FALSE(UserDefaultUtil::writeUser("307"));
+    EXPECT_FALSE(UserDefaultUtil::writeGooglePlus("200001"));
+    host::setSettings(host::Settings::defaults());
+    EXPECT_FALSE(store()->hasKey(UserDefaultKey::kUserId));
+    EXPECT_FALSE(store()->hasKey(UserDefaultKey::kSns));
 }
 
 TEST_F(UserDefaultUtilTest, NamesAndClearingBackToGuest) {
