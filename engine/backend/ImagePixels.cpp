@@ -54,7 +54,8 @@ std::shared_ptr<ImagePixels> decodeImage(const std::vector<std::uint8_t>& bytes,
 namespace {
 
 Sint64 growingSize(SDL_RWops* context) {
-    return static_cast<Sint64>(static_cast<std::vector<std::uint8_t>*>(context->hidden.unknown.data1)->size());
+    return static_cast<Sint64>(
+        static_cast<std::vector<std::uint8_t>*>(context->hidden.unknown.data1)->size());
 }
 
 size_t growingWrite(SDL_RWops* context, const void* data, size_t size, size_t count) {
@@ -85,9 +86,9 @@ bool encodePng(const ImagePixels& pixels, std::vector<std::uint8_t>& bytes) {
         pixels.rgba.size() < std::size_t(pixels.width) * pixels.height * 4) {
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 32, pixels.width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
+                                           pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         return false;
     }

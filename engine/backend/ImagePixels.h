@@ -16,7 +16,8 @@ namespace engine {
 class ImagePixels : public TextureData {
 public:
     ImagePixels() = default;
-    ImagePixels(int width, int height) : width(width), height(height), rgba(std::size_t(width) * height * 4) {}
+    ImagePixels(int width, int height)
+        : width(width), height(height), rgba(std::size_t(width) * height * 4) {}
 
     int width = 0;
     int height = 0;

@@ -91,7 +91,8 @@ std::string TrueTypeFont::resolveFontFile(const std::string& nameOrFile) {
 }
 
 std::shared_ptr<TrueTypeFont> TrueTypeFont::open(const std::string& nameOrFile, float size) {
-    int pixels = std::clamp(static_cast<int>(std::lround(std::isfinite(size) ? size : 0)), kMinSize, kMaxSize);
+    int pixels =
+        std::clamp(static_cast<int>(std::lround(std::isfinite(size) ? size : 0)), kMinSize, kMaxSize);
     std::string file = resolveFontFile(nameOrFile);
     auto key = std::make_pair(file, pixels);
     auto found = cache().find(key);
@@ -103,7 +104,9 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::open(const std::string& nameOrFile, 
     return font;
 }
 
-void TrueTypeFont::closeAll() { cache().clear(); }
+void TrueTypeFont::closeAll() {
+    cache().clear();
+}
 
 TrueTypeFont::TrueTypeFont(std::string file, float size) : file_(std::move(file)), size_(size) {
     if (!file_.empty() && initialiseLibrary()) {
@@ -143,8 +146,8 @@ float TrueTypeFont::measureWidth(std::string_view utf8) const {
         }
     }
     // Fallback: a fixed advance per character (continuation bytes do not count).
-    std::size_t characters = std::count_if(text.begin(), text.end(),
-                                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    std::size_t characters = std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     return std::ceil(static_cast<float>(characters) * size_ * 0.6f);
 }
 

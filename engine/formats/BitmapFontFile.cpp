@@ -187,7 +187,8 @@ bool parseBitmapFontFile(std::string_view text, BitmapFontFile& font, std::strin
             }
             BitmapFontGlyph glyph;
             glyph.id = static_cast<std::uint32_t>(id);
-            glyph.rect = Rect(real(pairs, "x"), real(pairs, "y"), real(pairs, "width"), real(pairs, "height"));
+            glyph.rect =
+                Rect(real(pairs, "x"), real(pairs, "y"), real(pairs, "width"), real(pairs, "height"));
             glyph.xOffset = real(pairs, "xoffset");
             glyph.yOffset = real(pairs, "yoffset");
             glyph.xAdvance = real(pairs, "xadvance");

@@ -144,8 +144,8 @@ constexpr std::uint16_t kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13
                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::uint8_t kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint16_t kDistanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                           33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr std::uint16_t kDistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                           33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::uint8_t kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -215,22 +215,28 @@ private:
     bool fixed(std::string& error) {
         std::uint8_t lengths[320];
         int i = 0;
-        for (; i < 144; ++i) lengths[i] = 8;
-        for (; i < 256; ++i) lengths[i] = 9;
-        for (; i < 280; ++i) lengths[i] = 7;
-        for (; i < 288; ++i) lengths[i] = 8;
+        for (; i < 144; ++i)
+            lengths[i] = 8;
+        for (; i < 256; ++i)
+            lengths[i] = 9;
+        for (; i < 280; ++i)
+            lengths[i] = 7;
+        for (; i < 288; ++i)
+            lengths[i] = 8;
         Huffman literals;
         Huffman distances;
         literals.build(lengths, 288);
         std::uint8_t distanceLengths[30];
-        for (auto& length : distanceLengths) length = 5;
+        for (auto& length : distanceLengths)
+            length = 5;
         distances.build(distanceLengths, 30);
         return codes(literals, distances, error);
     }
 
     bool dynamic(std::string& error) {
         std::uint32_t literalCount = 0, distanceCount = 0, codeCount = 0;
-        if (!reader_.bits(5, literalCount) || !reader_.bits(5, distanceCount) || !reader_.bits(4, codeCount)) {
+        if (!reader_.bits(5, literalCount) || !reader_.bits(5, distanceCount) ||
+            !reader_.bits(4, codeCount)) {
             error = "truncated block header";
             return false;
         }
@@ -241,7 +247,8 @@ private:
             error = "bad code counts";
             return false;
         }
-        static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
         std::uint8_t lengths[320] = {};
         for (std::uint32_t i = 0; i < codeCount; ++i) {
             std::uint32_t value = 0;
@@ -375,16 +382,19 @@ std::size_t gzipDataStart(const std::vector<std::uint8_t>& in) {
     std::uint8_t flags = in[3];
     std::size_t at = 10;
     if (flags & 4) { // extra field
-        if (at + 2 > in.size()) return 0;
+        if (at + 2 > in.size())
+            return 0;
         at += 2 + (in[at] | (in[at + 1] << 8));
     }
     for (int mask : {8, 16}) { // name, comment: zero-terminated
         if (flags & mask) {
-            while (at < in.size() && in[at] != 0) ++at;
+            while (at < in.size() && in[at] != 0)
+                ++at;
             ++at;
         }
     }
-    if (flags & 2) at += 2; // header crc
+    if (flags & 2)
+        at += 2; // header crc
     return at < in.size() ? at : 0;
 }
 

@@ -57,7 +57,8 @@ private:
 
     PropertyListResult& fail(PropertyListResult& result, const std::string& why) {
         result.root = nullptr;
-        result.error = formatText("line %d: %s", lineAt(errorPosition_ ? errorPosition_ : position_), why.c_str());
+        result.error =
+            formatText("line %d: %s", lineAt(errorPosition_ ? errorPosition_ : position_), why.c_str());
         return result;
     }
 
@@ -77,11 +78,13 @@ private:
         return nullptr;
     }
 
-    bool startsWith(std::string_view prefix) const { return text_.substr(position_, prefix.size()) == prefix; }
+    bool startsWith(std::string_view prefix) const {
+        return text_.substr(position_, prefix.size()) == prefix;
+    }
 
     void skipBlanks() {
         while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t' ||
-                                             text_[position_] == '\n' || text_[position_] == '\r')) {
+                                            text_[position_] == '\n' || text_[position_] == '\r')) {
             ++position_;
         }
     }
@@ -378,7 +381,8 @@ int readNumbers(std::string_view text, float* numbers, int wanted) {
             continue;
         }
         std::size_t end = at;
-        while (end < text.size() && text[end] != ',' && text[end] != '}' && text[end] != '{' && text[end] != ' ') {
+        while (end < text.size() && text[end] != ',' && text[end] != '}' && text[end] != '{' &&
+               text[end] != ' ') {
             ++end;
         }
         std::string number(text.substr(at, end - at));
@@ -395,13 +399,16 @@ int readNumbers(std::string_view text, float* numbers, int wanted) {
 
 } // namespace
 
-PropertyListResult parsePropertyList(std::string_view xml) { return PlistReader(xml).read(); }
+PropertyListResult parsePropertyList(std::string_view xml) {
+    return PlistReader(xml).read();
+}
 
 RefPtr<Dictionary> parsePropertyListDictionary(std::string_view xml, std::string* error) {
     PropertyListResult result = parsePropertyList(xml);
     RefPtr<Dictionary> dictionary = refCast<Dictionary>(result.root);
     if (error) {
-        *error = result ? (dictionary ? std::string() : std::string("root is not a dictionary")) : result.error;
+        *error =
+            result ? (dictionary ? std::string() : std::string("root is not a dictionary")) : result.error;
     }
     return dictionary;
 }

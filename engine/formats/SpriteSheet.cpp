@@ -35,7 +35,8 @@ Rect rectAt(const Dictionary& dictionary, const std::string& key) {
 
 // Format 0: plain numbers.
 void readFormat0(const Dictionary& entry, SpriteSheetFrame& frame) {
-    frame.rect = Rect(number(entry, "x"), number(entry, "y"), number(entry, "width"), number(entry, "height"));
+    frame.rect =
+        Rect(number(entry, "x"), number(entry, "y"), number(entry, "width"), number(entry, "height"));
     frame.offset = Vec2(number(entry, "offsetX"), number(entry, "offsetY"));
     frame.originalSize = Size(number(entry, "originalWidth"), number(entry, "originalHeight"));
 }

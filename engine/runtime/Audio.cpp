@@ -10,7 +10,9 @@ namespace {
 std::mutex engineMutex;
 std::shared_ptr<AudioEngine> currentEngine;
 
-float clampVolume(float volume) { return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f; }
+float clampVolume(float volume) {
+    return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+}
 
 } // namespace
 
@@ -221,7 +223,9 @@ std::vector<RecordingAudio::Call> RecordingAudio::callsOf(const std::string& ope
     return matching;
 }
 
-std::size_t RecordingAudio::count(const std::string& operation) const { return callsOf(operation).size(); }
+std::size_t RecordingAudio::count(const std::string& operation) const {
+    return callsOf(operation).size();
+}
 
 std::vector<std::string> RecordingAudio::playedEffects() const {
     std::vector<std::string> files;

@@ -61,8 +61,8 @@ public:
         std::string operation; // the method's name, e.g. "playEffect"
         std::string file;      // "" when the call takes none
         bool loop = false;
-        float volume = 0;      // for the volume setters
-        unsigned handle = 0;   // for effect calls (the returned handle for playEffect)
+        float volume = 0;    // for the volume setters
+        unsigned handle = 0; // for effect calls (the returned handle for playEffect)
 
         bool operator==(const Call&) const = default;
     };

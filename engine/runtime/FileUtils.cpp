@@ -188,7 +188,9 @@ std::string FileUtils::fullPathBeside(const std::string& ownerName, const std::s
     return found.empty() && !owner.empty() ? fullPathForFilename(name) : found;
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     struct stat info {};
@@ -227,7 +229,8 @@ std::string FileUtils::writablePathFor(const std::string& path) const {
 
 bool FileUtils::createDirectory(const std::string& path) {
     std::string full = withSlash(writablePathFor(path));
-    for (std::size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+    for (std::size_t slash = full.find('/', 1); slash != std::string::npos;
+         slash = full.find('/', slash + 1)) {
         std::string part = full.substr(0, slash);
         if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
             logf("FileUtils", "cannot create folder %s: %s", part.c_str(), std::strerror(errno));
@@ -290,7 +293,9 @@ bool FileUtils::writeBytes(const char* bytes, std::size_t size, const std::strin
     return false;
 }
 
-bool FileUtils::removeFile(const std::string& path) { return ::unlink(writablePathFor(path).c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path) {
+    return ::unlink(writablePathFor(path).c_str()) == 0;
+}
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) {
     return ::rename(writablePathFor(from).c_str(), writablePathFor(to).c_str()) == 0;

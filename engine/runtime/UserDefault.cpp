@@ -7,8 +7,8 @@
 #include <cjson/cJSON.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace engine {
@@ -47,9 +47,13 @@ void UserDefault::destroyInstance() {
     }
 }
 
-UserDefault::UserDefault() : path_(FileUtils::getInstance()->getWritablePath() + kFileName) { load(); }
+UserDefault::UserDefault() : path_(FileUtils::getInstance()->getWritablePath() + kFileName) {
+    load();
+}
 
-std::string UserDefault::getFilePath() const { return path_; }
+std::string UserDefault::getFilePath() const {
+    return path_;
+}
 
 void UserDefault::load() {
     FileUtils* files = FileUtils::getInstance();
@@ -172,15 +176,25 @@ void UserDefault::set(const std::string& key, Value value) {
     dirty_ = true;
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { set(key, Value(value)); }
-void UserDefault::setIntegerForKey(const std::string& key, int value) { set(key, Value(value)); }
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    set(key, Value(value));
+}
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    set(key, Value(value));
+}
 void UserDefault::setFloatForKey(const std::string& key, float value) {
     set(key, Value(static_cast<double>(value)));
 }
-void UserDefault::setDoubleForKey(const std::string& key, double value) { set(key, Value(value)); }
-void UserDefault::setStringForKey(const std::string& key, const std::string& value) { set(key, Value(value)); }
+void UserDefault::setDoubleForKey(const std::string& key, double value) {
+    set(key, Value(value));
+}
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    set(key, Value(value));
+}
 
-bool UserDefault::hasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool UserDefault::hasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 void UserDefault::deleteValueForKey(const std::string& key) {
     if (values_.erase(key) != 0) {

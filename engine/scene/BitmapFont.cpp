@@ -49,11 +49,13 @@ RefPtr<BitmapFont> BitmapFont::load(const std::string& fntFile) {
     }
     for (const auto& [id, pageFile] : font->file_.pages) {
         std::string pagePath = files->fullPathBeside(fntFile, pageFile);
-        RefPtr<Texture2D> texture = pagePath.empty() ? nullptr : TextureCache::getInstance()->addImage(pagePath);
+        RefPtr<Texture2D> texture =
+            pagePath.empty() ? nullptr : TextureCache::getInstance()->addImage(pagePath);
         if (!texture) {
-            logf("BitmapFont", "%s: page %s cannot be loaded; its glyphs show as placeholders", fntFile.c_str(),
-                 pageFile.c_str());
-            texture = Texture2D::create(pageFile, std::max(1, font->file_.scaleW), std::max(1, font->file_.scaleH));
+            logf("BitmapFont", "%s: page %s cannot be loaded; its glyphs show as placeholders",
+                 fntFile.c_str(), pageFile.c_str());
+            texture =
+                Texture2D::create(pageFile, std::max(1, font->file_.scaleW), std::max(1, font->file_.scaleH));
         }
         font->pages_[id] = texture;
     }

@@ -18,7 +18,11 @@ namespace {
 char32_t decodeAt(std::string_view text, std::size_t at, std::size_t& length) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    int extra = lead < 0x80           ? 0
+                : (lead >> 5) == 0x6  ? 1
+                : (lead >> 4) == 0xE  ? 2
+                : (lead >> 3) == 0x1E ? 3
+                                      : -1;
     if (extra < 0 || at + extra >= text.size() + (extra == 0 ? 1 : 0)) {
         length = 1;
         return extra == 0 ? lead : U'\uFFFD';
@@ -130,7 +134,8 @@ std::vector<std::string> wrapText(std::string_view text, float maxWidth, const M
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        std::string_view paragraph =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r') {
             paragraph.remove_suffix(1);
         }
@@ -163,7 +168,8 @@ RefPtr<Label> Label::create() {
 }
 
 RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontNameOrFile, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
     RefPtr<Label> label(new Label());
     label->init();
     label->text_ = text;
@@ -188,7 +194,9 @@ RefPtr<Label> Label::createWithBMFont(const std::string& fntFile, const std::str
     return label;
 }
 
-Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+Label::Label() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Label::~Label() = default;
 
@@ -297,7 +305,8 @@ float Label::measure(std::string_view text) const {
 
 void Label::layout() {
     float lineHeight = getLineHeight();
-    std::vector<std::string> texts = wrapText(text_, dimensions_.width, [this](std::string_view t) { return measure(t); });
+    std::vector<std::string> texts =
+        wrapText(text_, dimensions_.width, [this](std::string_view t) { return measure(t); });
     if (text_.empty()) {
         texts.clear();
     }
@@ -322,7 +331,9 @@ void Label::layout() {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         Line& line = lines_[i];
         float free = box.width - line.width;
-        line.x = hAlignment_ == TextHAlignment::Left ? 0 : hAlignment_ == TextHAlignment::Center ? free / 2 : free;
+        line.x = hAlignment_ == TextHAlignment::Left     ? 0
+                 : hAlignment_ == TextHAlignment::Center ? free / 2
+                                                         : free;
         line.top = std::round(blockTop - lineHeight * static_cast<float>(i));
         line.x = std::round(line.x);
     }
@@ -413,7 +424,8 @@ void Label::drawBitmapText(Renderer& renderer, const Transform& transform) {
             const Rect& source = glyph->rect;
             if (page && source.size.width > 0 && source.size.height > 0) {
                 float top = line.top - glyph->yOffset;
-                Rect box(pen + glyph->xOffset, top - source.size.height, source.size.width, source.size.height);
+                Rect box(pen + glyph->xOffset, top - source.size.height, source.size.width,
+                         source.size.height);
                 Quad quad = quadFor(transform, box);
                 float w = static_cast<float>(page->getPixelsWide());
                 float h = static_cast<float>(page->getPixelsHigh());

@@ -41,17 +41,19 @@ public:
     static constexpr float kFallbackBitmapFontSize = 24;
 
     static RefPtr<Label> create();
-    static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontNameOrFile, float fontSize,
-                                       const Size& dimensions = {}, TextHAlignment hAlignment = TextHAlignment::Left,
+    static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontNameOrFile,
+                                       float fontSize, const Size& dimensions = {},
+                                       TextHAlignment hAlignment = TextHAlignment::Left,
                                        TextVAlignment vAlignment = TextVAlignment::Top);
-    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
-                                              const Size& dimensions = {},
+    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
+                                              float fontSize, const Size& dimensions = {},
                                               TextHAlignment hAlignment = TextHAlignment::Left,
                                               TextVAlignment vAlignment = TextVAlignment::Top) {
         return createWithTTF(text, fontName, fontSize, dimensions, hAlignment, vAlignment);
     }
     static RefPtr<Label> createWithBMFont(const std::string& fntFile, const std::string& text,
-                                          TextHAlignment hAlignment = TextHAlignment::Left, float maxLineWidth = 0);
+                                          TextHAlignment hAlignment = TextHAlignment::Left,
+                                          float maxLineWidth = 0);
 
     Label();
     ~Label() override;

@@ -163,7 +163,8 @@ void ParticleSystem::emit() {
         float speed = c.speed + c.speedVariance * randomMinus1To1();
         p.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
         p.radialAcceleration = c.radialAcceleration + c.radialAccelerationVariance * randomMinus1To1();
-        p.tangentialAcceleration = c.tangentialAcceleration + c.tangentialAccelerationVariance * randomMinus1To1();
+        p.tangentialAcceleration =
+            c.tangentialAcceleration + c.tangentialAccelerationVariance * randomMinus1To1();
         if (c.rotationIsDirection) {
             p.rotation = -std::atan2(p.direction.y, p.direction.x) / kDegreesToRadians;
         }
@@ -172,7 +173,8 @@ void ParticleSystem::emit() {
         float endRadius = c.minRadius + c.minRadiusVariance * randomMinus1To1();
         p.deltaRadius = (endRadius - p.radius) / life;
         p.angle = angle;
-        p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVariance * randomMinus1To1()) * kDegreesToRadians;
+        p.degreesPerSecond =
+            (c.rotatePerSecond + c.rotatePerSecondVariance * randomMinus1To1()) * kDegreesToRadians;
         p.position = sourcePosition_ + Vec2(-std::cos(angle) * p.radius, -std::sin(angle) * p.radius);
     }
     p.birthOrigin = emitterOrigin_;
@@ -220,7 +222,8 @@ void ParticleSystem::update(float dt) {
             float length = offset.length();
             Vec2 radial = length > 0 ? offset / length : Vec2();
             Vec2 tangential(-radial.y, radial.x);
-            Vec2 acceleration = radial * p.radialAcceleration + tangential * p.tangentialAcceleration + gravity;
+            Vec2 acceleration =
+                radial * p.radialAcceleration + tangential * p.tangentialAcceleration + gravity;
             p.direction += acceleration * dt;
             p.position += p.direction * dt;
         } else {

@@ -65,11 +65,11 @@ public:
 
     struct Particle {
         Vec2 position;
-        Vec2 direction;              // gravity mode: velocity
+        Vec2 direction; // gravity mode: velocity
         float radialAcceleration = 0;
         float tangentialAcceleration = 0;
-        float angle = 0;             // radius mode: radians
-        float degreesPerSecond = 0;  // radius mode: radians per second
+        float angle = 0;            // radius mode: radians
+        float degreesPerSecond = 0; // radius mode: radians per second
         float radius = 0;
         float deltaRadius = 0;
         Color4F color;

@@ -27,12 +27,15 @@ RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
     return target;
 }
 
-ImagePixels* RenderTexture::getPixels() const { return texture_->getDataAs<ImagePixels>(); }
+ImagePixels* RenderTexture::getPixels() const {
+    return texture_->getDataAs<ImagePixels>();
+}
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     ImagePixels* pixels = getPixels();
     auto channel = [](float value) {
-        return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f) * 255));
+        return static_cast<std::uint8_t>(
+            std::lround(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f) * 255));
     };
     const std::uint8_t colour[4] = {channel(r), channel(g), channel(b), channel(a)};
     for (std::size_t at = 0; at + 4 <= pixels->rgba.size(); at += 4) {

@@ -114,10 +114,11 @@ void Scale9Sprite::buildSlices() {
                 piece = Rect(region.origin.x + xs[column], region.origin.y + ys[row], ws[column], hs[row]);
             } else {
                 // Turned 90 degrees clockwise in the atlas: image x runs down, image y runs left.
-                piece = Rect(region.origin.x + height - ys[row] - hs[row], region.origin.y + xs[column], ws[column],
-                             hs[row]);
+                piece = Rect(region.origin.x + height - ys[row] - hs[row], region.origin.y + xs[column],
+                             ws[column], hs[row]);
             }
-            RefPtr<Sprite> slice = Sprite::createWithTexture(frame_->getTexture(), piece, frame_->isRotated());
+            RefPtr<Sprite> slice =
+                Sprite::createWithTexture(frame_->getTexture(), piece, frame_->isRotated());
             slice->setAnchorPoint({0, 0});
             addChild(slice);
             slices_[row * 3 + column] = slice;

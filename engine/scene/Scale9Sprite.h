@@ -17,7 +17,8 @@ namespace engine {
 class Scale9Sprite : public Node {
 public:
     static RefPtr<Scale9Sprite> create(const std::string& file, const Rect& capInsets = {});
-    static RefPtr<Scale9Sprite> createWithSpriteFrameName(const std::string& name, const Rect& capInsets = {});
+    static RefPtr<Scale9Sprite> createWithSpriteFrameName(const std::string& name,
+                                                          const Rect& capInsets = {});
     static RefPtr<Scale9Sprite> createWithSpriteFrame(RefPtr<SpriteFrame> frame, const Rect& capInsets = {});
 
     Scale9Sprite();

@@ -54,9 +54,13 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return instance.get();
 }
 
-void SpriteFrameCache::destroyInstance() { instance.reset(); }
+void SpriteFrameCache::destroyInstance() {
+    instance.reset();
+}
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return load(plist, nullptr, ""); }
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return load(plist, nullptr, "");
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, RefPtr<Texture2D> texture) {
     return load(plist, std::move(texture), "");
@@ -70,7 +74,8 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
     return sheets_.count(plist) != 0;
 }
 
-bool SpriteFrameCache::load(const std::string& plist, RefPtr<Texture2D> texture, const std::string& textureFile) {
+bool SpriteFrameCache::load(const std::string& plist, RefPtr<Texture2D> texture,
+                            const std::string& textureFile) {
     if (sheets_.count(plist) != 0) {
         return true;
     }
@@ -92,7 +97,7 @@ bool SpriteFrameCache::load(const std::string& plist, RefPtr<Texture2D> texture,
     }
 
     if (!texture) {
-        std::string imageName = !textureFile.empty()         ? textureFile
+        std::string imageName = !textureFile.empty()             ? textureFile
                                 : !sheet.textureFileName.empty() ? sheet.textureFileName
                                                                  : baseName(replaceExtension(plist, ".png"));
         std::string imagePath = textureFile.empty() ? files->fullPathBeside(plist, imageName)
@@ -115,8 +120,8 @@ bool SpriteFrameCache::load(const std::string& plist, RefPtr<Texture2D> texture,
         float w = entry.rotated ? entry.rect.size.height : entry.rect.size.width;
         float h = entry.rotated ? entry.rect.size.width : entry.rect.size.height;
         if (entry.rect.origin.x + w > textureWide || entry.rect.origin.y + h > textureHigh) {
-            logf("SpriteFrameCache", "%s: frame %s lies outside its %gx%g texture", plist.c_str(), entry.name.c_str(),
-                 textureWide, textureHigh);
+            logf("SpriteFrameCache", "%s: frame %s lies outside its %gx%g texture", plist.c_str(),
+                 entry.name.c_str(), textureWide, textureHigh);
             continue;
         }
         RefPtr<SpriteFrame> frame =

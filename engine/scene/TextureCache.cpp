@@ -2,9 +2,9 @@
 
 #include "engine/backend/ImagePixels.h"
 #include "engine/base/Log.h"
-#include "engine/scene/BitmapFont.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
+#include "engine/scene/BitmapFont.h"
 
 #include <atomic>
 #include <fstream>
@@ -128,7 +128,8 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& file) {
     return decodeAndKeep(file, key, bytes, stamp);
 }
 
-RefPtr<Texture2D> TextureCache::addImage(const std::string& key, const std::vector<std::uint8_t>& encodedBytes) {
+RefPtr<Texture2D> TextureCache::addImage(const std::string& key,
+                                         const std::vector<std::uint8_t>& encodedBytes) {
     if (auto found = textures_.find(key); found != textures_.end()) {
         return found->second;
     }
@@ -217,7 +218,8 @@ void TextureCache::workerLoop() {
 }
 
 void TextureCache::completeAsync(const std::string& file, const std::string& key,
-                                 std::shared_ptr<ImagePixels> pixels, const std::string& error, FileStamp stamp) {
+                                 std::shared_ptr<ImagePixels> pixels, const std::string& error,
+                                 FileStamp stamp) {
     RefPtr<Texture2D> texture;
     if (auto found = textures_.find(key); found != textures_.end()) {
         texture = found->second; // loaded synchronously meanwhile

@@ -43,7 +43,9 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
 
 EditBox* EditBox::focused_ = nullptr;
 
-void EditBox::setKeyboardHook(std::function<void(bool open)> hook) { keyboardHook() = std::move(hook); }
+void EditBox::setKeyboardHook(std::function<void(bool open)> hook) {
+    keyboardHook() = std::move(hook);
+}
 
 RefPtr<EditBox> EditBox::create(const Size& size, RefPtr<Scale9Sprite> background) {
     RefPtr<EditBox> box(new EditBox());
@@ -165,7 +167,8 @@ void EditBox::refreshLabel() {
 std::string EditBox::filter(const std::string& utf8) const {
     std::string kept;
     for (std::size_t at = 0; at < utf8.size();) {
-        std::size_t length = std::min(characterLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
+        std::size_t length =
+            std::min(characterLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
         char c = utf8[at];
         bool ascii = length == 1;
         bool keep = true;
@@ -177,8 +180,8 @@ std::string EditBox::filter(const std::string& utf8) const {
             keep = ascii && (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-');
             break;
         case InputMode::PhoneNumber:
-            keep = ascii && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '*' || c == '#' ||
-                             c == ' ' || c == '-' || c == '(' || c == ')');
+            keep = ascii && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '*' ||
+                             c == '#' || c == ' ' || c == '-' || c == '(' || c == ')');
             break;
         case InputMode::Any:
             keep = c != '\r';
@@ -230,7 +233,8 @@ void EditBox::endEditing() {
 void EditBox::insertText(const std::string& utf8) {
     std::string kept = filter(utf8);
     if (maxLength_ > 0) {
-        std::size_t room = static_cast<std::size_t>(maxLength_) - std::min(countCharacters(text_), std::size_t(maxLength_));
+        std::size_t room =
+            static_cast<std::size_t>(maxLength_) - std::min(countCharacters(text_), std::size_t(maxLength_));
         kept = firstCharacters(kept, room);
     }
     if (kept.empty()) {

@@ -34,7 +34,13 @@ public:
 class EditBox : public Layer {
 public:
     enum class InputMode { Any, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
-    enum class InputFlag { Password, Sensitive, InitialCapsWord, InitialCapsSentence, InitialCapsAllCharacters };
+    enum class InputFlag {
+        Password,
+        Sensitive,
+        InitialCapsWord,
+        InitialCapsSentence,
+        InitialCapsAllCharacters
+    };
     enum class KeyboardReturnType { Default, Done, Send, Search, Go };
 
     static RefPtr<EditBox> create(const Size& size, RefPtr<Scale9Sprite> background);

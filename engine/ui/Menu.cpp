@@ -6,7 +6,9 @@
 
 namespace engine {
 
-RefPtr<Menu> Menu::create() { return createWithArray({}); }
+RefPtr<Menu> Menu::create() {
+    return createWithArray({});
+}
 
 RefPtr<Menu> Menu::create(std::initializer_list<RefPtr<MenuItem>> items) {
     return createWithArray(std::vector<RefPtr<MenuItem>>(items));
@@ -20,7 +22,9 @@ RefPtr<Menu> Menu::createWithArray(const std::vector<RefPtr<MenuItem>>& items) {
     return menu;
 }
 
-bool Menu::init() { return initWithItems({}); }
+bool Menu::init() {
+    return initWithItems({});
+}
 
 bool Menu::initWithItems(const std::vector<RefPtr<MenuItem>>& items) {
     if (!Layer::init()) {

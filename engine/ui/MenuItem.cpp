@@ -9,7 +9,9 @@ RefPtr<MenuItem> MenuItem::create(MenuCallback callback) {
     return item;
 }
 
-MenuItem::MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+MenuItem::MenuItem() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) {

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-RefPtr<MenuItemSprite> MenuItemSprite::create(RefPtr<Node> normal, RefPtr<Node> selected, RefPtr<Node> disabled,
-                                              MenuCallback callback) {
+RefPtr<MenuItemSprite> MenuItemSprite::create(RefPtr<Node> normal, RefPtr<Node> selected,
+                                              RefPtr<Node> disabled, MenuCallback callback) {
     RefPtr<MenuItemSprite> item(new MenuItemSprite());
     item->init();
     item->initWithImages(std::move(normal), std::move(selected), std::move(disabled), std::move(callback));
@@ -46,9 +46,13 @@ void MenuItemSprite::setNormalImage(RefPtr<Node> image) {
     }
 }
 
-void MenuItemSprite::setSelectedImage(RefPtr<Node> image) { replaceImage(selected_, std::move(image), 0); }
+void MenuItemSprite::setSelectedImage(RefPtr<Node> image) {
+    replaceImage(selected_, std::move(image), 0);
+}
 
-void MenuItemSprite::setDisabledImage(RefPtr<Node> image) { replaceImage(disabled_, std::move(image), 0); }
+void MenuItemSprite::setDisabledImage(RefPtr<Node> image) {
+    replaceImage(disabled_, std::move(image), 0);
+}
 
 void MenuItemSprite::selected() {
     MenuItem::selected();
@@ -83,14 +87,16 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile, const
                                             const std::string& disabledFile, MenuCallback callback) {
     RefPtr<MenuItemImage> item(new MenuItemImage());
     item->init();
-    item->initWithImages(Sprite::create(normalFile), selectedFile.empty() ? nullptr : Sprite::create(selectedFile),
+    item->initWithImages(Sprite::create(normalFile),
+                         selectedFile.empty() ? nullptr : Sprite::create(selectedFile),
                          disabledFile.empty() ? nullptr : Sprite::create(disabledFile), std::move(callback));
     return item;
 }
 
 RefPtr<MenuItemImage> MenuItemImage::createWithFrameNames(const std::string& normalFrame,
                                                           const std::string& selectedFrame,
-                                                          const std::string& disabledFrame, MenuCallback callback) {
+                                                          const std::string& disabledFrame,
+                                                          MenuCallback callback) {
     RefPtr<MenuItemImage> item(new MenuItemImage());
     item->init();
     item->initWithImages(Sprite::createWithSpriteFrameName(normalFrame),

@@ -13,11 +13,13 @@ class MenuItemSprite : public MenuItem {
 public:
     static RefPtr<MenuItemSprite> create(RefPtr<Node> normal, RefPtr<Node> selected, RefPtr<Node> disabled,
                                          MenuCallback callback);
-    static RefPtr<MenuItemSprite> create(RefPtr<Node> normal, RefPtr<Node> selected, MenuCallback callback = {}) {
+    static RefPtr<MenuItemSprite> create(RefPtr<Node> normal, RefPtr<Node> selected,
+                                         MenuCallback callback = {}) {
         return create(std::move(normal), std::move(selected), nullptr, std::move(callback));
     }
 
-    bool initWithImages(RefPtr<Node> normal, RefPtr<Node> selected, RefPtr<Node> disabled, MenuCallback callback);
+    bool initWithImages(RefPtr<Node> normal, RefPtr<Node> selected, RefPtr<Node> disabled,
+                        MenuCallback callback);
 
     void setNormalImage(RefPtr<Node> image);
     void setSelectedImage(RefPtr<Node> image);
@@ -52,7 +54,8 @@ public:
     // The same with sprite-frame names of the SpriteFrameCache.
     static RefPtr<MenuItemImage> createWithFrameNames(const std::string& normalFrame,
                                                       const std::string& selectedFrame,
-                                                      const std::string& disabledFrame, MenuCallback callback);
+                                                      const std::string& disabledFrame,
+                                                      MenuCallback callback);
     static RefPtr<MenuItemImage> createWithFrameNames(const std::string& normalFrame,
                                                       const std::string& selectedFrame,
                                                       MenuCallback callback = {}) {

@@ -6,7 +6,8 @@ namespace {
 constexpr int kCurrentItemTag = 0x7A11;
 }
 
-RefPtr<MenuItemToggle> MenuItemToggle::create(MenuCallback callback, std::initializer_list<RefPtr<MenuItem>> items) {
+RefPtr<MenuItemToggle> MenuItemToggle::create(MenuCallback callback,
+                                              std::initializer_list<RefPtr<MenuItem>> items) {
     return createWithCallback(std::move(callback), std::vector<RefPtr<MenuItem>>(items));
 }
 

@@ -12,8 +12,10 @@ namespace engine {
 
 class MenuItemToggle : public MenuItem {
 public:
-    static RefPtr<MenuItemToggle> create(MenuCallback callback, std::initializer_list<RefPtr<MenuItem>> items);
-    static RefPtr<MenuItemToggle> createWithCallback(MenuCallback callback, const std::vector<RefPtr<MenuItem>>& items);
+    static RefPtr<MenuItemToggle> create(MenuCallback callback,
+                                         std::initializer_list<RefPtr<MenuItem>> items);
+    static RefPtr<MenuItemToggle> createWithCallback(MenuCallback callback,
+                                                     const std::vector<RefPtr<MenuItem>>& items);
 
     bool initWithItems(MenuCallback callback, const std::vector<RefPtr<MenuItem>>& items);
     void addSubItem(RefPtr<MenuItem> item);

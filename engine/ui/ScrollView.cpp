@@ -19,7 +19,9 @@ constexpr float kFrameSeconds = 1.0f / 60;
 
 } // namespace
 
-RefPtr<ScrollView> ScrollView::create() { return create(Size(200, 200)); }
+RefPtr<ScrollView> ScrollView::create() {
+    return create(Size(200, 200));
+}
 
 RefPtr<ScrollView> ScrollView::create(const Size& viewSize, RefPtr<Node> container) {
     RefPtr<ScrollView> view(new ScrollView());
@@ -71,7 +73,9 @@ void ScrollView::addChild(Node* child, int zOrder, int tag) {
     container_->addChild(child, zOrder, tag);
 }
 
-void ScrollView::setViewSize(const Size& size) { viewSize_ = size; }
+void ScrollView::setViewSize(const Size& size) {
+    viewSize_ = size;
+}
 
 void ScrollView::setContentSize(const Size& size) {
     if (container_) {
@@ -80,9 +84,13 @@ void ScrollView::setContentSize(const Size& size) {
     Node::setContentSize(size);
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2(); }
+Vec2 ScrollView::getContentOffset() const {
+    return container_ ? container_->getPosition() : Vec2();
+}
 
-Vec2 ScrollView::maxContainerOffset() const { return {0, 0}; }
+Vec2 ScrollView::maxContainerOffset() const {
+    return {0, 0};
+}
 
 Vec2 ScrollView::minContainerOffset() const {
     const Size& size = container_->getContentSize();
@@ -96,8 +104,7 @@ Vec2 ScrollView::clampOffset(Vec2 offset) const {
     // A container smaller than the view rests at the top left (the offset of its top at the view's top).
     float minX = std::min(low.x, high.x);
     float minY = std::min(low.y, high.y);
-    return {std::clamp(offset.x, minX, high.x),
-            low.y > high.y ? low.y : std::clamp(offset.y, minY, high.y)};
+    return {std::clamp(offset.x, minX, high.x), low.y > high.y ? low.y : std::clamp(offset.y, minY, high.y)};
 }
 
 Vec2 ScrollView::restrictToDirection(Vec2 delta) const {
@@ -246,7 +253,9 @@ void ScrollView::onTouchEnded(Touch* touch) {
     }
 }
 
-void ScrollView::onTouchCancelled(Touch* touch) { onTouchEnded(touch); }
+void ScrollView::onTouchCancelled(Touch* touch) {
+    onTouchEnded(touch);
+}
 
 void ScrollView::startGliding() {
     Vec2 velocity = velocity_;

@@ -6,8 +6,8 @@
 // far end) and maxContainerOffset() (0, 0). Drawing is clipped to the view's rectangle.
 //
 // The view takes touches at priority 0 by default, without swallowing them, and claims only those
-// that begin inside its visible rectangle. isTouchMoved() turns true once the touch has moved more than a few points,
-// so that a drag that began on a row does not activate the row when it ends.
+// that begin inside its visible rectangle. isTouchMoved() turns true once the touch has moved more than a few
+// points, so that a drag that began on a row does not activate the row when it ends.
 //
 // As the engine's scroll views do, setContentSize()/getContentSize() are the container's size;
 // the view's own size is setViewSize()/getViewSize().
@@ -107,7 +107,7 @@ private:
     bool touchMoved_ = false;
     Touch* touch_ = nullptr;
     Vec2 lastPoint_;
-    Vec2 velocity_;     // points per frame of the last drag step
+    Vec2 velocity_; // points per frame of the last drag step
     Vec2 animateFrom_;
     Vec2 animateTo_;
     float animateSeconds_ = 0;

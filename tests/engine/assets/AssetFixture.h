@@ -30,7 +30,8 @@ struct DrawnQuad {
 
 class RecordingRenderer : public engine::Renderer {
 public:
-    void drawQuad(const engine::Texture2D* texture, const engine::Quad& quad, engine::BlendFunc blend) override {
+    void drawQuad(const engine::Texture2D* texture, const engine::Quad& quad,
+                  engine::BlendFunc blend) override {
         std::vector<engine::Rect> clipStack;
         if (const engine::Rect* clip = currentClip()) {
             clipStack.push_back(*clip);
@@ -84,8 +85,8 @@ class AssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tk_assets_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        folder_ = std::filesystem::temp_directory_path() / ("tk_assets_" + std::to_string(::getpid()) + "_" +
+                                                            info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         resetCaches();

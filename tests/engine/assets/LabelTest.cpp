@@ -1,6 +1,6 @@
+#include "engine/scene/Label.h"
 #include "AssetFixture.h"
 #include "engine/backend/TrueTypeFont.h"
-#include "engine/scene/Label.h"
 
 using namespace engine;
 using tktest::AssetTest;
@@ -71,10 +71,11 @@ TEST_F(AssetTest, TrueTypeLabelsWrapAndAlignInsideTheirBox) {
 
     // A word wider than the box is broken between characters; text without spaces (Japanese)
     // breaks between ideographs.
-    for (const std::string& unbroken : {std::string(40, 'W'), std::string("\xE3\x83\x9F\xE3\x83\xAB\xE3\x82\xAF"
-                                                                          "\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8B"
-                                                                          "\xE3\x83\x9F\xE3\x83\xAB\xE3\x82\xAF"
-                                                                          "\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8B")}) {
+    for (const std::string& unbroken :
+         {std::string(40, 'W'), std::string("\xE3\x83\x9F\xE3\x83\xAB\xE3\x82\xAF"
+                                            "\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8B"
+                                            "\xE3\x83\x9F\xE3\x83\xAB\xE3\x82\xAF"
+                                            "\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8B")}) {
         RefPtr<Label> broken = Label::createWithTTF(unbroken, "Thonburi", 27, Size(100, 0));
         EXPECT_GT(broken->getStringNumLines(), 1);
         std::string rejoined;

@@ -72,9 +72,11 @@ TEST_F(AssetTest, Scale9SpriteKeepsCornersAndStretchesTheMiddle) {
     };
     // Row-major from the top left; node space has y up.
     const Expected kSlices[9] = {
-        {{0, 40}, 1, 1, {0, 0, 10, 10}},   {{10, 40}, 8, 1, {10, 0, 10, 10}},  {{90, 40}, 1, 1, {20, 0, 10, 10}},
-        {{0, 10}, 1, 3, {0, 10, 10, 10}},  {{10, 10}, 8, 3, {10, 10, 10, 10}}, {{90, 10}, 1, 3, {20, 10, 10, 10}},
-        {{0, 0}, 1, 1, {0, 20, 10, 10}},   {{10, 0}, 8, 1, {10, 20, 10, 10}},  {{90, 0}, 1, 1, {20, 20, 10, 10}},
+        {{0, 40}, 1, 1, {0, 0, 10, 10}},    {{10, 40}, 8, 1, {10, 0, 10, 10}},
+        {{90, 40}, 1, 1, {20, 0, 10, 10}},  {{0, 10}, 1, 3, {0, 10, 10, 10}},
+        {{10, 10}, 8, 3, {10, 10, 10, 10}}, {{90, 10}, 1, 3, {20, 10, 10, 10}},
+        {{0, 0}, 1, 1, {0, 20, 10, 10}},    {{10, 0}, 8, 1, {10, 20, 10, 10}},
+        {{90, 0}, 1, 1, {20, 20, 10, 10}},
     };
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
@@ -101,7 +103,8 @@ TEST_F(AssetTest, Scale9SpriteSlicesRotatedFramesAndStandsInForMissingImages) {
     writePng("sheets/ui.png", 128, 64);
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheets/ui.plist"));
     // Icon_Turned is 40 x 20, stored turned at (64, 0): its top left corner lies at the region's top right.
-    RefPtr<Scale9Sprite> turned = Scale9Sprite::createWithSpriteFrameName("Icon_Turned.png", Rect(10, 5, 20, 10));
+    RefPtr<Scale9Sprite> turned =
+        Scale9Sprite::createWithSpriteFrameName("Icon_Turned.png", Rect(10, 5, 20, 10));
     EXPECT_EQ(turned->getContentSize(), Size(40, 20));
     auto* topLeft = dynamic_cast<Sprite*>(turned->getChildren()[0].get());
     ASSERT_NE(topLeft, nullptr);
@@ -153,8 +156,8 @@ TEST_F(AssetTest, RenderTextureClearsDrawsNodesIntoItselfAndSaves) {
     EXPECT_EQ(renderer->quads.size(), 1u);
 
     ASSERT_TRUE(target->saveToFile("stroke.png"));
-    std::vector<std::uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(
-        FileUtils::getInstance()->getWritablePath() + "stroke.png");
+    std::vector<std::uint8_t> bytes =
+        FileUtils::getInstance()->getDataFromFile(FileUtils::getInstance()->getWritablePath() + "stroke.png");
     std::string error;
     auto saved = decodeImage(bytes, error);
     ASSERT_NE(saved, nullptr) << error;
@@ -205,9 +208,10 @@ TEST_F(AssetTest, ParticleSystemEmitsUpToItsCapWithAnEmbeddedTexture) {
 }
 
 TEST_F(AssetTest, ParticleSystemFinishesAndRemovesItself) {
-    writeText("ring.plist", particlePlist("<key>emitterType</key><integer>1</integer>"
-                                          "<key>maxRadius</key><real>100</real><key>minRadius</key><real>0</real>"
-                                          "<key>duration</key><real>0.5</real><key>blendAdditive</key><true/>"));
+    writeText("ring.plist",
+              particlePlist("<key>emitterType</key><integer>1</integer>"
+                            "<key>maxRadius</key><real>100</real><key>minRadius</key><real>0</real>"
+                            "<key>duration</key><real>0.5</real><key>blendAdditive</key><true/>"));
     LogCapture log;
     engine::testing::Stage stage;
     useAssetFolders();

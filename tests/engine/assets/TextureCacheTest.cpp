@@ -10,7 +10,9 @@ using tktest::AssetTest;
 using tktest::LogCapture;
 
 TEST_F(AssetTest, TextureCacheDecodesImagesOnceAndKeepsTheirPixels) {
-    writePng("gradient.png", 4, 3, [](int x, int y) { return Color4B{std::uint8_t(x * 60), std::uint8_t(y * 100), 7, 200}; });
+    writePng("gradient.png", 4, 3, [](int x, int y) {
+        return Color4B{std::uint8_t(x * 60), std::uint8_t(y * 100), 7, 200};
+    });
     TextureCache* cache = TextureCache::getInstance();
     RefPtr<Texture2D> texture = cache->addImage("gradient.png");
     ASSERT_TRUE(texture);

@@ -1,5 +1,5 @@
-#include "FixtureText.h"
 #include "engine/formats/BitmapFontFile.h"
+#include "FixtureText.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,11 @@ TEST(BitmapFontFile, RefusesFontsWithoutPagesGlyphsOrWithEscapingPageFiles) {
     };
     const Case kCases[] = {
         {"plain", "common lineHeight=10 scaleW=8 scaleH=8\npage id=0 file=\"a.png\"\n" + glyph, true},
-        {"common after chars", glyph + "page id=0 file=a.png\ncommon lineHeight=10 scaleW=8 scaleH=8\n", true},
+        {"common after chars", glyph + "page id=0 file=a.png\ncommon lineHeight=10 scaleW=8 scaleH=8\n",
+         true},
         {"sub folder", "page id=0 file=\"pages/a.png\"\n" + glyph, true},
-        {"windows line ends", "page id=0 file=\"a.png\"\r\n" + glyph.substr(0, glyph.size() - 1) + "\r\n", true},
+        {"windows line ends", "page id=0 file=\"a.png\"\r\n" + glyph.substr(0, glyph.size() - 1) + "\r\n",
+         true},
         {"no page", "common lineHeight=10\n" + glyph, false},
         {"no glyph", "page id=0 file=a.png\n", false},
         {"parent folder", "page id=0 file=\"../secret.png\"\n" + glyph, false},

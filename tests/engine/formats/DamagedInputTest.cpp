@@ -43,8 +43,8 @@ void readCorrupted(const std::string& text, std::size_t stride) {
 } // namespace
 
 TEST(DamagedInput, ReadersSurviveTruncatedAndCorruptedFiles) {
-    for (const char* name : {"sheet_format2.plist", "sheet_format3.plist", "font.fnt", "particle_gravity.plist",
-                             "particle_radius.plist"}) {
+    for (const char* name : {"sheet_format2.plist", "sheet_format3.plist", "font.fnt",
+                             "particle_gravity.plist", "particle_radius.plist"}) {
         SCOPED_TRACE(name);
         std::string text = fixtureText(name);
         ASSERT_FALSE(text.empty());

@@ -1,6 +1,6 @@
+#include "engine/formats/ParticleConfig.h"
 #include "FixtureText.h"
 #include "engine/formats/Inflate.h"
-#include "engine/formats/ParticleConfig.h"
 #include "engine/formats/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +29,8 @@ TEST(ParticleConfig, GravityEmitterWithEmbeddedImageData) {
     EXPECT_EQ(config.maxParticles, 50);
     EXPECT_EQ(config.duration, -1);
     EXPECT_FLOAT_EQ(config.lifespan, 0.5f);
-    EXPECT_EQ(config.lifespanVariance, 0); // <integer></integer>
-    EXPECT_EQ(config.radialAcceleration, 0); // <integer/>
+    EXPECT_EQ(config.lifespanVariance, 0);     // <integer></integer>
+    EXPECT_EQ(config.radialAcceleration, 0);   // <integer/>
     EXPECT_FLOAT_EQ(config.emissionRate, 100); // maxParticles / lifespan
     EXPECT_FLOAT_EQ(config.gravity.y, -200.5f);
     EXPECT_EQ(config.angle, 90);
@@ -60,10 +60,10 @@ TEST(ParticleConfig, RadiusEmitterIsCappedAndAdditive) {
 }
 
 TEST(ParticleConfig, RefusesDictionariesThatDescribeNoEmitter) {
-    for (const char* xml : {"<plist><dict/></plist>",
-                            "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>",
-                            "<plist><dict><key>maxParticles</key><integer>5</integer>"
-                            "<key>emitterType</key><integer>4</integer></dict></plist>"}) {
+    for (const char* xml :
+         {"<plist><dict/></plist>", "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>",
+          "<plist><dict><key>maxParticles</key><integer>5</integer>"
+          "<key>emitterType</key><integer>4</integer></dict></plist>"}) {
         SCOPED_TRACE(xml);
         RefPtr<Dictionary> root = parsePropertyListDictionary(xml);
         ASSERT_TRUE(root);
@@ -88,10 +88,10 @@ TEST(Inflate, DecodesZlibAndStoredStreamsAndRefusesDamagedOnes) {
     EXPECT_EQ(std::string(out.begin(), out.end()), "abc");
 
     std::vector<std::vector<std::uint8_t>> damaged = {
-        {0x01, 3, 0, 0xFC, 0xFE, 'a', 'b', 'c'},   // length check wrong
-        {0x01, 9, 0, 0xF6, 0xFF, 'a'},             // shorter than it says
-        {0x07},                                    // reserved block type
-        {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3},      // gzip header only
+        {0x01, 3, 0, 0xFC, 0xFE, 'a', 'b', 'c'}, // length check wrong
+        {0x01, 9, 0, 0xF6, 0xFF, 'a'},           // shorter than it says
+        {0x07},                                  // reserved block type
+        {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3},    // gzip header only
         {},
     };
     for (const auto& bytes : damaged) {

@@ -1,6 +1,6 @@
+#include "engine/formats/SpriteSheet.h"
 #include "FixtureText.h"
 #include "engine/formats/PropertyList.h"
-#include "engine/formats/SpriteSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -58,7 +58,7 @@ TEST_F(StorageTest, FileUtilsResolvesNamesBesideTheirOwnerButNeverOutsideTheAsse
 
 TEST_F(StorageTest, FileUtilsWritesAtomicallyInsideTheWritableFolder) {
     FileUtils* files = FileUtils::getInstance();
-    EXPECT_EQ(files->getWritablePath(), path("") );
+    EXPECT_EQ(files->getWritablePath(), path(""));
     EXPECT_EQ(files->getWritablePath().back(), '/');
 
     ASSERT_TRUE(files->writeStringToFile("first", "PhotoThumb/a.txt"));

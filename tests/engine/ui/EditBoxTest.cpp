@@ -1,6 +1,6 @@
+#include "engine/ui/EditBox.h"
 #include "UiFixture.h"
 #include "engine/scene/Label.h"
-#include "engine/ui/EditBox.h"
 
 using namespace engine;
 using tktest::UiTest;
@@ -10,7 +10,9 @@ namespace {
 struct EditRecorder : EditBoxDelegate {
     void editBoxEditingDidBegin(EditBox*) override { events.push_back("begin"); }
     void editBoxEditingDidEnd(EditBox*) override { events.push_back("end"); }
-    void editBoxTextChanged(EditBox*, const std::string& text) override { events.push_back("changed:" + text); }
+    void editBoxTextChanged(EditBox*, const std::string& text) override {
+        events.push_back("changed:" + text);
+    }
     void editBoxReturn(EditBox*) override { events.push_back("return"); }
     std::vector<std::string> events;
 };
@@ -52,9 +54,11 @@ TEST_F(EditBoxTest, ATapFocusesAndTypedTextIsKeptUpToTheMaximumLength) {
     box_->insertText("\xE3\x81\x82\xE3\x81\x84"); // two kana
     box_->insertText("abcde");
     box_->insertText("fg");
-    EXPECT_EQ(box_->getText(), "\xE3\x81\x82\xE3\x81\x84" "abcdef");
+    EXPECT_EQ(box_->getText(), "\xE3\x81\x82\xE3\x81\x84"
+                               "abcdef");
     box_->insertText("h");
-    EXPECT_EQ(box_->getText(), "\xE3\x81\x82\xE3\x81\x84" "abcdef");
+    EXPECT_EQ(box_->getText(), "\xE3\x81\x82\xE3\x81\x84"
+                               "abcdef");
     EXPECT_EQ(box_->getDisplayLabel()->getString(), box_->getText());
     box_->deleteBackward();
     box_->deleteBackward();
@@ -101,7 +105,8 @@ TEST_F(EditBoxTest, InputModesFilterWhatTheirKeyboardCannotType) {
     }
     box_->setText("secret");
     box_->setInputFlag(EditBox::InputFlag::Password);
-    EXPECT_EQ(box_->getDisplayLabel()->getString(), "\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F");
+    EXPECT_EQ(box_->getDisplayLabel()->getString(),
+              "\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F");
     box_->setMaxLength(3);
     EXPECT_EQ(box_->getText(), "sec");
 }

@@ -123,7 +123,8 @@ TEST_F(UiTest, MenuItemPicturesFollowPressAndEnable) {
     EXPECT_EQ(taps, 1);
 
     // Missing pictures still make a usable, visible button.
-    RefPtr<MenuItemImage> image = MenuItemImage::create("Button_Missing.png", "Button_Missingon.png", [&](Ref*) {});
+    RefPtr<MenuItemImage> image =
+        MenuItemImage::create("Button_Missing.png", "Button_Missingon.png", [&](Ref*) {});
     ASSERT_NE(image->getNormalImage(), nullptr);
     EXPECT_GT(image->getContentSize().width, 0);
 
@@ -138,8 +139,9 @@ TEST_F(UiTest, MenuItemPicturesFollowPressAndEnable) {
 TEST_F(UiTest, MenuItemToggleCyclesBeforeItsCallback) {
     std::vector<unsigned> seen;
     RefPtr<MenuItemToggle> toggle;
-    toggle = MenuItemToggle::create([&](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
-                                    {item("off"), item("on"), item("third")});
+    toggle = MenuItemToggle::create(
+        [&](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
+        {item("off"), item("on"), item("third")});
     RefPtr<Menu> menu = Menu::create({toggle});
     scene_->addChild(menu);
     for (int i = 0; i < 4; ++i) {

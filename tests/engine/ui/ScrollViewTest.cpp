@@ -1,5 +1,5 @@
-#include "UiFixture.h"
 #include "engine/ui/ScrollView.h"
+#include "UiFixture.h"
 
 using namespace engine;
 using tktest::RecordingRenderer;
