@@ -46,7 +46,8 @@ template <typename Receiver, typename Deliver> void deliver(PendingSlot<Receiver
 }
 
 void post(const char* notification) {
-    runOnMainThread([notification] { engine::NotificationCenter::getInstance()->postNotification(notification); });
+    runOnMainThread(
+        [notification] { engine::NotificationCenter::getInstance()->postNotification(notification); });
 }
 
 } // namespace
@@ -103,13 +104,25 @@ std::string getMyUserId() {
     auto hook = hookCopy(&AppHooks::getMyUserId);
     return hook ? hook() : std::string("0");
 }
-void notifyApplicationDidBecomeActive() { runHook(&AppHooks::applicationDidBecomeActive); }
-void notifyPowerKeyLongPress() { runHook(&AppHooks::powerKeyLongPress); }
-void resumeBackgroundMusic() { runHook(&AppHooks::resumeBackgroundMusic); }
-void callBackBrowserAction() { runHook(&AppHooks::browserAction); }
+void notifyApplicationDidBecomeActive() {
+    runHook(&AppHooks::applicationDidBecomeActive);
+}
+void notifyPowerKeyLongPress() {
+    runHook(&AppHooks::powerKeyLongPress);
+}
+void resumeBackgroundMusic() {
+    runHook(&AppHooks::resumeBackgroundMusic);
+}
+void callBackBrowserAction() {
+    runHook(&AppHooks::browserAction);
+}
 
-void callBackInterstitialReceived() { post(kInterstitialDidReceiveAd); }
-void callBackInterstitialFailed() { post(kDidFailToReceiveAdWithError); }
+void callBackInterstitialReceived() {
+    post(kInterstitialDidReceiveAd);
+}
+void callBackInterstitialFailed() {
+    post(kDidFailToReceiveAdWithError);
+}
 void callBackInterstitialDismiss() {
     runOnMainThread([] {
         auto* center = engine::NotificationCenter::getInstance();
@@ -123,14 +136,25 @@ void callBackMetapsAppFinish() {
 void callBackErrorShowFullScreen() {
     deliver(pendingFinishScreen(), [](FinishScreenReceiver& r) { r.finishScreenFailed(); });
 }
-void callBackShowRewardCompleted() { post(kNoticeShownReward); }
-std::string getMetapsUserId() { return settings().adUserId; }
-std::string getMetapsAppId() { return settings().adAppId; }
-std::string getMetapsAppKey() { return settings().adAppKey; }
-int getMetapsSdkMode() { return 0; }
+void callBackShowRewardCompleted() {
+    post(kNoticeShownReward);
+}
+std::string getMetapsUserId() {
+    return settings().adUserId;
+}
+std::string getMetapsAppId() {
+    return settings().adAppId;
+}
+std::string getMetapsAppKey() {
+    return settings().adAppKey;
+}
+int getMetapsSdkMode() {
+    return 0;
+}
 
 void callBackSuccessRequestProducts(std::string products) {
-    deliver(pendingPurchase(), [products = std::move(products)](PurchaseReceiver& r) { r.productsReceived(products); });
+    deliver(pendingPurchase(),
+            [products = std::move(products)](PurchaseReceiver& r) { r.productsReceived(products); });
 }
 void callBackFailRequestProducts() {
     deliver(pendingPurchase(), [](PurchaseReceiver& r) { r.productsFailed(); });
@@ -150,8 +174,9 @@ void callBackDownloadImage(bool success) {
 }
 
 void callBackSuccessFbLogin(std::string accessToken, std::string userId, std::string userName) {
-    deliver(pendingFacebook(), [token = std::move(accessToken), id = std::move(userId),
-                                name = std::move(userName)](FacebookReceiver& r) { r.loginSucceeded(token, id, name); });
+    deliver(pendingFacebook(),
+            [token = std::move(accessToken), id = std::move(userId),
+             name = std::move(userName)](FacebookReceiver& r) { r.loginSucceeded(token, id, name); });
 }
 void callBackFailFbLogin(std::string text) {
     deliver(pendingFacebook(), [text = std::move(text)](FacebookReceiver& r) { r.loginFailed(text); });
@@ -176,8 +201,9 @@ void callBackFailPostWall(std::string text) {
 }
 
 void callBackSuccessGplusLogin(std::string accessToken, std::string userId, std::string userName) {
-    deliver(pendingGooglePlus(), [token = std::move(accessToken), id = std::move(userId), name = std::move(userName)](
-                                     GooglePlusReceiver& r) { r.loginSucceeded(token, id, name); });
+    deliver(pendingGooglePlus(),
+            [token = std::move(accessToken), id = std::move(userId),
+             name = std::move(userName)](GooglePlusReceiver& r) { r.loginSucceeded(token, id, name); });
 }
 void callBackFailGplusLogin(std::string text) {
     deliver(pendingGooglePlus(), [text = std::move(text)](GooglePlusReceiver& r) { r.loginFailed(text); });
@@ -204,7 +230,8 @@ void callBackCancelPostInteractive() {
     deliver(pendingGooglePlus(), [](GooglePlusReceiver& r) { r.postCancelled(); });
 }
 void updateGooglePlusToken(std::string accessToken) {
-    deliver(pendingGooglePlus(), [token = std::move(accessToken)](GooglePlusReceiver& r) { r.tokenUpdated(token); });
+    deliver(pendingGooglePlus(),
+            [token = std::move(accessToken)](GooglePlusReceiver& r) { r.tokenUpdated(token); });
 }
 
 } // namespace host

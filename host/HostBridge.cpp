@@ -57,7 +57,8 @@ void HostBridge::sendFbRequest(const std::string&, const std::string&, const std
     logMissing("sendFbRequest");
 }
 
-void HostBridge::postWall(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&) {
+void HostBridge::postWall(const std::string&, const std::string&, const std::string&, const std::string&,
+                          const std::string&) {
     logMissing("postWall");
 }
 
@@ -137,7 +138,8 @@ void HostBridge::sendView(const std::string&) {
     logMissing("sendView");
 }
 
-void HostBridge::sendEvent(const std::string&, const std::string&, const std::string&, std::optional<long long>) {
+void HostBridge::sendEvent(const std::string&, const std::string&, const std::string&,
+                           std::optional<long long>) {
     logMissing("sendEvent");
 }
 

@@ -42,15 +42,17 @@ public:
     virtual void fbLogin();
     virtual void fbLogout();
     virtual void sendFbRequest(const std::string& to, const std::string& title, const std::string& message);
-    virtual void postWall(const std::string& name, const std::string& description, const std::string& pictureUrl,
-                          const std::string& caption, const std::string& link);
+    virtual void postWall(const std::string& name, const std::string& description,
+                          const std::string& pictureUrl, const std::string& caption, const std::string& link);
 
     // Google+ (the last four are static methods of GooglePlusManager).
     virtual void gplusLogin();
     virtual void gplusSignOut();
-    virtual void gplusSendRequest(const std::string& to, const std::string& title, const std::string& message);
+    virtual void gplusSendRequest(const std::string& to, const std::string& title,
+                                  const std::string& message);
     virtual void interactivePost(const std::string& text, const std::string& pageUrl);
-    virtual void interactivePost(const std::string& text, const std::string& pageUrl, const std::string& recipientId);
+    virtual void interactivePost(const std::string& text, const std::string& pageUrl,
+                                 const std::string& recipientId);
     virtual void updateGooglePlusToken();
     virtual void displayAchievement();
     virtual void unlockAchievement(const std::string& achievementId);
@@ -59,7 +61,8 @@ public:
     virtual void requestProduct(const std::vector<std::string>& productIds);
     virtual void addPaymentProduct(const std::string& userId, const std::string& productId, float price,
                                    const std::string& registrationUrl);
-    virtual void setBillingMessage(const std::string& first, const std::string& second, const std::string& third);
+    virtual void setBillingMessage(const std::string& first, const std::string& second,
+                                   const std::string& third);
 
     // Advertising, reward offers, chat, analytics.
     virtual void showBanner();

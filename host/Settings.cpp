@@ -76,7 +76,8 @@ struct Option {
     std::function<std::string(Settings&, std::string_view)> apply;
 };
 
-Option urlOption(std::string_view name, std::string_view environment, std::string Settings::*field, bool slash) {
+Option urlOption(std::string_view name, std::string_view environment, std::string Settings::*field,
+                 bool slash) {
     return {name, environment, [field, slash](Settings& settings, std::string_view value) {
                 std::string error = checkUrl(value);
                 if (error.empty()) {
@@ -97,7 +98,8 @@ Option textOption(std::string_view name, std::string_view environment, std::stri
             }};
 }
 
-Option numberOption(std::string_view name, std::string_view environment, long Settings::*field, long minimum) {
+Option numberOption(std::string_view name, std::string_view environment, long Settings::*field,
+                    long minimum) {
     return {name, environment, [field, minimum](Settings& settings, std::string_view value) {
                 return parseLong(value, minimum, settings.*field);
             }};
@@ -112,7 +114,8 @@ const std::vector<Option>& options() {
         textOption("ad-user-id", "TK_AD_USER_ID", &Settings::adUserId),
         textOption("ad-app-id", "TK_AD_APP_ID", &Settings::adAppId),
         textOption("ad-app-key", "TK_AD_APP_KEY", &Settings::adAppKey),
-        textOption("separator-alphabet", "TK_SEPARATOR_ALPHABET", &Settings::separatorAlphabet, checkAlphabet),
+        textOption("separator-alphabet", "TK_SEPARATOR_ALPHABET", &Settings::separatorAlphabet,
+                   checkAlphabet),
         textOption("java-package", "TK_JAVA_PACKAGE", &Settings::javaPackage, checkJavaPackage),
         numberOption("connect-timeout-ms", "TK_CONNECT_TIMEOUT_MS", &Settings::connectTimeoutMs, 1),
         numberOption("request-timeout-ms", "TK_REQUEST_TIMEOUT_MS", &Settings::requestTimeoutMs, 1),

@@ -85,7 +85,9 @@ std::string print(cJSON* root) {
     return text;
 }
 
-bool isJsonWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isJsonWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 } // namespace
 
@@ -127,4 +129,3 @@ std::string JsonConverter::strFrom(const engine::Dictionary* dictionary) const {
 std::string JsonConverter::strFrom(const engine::Array* array) const {
     return array ? print(toJson(array)) : std::string();
 }
-

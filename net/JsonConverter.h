@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-
 class JsonConverter {
 public:
     static JsonConverter* sharedConverter();
@@ -29,4 +28,3 @@ public:
     std::string strFrom(const engine::Dictionary* dictionary) const;
     std::string strFrom(const engine::Array* array) const;
 };
-

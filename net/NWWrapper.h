@@ -23,10 +23,11 @@ public:
     template <typename T>
     void setTarget(T* target, void (T::*successHandler)(const std::string&),
                    void (T::*failureHandler)(const std::string&)) {
-        setHandlers(target, successHandler ? Handler([target, successHandler](const std::string& text) {
+        setHandlers(target,
+                    successHandler ? Handler([target, successHandler](const std::string& text) {
                         (target->*successHandler)(text);
                     })
-                                           : Handler(),
+                                   : Handler(),
                     failureHandler ? Handler([target, failureHandler](const std::string& text) {
                         (target->*failureHandler)(text);
                     })

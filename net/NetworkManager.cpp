@@ -31,7 +31,8 @@ std::string withoutCredentials(std::string text);
 NetworkManager::NetworkManager() = default;
 NetworkManager::~NetworkManager() = default;
 
-void NetworkManager::setHandlers(engine::Ref* target, SuccessHandler successHandler, FailureHandler failureHandler) {
+void NetworkManager::setHandlers(engine::Ref* target, SuccessHandler successHandler,
+                                 FailureHandler failureHandler) {
     target_ = target;
     success_ = std::move(successHandler);
     failure_ = std::move(failureHandler);
@@ -162,7 +163,8 @@ void NetworkManager::onHttpRequestFailed(const std::string& errorText) {
 void NetworkManager::showMeaintenanceDialog(const std::string& text) {
     LoadingLayer::hideLoadingLayer();
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    auto dialog = SingleButtonDialogScene::create(text, this, &NetworkManager::meaintenanceDialogButton_Tapped);
+    auto dialog =
+        SingleButtonDialogScene::create(text, this, &NetworkManager::meaintenanceDialogButton_Tapped);
     if (!dialog) {
         return;
     }
@@ -200,8 +202,8 @@ namespace {
 // The player's credentials never travel inside an error report's text.
 std::string withoutCredentials(std::string text) {
     UserModel* user = UserModel::getInstance();
-    for (const std::string& secret : {user->getFbAccessToken(), user->getFbUserId(), user->getGplusAccessToken(),
-                                      user->getGplusUserId()}) {
+    for (const std::string& secret : {user->getFbAccessToken(), user->getFbUserId(),
+                                      user->getGplusAccessToken(), user->getGplusUserId()}) {
         if (secret.empty() || secret == "-1") {
             continue;
         }
@@ -221,7 +223,8 @@ void NetworkManager::sendError(const std::string& path, int code, const std::str
     parameters->setString(withoutCredentials(message), "message");
     auto request = NetworkManager::create();
     NetworkManager* self = request.get();
-    request->setHandlers(self, [self](TransferDataModel* model) { self->receiveToDoNothing(model); }, nullptr);
+    request->setHandlers(
+        self, [self](TransferDataModel* model) { self->receiveToDoNothing(model); }, nullptr);
     request->asyncConnection(kSaveAppErrorPath, parameters.get());
 }
 

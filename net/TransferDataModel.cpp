@@ -51,7 +51,15 @@ engine::Ref* TransferDataModel::getValue(std::size_t index, const std::string& k
     return element ? element->objectForKey(key) : nullptr;
 }
 
-std::string TransferDataModel::getString(const std::string& key) const { return JsonExt::textValue(getValue(key)); }
-int TransferDataModel::getInt(const std::string& key) const { return JsonExt::intValue(getValue(key)); }
-float TransferDataModel::getFloat(const std::string& key) const { return JsonExt::floatValue(getValue(key)); }
-bool TransferDataModel::getBool(const std::string& key) const { return JsonExt::boolValue(getValue(key)); }
+std::string TransferDataModel::getString(const std::string& key) const {
+    return JsonExt::textValue(getValue(key));
+}
+int TransferDataModel::getInt(const std::string& key) const {
+    return JsonExt::intValue(getValue(key));
+}
+float TransferDataModel::getFloat(const std::string& key) const {
+    return JsonExt::floatValue(getValue(key));
+}
+bool TransferDataModel::getBool(const std::string& key) const {
+    return JsonExt::boolValue(getValue(key));
+}

@@ -16,8 +16,8 @@ std::string rankingRows(int count) {
         rows += (i ? "," : "");
         rows += R"({"uid":")" + std::to_string(100000 + i) + R"(","fid":")" + std::to_string(900000 + i) +
                 R"(","name":"Player )" + std::to_string(i) + R"(","score":")" + std::to_string(99999 - i) +
-                R"(","lv":")" + std::to_string(i % 99) + R"(","pic":"https://img.example/p/)" + std::to_string(i) +
-                R"(.png","rank":")" + std::to_string(i + 1) + R"("})";
+                R"(","lv":")" + std::to_string(i % 99) + R"(","pic":"https://img.example/p/)" +
+                std::to_string(i) + R"(.png","rank":")" + std::to_string(i + 1) + R"("})";
     }
     return "[" + rows + "]";
 }
@@ -31,7 +31,8 @@ std::string loginAnswer(int rankingSize) {
     return R"([{"key":"header","value":0},{"key":"detail","value":{"uid":"1234567","pearl":"120","milk":"5",)"
            R"("reserve_milk":"2","recovery_speed":"480","elapsed_time":"31","exp":"3400","lv":"17",)"
            R"("weekly":)" +
-           rankingRows(rankingSize) + R"(,"last_weekly":)" + rankingRows(rankingSize / 2) + R"(,"items":[)" + items +
+           rankingRows(rankingSize) + R"(,"last_weekly":)" + rankingRows(rankingSize / 2) + R"(,"items":[)" +
+           items +
            R"(],"change_rate":{"1":"10","5":"45"},"login_bonus":{"day":"3","present":"pearl","qty":"2"}}},)"
            R"({"key":"date","value":"2026-12-22 19:00:00"}])";
 }

@@ -74,7 +74,9 @@ std::string detailText(const cJSON* detail, const char* name) {
     return {};
 }
 
-SocialOutcome outcome() { return settings().socialOutcome; }
+SocialOutcome outcome() {
+    return settings().socialOutcome;
+}
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -181,7 +183,9 @@ void DesktopHost::drain() {
     jobsChanged_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
 }
 
-std::string DesktopHost::eventsLogPath() const { return dataFolder_.empty() ? "" : dataFolder_ + kEventsLogName; }
+std::string DesktopHost::eventsLogPath() const {
+    return dataFolder_.empty() ? "" : dataFolder_ + kEventsLogName;
+}
 
 void DesktopHost::logEvent(const char* call, const std::vector<std::string>& arguments) {
     if (dataFolder_.empty()) {
@@ -220,8 +224,12 @@ std::string DesktopHost::getDeviceInfo() {
     return "Tumblekit-Desktop/0.1 (" + system + ")";
 }
 
-std::string DesktopHost::getCountryCode() { return locale_.country; }
-std::string DesktopHost::getLanguageCode() { return locale_.language; }
+std::string DesktopHost::getCountryCode() {
+    return locale_.country;
+}
+std::string DesktopHost::getLanguageCode() {
+    return locale_.language;
+}
 
 void DesktopHost::openInBrowser(const std::string& url) {
     bool web = url.starts_with("https://") || url.starts_with("http://");
@@ -254,7 +262,9 @@ void DesktopHost::addWebView(const std::string& url, float) {
     openInBrowser(url);
 }
 
-void DesktopHost::closeWebView() { logEvent("closeWebView", {}); }
+void DesktopHost::closeWebView() {
+    logEvent("closeWebView", {});
+}
 
 void DesktopHost::downloadImage(const std::string& url, const std::string& filePath) {
     enqueue([url, filePath] {
@@ -272,7 +282,8 @@ void DesktopHost::fbLogin() {
         Identity identity;
         if (outcome() == SocialOutcome::Cancel) {
             callBackCancelFbLogin();
-        } else if (outcome() == SocialOutcome::Failure || !Identity::parse(settings().facebookIdentity, identity)) {
+        } else if (outcome() == SocialOutcome::Failure ||
+                   !Identity::parse(settings().facebookIdentity, identity)) {
             callBackFailFbLogin("Facebook sign-in failed");
         } else {
             callBackSuccessFbLogin(identity.token, identity.id, identity.name);
@@ -280,15 +291,23 @@ void DesktopHost::fbLogin() {
     });
 }
 
-void DesktopHost::fbLogout() { logEvent("fbLogout", {}); }
+void DesktopHost::fbLogout() {
+    logEvent("fbLogout", {});
+}
 
 void DesktopHost::sendFbRequest(const std::string&, const std::string&, const std::string&) {
     logEvent("sendFbRequest", {});
     enqueue([] {
         switch (outcome()) {
-        case SocialOutcome::Success: callBackSuccessSendRequest(); break;
-        case SocialOutcome::Cancel: callBackCancelSendRequest(); break;
-        case SocialOutcome::Failure: callBackFailSendRequest("Facebook request failed"); break;
+        case SocialOutcome::Success:
+            callBackSuccessSendRequest();
+            break;
+        case SocialOutcome::Cancel:
+            callBackCancelSendRequest();
+            break;
+        case SocialOutcome::Failure:
+            callBackFailSendRequest("Facebook request failed");
+            break;
         }
     });
 }
@@ -339,9 +358,15 @@ void DesktopHost::gplusSendRequest(const std::string&, const std::string&, const
     logEvent("gplusSendRequest", {});
     enqueue([] {
         switch (outcome()) {
-        case SocialOutcome::Success: callBackSuccessGplusSendRequest(); break;
-        case SocialOutcome::Cancel: callBackCancelGplusSendRequest(); break;
-        case SocialOutcome::Failure: callBackFailGplusSendRequest("Google+ request failed"); break;
+        case SocialOutcome::Success:
+            callBackSuccessGplusSendRequest();
+            break;
+        case SocialOutcome::Cancel:
+            callBackCancelGplusSendRequest();
+            break;
+        case SocialOutcome::Failure:
+            callBackFailGplusSendRequest("Google+ request failed");
+            break;
         }
     });
 }
@@ -354,9 +379,15 @@ void DesktopHost::interactivePost(const std::string&, const std::string&, const 
     logEvent("interactivePost", {});
     enqueue([] {
         switch (outcome()) {
-        case SocialOutcome::Success: callBackSuccessPostInteractive(); break;
-        case SocialOutcome::Cancel: callBackCancelPostInteractive(); break;
-        case SocialOutcome::Failure: callBackfailPostInteractive("Google+ post failed"); break;
+        case SocialOutcome::Success:
+            callBackSuccessPostInteractive();
+            break;
+        case SocialOutcome::Cancel:
+            callBackCancelPostInteractive();
+            break;
+        case SocialOutcome::Failure:
+            callBackfailPostInteractive("Google+ post failed");
+            break;
         }
     });
 }
@@ -370,8 +401,8 @@ std::string DesktopHost::refreshedToken(const Identity& identity) {
     CJsonPtr request(cJSON_CreateObject(), cJSON_Delete);
     cJSON_AddStringToObject(request.get(), "gid", identity.id.c_str());
     cJSON_AddStringToObject(request.get(), "g_access_token", identity.token.c_str());
-    HttpResult result =
-        httpPost(settings().serverBaseUrl + kGooglePlusRefreshPath, printCompact(request.get()), limitsFromSettings());
+    HttpResult result = httpPost(settings().serverBaseUrl + kGooglePlusRefreshPath,
+                                 printCompact(request.get()), limitsFromSettings());
     Envelope answer = result.ok ? readEnvelope(result.body) : Envelope{};
     std::string token = answer.header == 0 ? detailText(answer.detail, "g_access_token") : std::string();
     if (token.empty()) {
@@ -402,7 +433,9 @@ void DesktopHost::refreshGooglePlusToken() {
     host::updateGooglePlusToken(token);
 }
 
-void DesktopHost::displayAchievement() { logEvent("displayAchievement", {}); }
+void DesktopHost::displayAchievement() {
+    logEvent("displayAchievement", {});
+}
 void DesktopHost::unlockAchievement(const std::string& achievementId) {
     logEvent("unlockAchievement", {achievementId});
 }
@@ -463,8 +496,12 @@ void DesktopHost::setBillingMessage(const std::string&, const std::string&, cons
     logEvent("setBillingMessage", {});
 }
 
-void DesktopHost::showBanner() { logEvent("showBanner", {}); }
-void DesktopHost::hideBanner() { logEvent("hideBanner", {}); }
+void DesktopHost::showBanner() {
+    logEvent("showBanner", {});
+}
+void DesktopHost::hideBanner() {
+    logEvent("hideBanner", {});
+}
 
 void DesktopHost::showInterstitial() {
     logEvent("showInterstitial", {});
@@ -489,8 +526,12 @@ void DesktopHost::showReward(const std::string&, const std::string& extra) {
 void DesktopHost::setPlusButtonVisible(bool visible) {
     logEvent("setPlusButtonVisible", {visible ? "true" : "false"});
 }
-void DesktopHost::openChat(const std::string&) { logEvent("openChat", {kMasked}); }
-void DesktopHost::sendView(const std::string& name) { logEvent("sendView", {name}); }
+void DesktopHost::openChat(const std::string&) {
+    logEvent("openChat", {kMasked});
+}
+void DesktopHost::sendView(const std::string& name) {
+    logEvent("sendView", {name});
+}
 void DesktopHost::sendEvent(const std::string& category, const std::string& action, const std::string& label,
                             std::optional<long long> value) {
     logEvent("sendEvent", {category, action, label, value ? std::to_string(*value) : "null"});
@@ -498,6 +539,8 @@ void DesktopHost::sendEvent(const std::string& category, const std::string& acti
 void DesktopHost::sendException(const std::string& description, std::optional<bool> fatal) {
     logEvent("sendException", {description, fatal ? (*fatal ? "true" : "false") : "null"});
 }
-void DesktopHost::setUserDimension(const std::string& dimension) { logEvent("setUserDimension", {dimension}); }
+void DesktopHost::setUserDimension(const std::string& dimension) {
+    logEvent("setUserDimension", {dimension});
+}
 
 } // namespace host::desktop

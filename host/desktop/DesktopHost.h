@@ -69,16 +69,19 @@ public:
                   const std::string& caption, const std::string& link) override;
     void gplusLogin() override;
     void gplusSignOut() override;
-    void gplusSendRequest(const std::string& to, const std::string& title, const std::string& message) override;
+    void gplusSendRequest(const std::string& to, const std::string& title,
+                          const std::string& message) override;
     void interactivePost(const std::string& text, const std::string& pageUrl) override;
-    void interactivePost(const std::string& text, const std::string& pageUrl, const std::string& recipientId) override;
+    void interactivePost(const std::string& text, const std::string& pageUrl,
+                         const std::string& recipientId) override;
     void updateGooglePlusToken() override;
     void displayAchievement() override;
     void unlockAchievement(const std::string& achievementId) override;
     void requestProduct(const std::vector<std::string>& productIds) override;
     void addPaymentProduct(const std::string& userId, const std::string& productId, float price,
                            const std::string& registrationUrl) override;
-    void setBillingMessage(const std::string& first, const std::string& second, const std::string& third) override;
+    void setBillingMessage(const std::string& first, const std::string& second,
+                           const std::string& third) override;
     void showBanner() override;
     void hideBanner() override;
     void showInterstitial() override;

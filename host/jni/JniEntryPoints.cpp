@@ -60,7 +60,9 @@ void installAppHooks() {
     host::setAppHooks(std::move(hooks));
 }
 
-engine::Vec2 point(jfloat x, jfloat y) { return engine::Vec2(x, y); }
+engine::Vec2 point(jfloat x, jfloat y) {
+    return engine::Vec2(x, y);
+}
 
 } // namespace
 
@@ -91,7 +93,9 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeRender)(JNIEnv*, jclass) {
     double now = engine::Clock::monotonicSeconds();
     double dt = lastFrameSeconds < 0 ? director->getAnimationInterval() : now - lastFrameSeconds;
     lastFrameSeconds = now;
-    director->mainLoop(static_cast<float>(dt < 0 ? 0 : dt > kLongestFrameSeconds ? kLongestFrameSeconds : dt));
+    director->mainLoop(static_cast<float>(dt < 0                      ? 0
+                                          : dt > kLongestFrameSeconds ? kLongestFrameSeconds
+                                                                      : dt));
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeOnPause)(JNIEnv*, jclass) {
     if (GameApplication* application = GameApplication::getInstance()) {
@@ -148,7 +152,9 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, notifyApplicationDidBecomeActive)(JNIEn
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, notifyPowerKeyLongPress)(JNIEnv*, jclass) {
     host::notifyPowerKeyLongPress();
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, resumeBackgroundMusic)(JNIEnv*, jclass) { host::resumeBackgroundMusic(); }
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, resumeBackgroundMusic)(JNIEnv*, jclass) {
+    host::resumeBackgroundMusic();
+}
 
 // Advertising and rewards.
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackInterstitialReceived)(JNIEnv*, jclass) {
@@ -160,7 +166,9 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackInterstitialFailed)(JNIEnv*, jc
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackInterstitialDismiss)(JNIEnv*, jclass) {
     host::callBackInterstitialDismiss();
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackMetapsAppFinish)(JNIEnv*, jclass) { host::callBackMetapsAppFinish(); }
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackMetapsAppFinish)(JNIEnv*, jclass) {
+    host::callBackMetapsAppFinish();
+}
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackErrorShowFullScreen)(JNIEnv*, jclass) {
     host::callBackErrorShowFullScreen();
 }
@@ -176,10 +184,13 @@ JNIEXPORT jstring JNICALL TK_JNI(Tumblekit, getMetapsAppId)(JNIEnv* env, jclass)
 JNIEXPORT jstring JNICALL TK_JNI(Tumblekit, getMetapsAppKey)(JNIEnv* env, jclass) {
     return toJava(env, host::getMetapsAppKey());
 }
-JNIEXPORT jint JNICALL TK_JNI(Tumblekit, getMetapsSdkMode)(JNIEnv*, jclass) { return host::getMetapsSdkMode(); }
+JNIEXPORT jint JNICALL TK_JNI(Tumblekit, getMetapsSdkMode)(JNIEnv*, jclass) {
+    return host::getMetapsSdkMode();
+}
 
 // Store billing.
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessRequestProducts)(JNIEnv* env, jclass, jstring products) {
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessRequestProducts)(JNIEnv* env, jclass,
+                                                                         jstring products) {
     host::callBackSuccessRequestProducts(fromJava(env, products));
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailRequestProducts)(JNIEnv*, jclass) {
@@ -191,7 +202,9 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessPayProduct)(JNIEnv*, jcl
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackMaintenancePayProduct)(JNIEnv*, jclass, jint code) {
     host::callBackMaintenancePayProduct(code);
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailPayProduct)(JNIEnv*, jclass) { host::callBackFailPayProduct(); }
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailPayProduct)(JNIEnv*, jclass) {
+    host::callBackFailPayProduct();
+}
 
 // Image download.
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackDownloadImage)(JNIEnv*, jclass, jboolean success) {
@@ -199,14 +212,16 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackDownloadImage)(JNIEnv*, jclass,
 }
 
 // Facebook.
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessFbLogin)(JNIEnv* env, jclass, jstring token, jstring id,
-                                                                  jstring name) {
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessFbLogin)(JNIEnv* env, jclass, jstring token,
+                                                                 jstring id, jstring name) {
     host::callBackSuccessFbLogin(fromJava(env, token), fromJava(env, id), fromJava(env, name));
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailFbLogin)(JNIEnv* env, jclass, jstring text) {
     host::callBackFailFbLogin(fromJava(env, text));
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelFbLogin)(JNIEnv*, jclass) { host::callBackCancelFbLogin(); }
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelFbLogin)(JNIEnv*, jclass) {
+    host::callBackCancelFbLogin();
+}
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessSendRequest)(JNIEnv*, jclass) {
     host::callBackSuccessSendRequest();
 }
@@ -216,14 +231,16 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailSendRequest)(JNIEnv* env, j
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelSendRequest)(JNIEnv*, jclass) {
     host::callBackCancelSendRequest();
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessPostWall)(JNIEnv*, jclass) { host::callBackSuccessPostWall(); }
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessPostWall)(JNIEnv*, jclass) {
+    host::callBackSuccessPostWall();
+}
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailPostWall)(JNIEnv* env, jclass, jstring text) {
     host::callBackFailPostWall(fromJava(env, text));
 }
 
 // Google+ sign-in and requests (on the activity).
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessGplusLogin)(JNIEnv* env, jclass, jstring token, jstring id,
-                                                                     jstring name) {
+JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessGplusLogin)(JNIEnv* env, jclass, jstring token,
+                                                                    jstring id, jstring name) {
     host::callBackSuccessGplusLogin(fromJava(env, token), fromJava(env, id), fromJava(env, name));
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailGplusLogin)(JNIEnv* env, jclass, jstring text) {
@@ -246,7 +263,8 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelGplusSendRequest)(JNIEnv*
 JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, callBackSuccessPostInteractive)(JNIEnv*, jclass) {
     host::callBackSuccessPostInteractive();
 }
-JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, callBackfailPostInteractive)(JNIEnv* env, jclass, jstring text) {
+JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, callBackfailPostInteractive)(JNIEnv* env, jclass,
+                                                                              jstring text) {
     host::callBackfailPostInteractive(fromJava(env, text));
 }
 JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, callBackCancelPostInteractive)(JNIEnv*, jclass) {
@@ -257,6 +275,8 @@ JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, updateGooglePlusToken)(JNIEnv* 
 }
 
 // The browser.
-JNIEXPORT void JNICALL TK_JNI(BrowserCoop, callBackBrowserAction)(JNIEnv*, jclass) { host::callBackBrowserAction(); }
+JNIEXPORT void JNICALL TK_JNI(BrowserCoop, callBackBrowserAction)(JNIEnv*, jclass) {
+    host::callBackBrowserAction();
+}
 
 } // extern "C"

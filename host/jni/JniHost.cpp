@@ -15,7 +15,9 @@ pthread_key_t attachedKey;
 pthread_once_t attachedOnce = PTHREAD_ONCE_INIT;
 
 // Detaches a thread the bridge attached, when the thread ends.
-void detachAtExit(void* vm) { static_cast<JavaVM*>(vm)->DetachCurrentThread(); }
+void detachAtExit(void* vm) {
+    static_cast<JavaVM*>(vm)->DetachCurrentThread();
+}
 
 jclass findClass(JNIEnv* env, const std::string& javaPackage, const char* name) {
     std::string path = javaPackage;
@@ -147,10 +149,18 @@ std::string JniHost::callString(const char* name) {
 void JniHost::postServer(const std::string& baseUrl, const std::string& path, const std::string& body) {
     callVoid(activity_, "postServer", {baseUrl, path, body});
 }
-std::string JniHost::getDeviceInfo() { return callString("getDeviceInfo"); }
-std::string JniHost::getCountryCode() { return callString("getCountryCode"); }
-std::string JniHost::getLanguageCode() { return callString("getLanguageCode"); }
-void JniHost::launchUrl(const std::string& url) { callVoid(activity_, "launchUrl", {url}); }
+std::string JniHost::getDeviceInfo() {
+    return callString("getDeviceInfo");
+}
+std::string JniHost::getCountryCode() {
+    return callString("getCountryCode");
+}
+std::string JniHost::getLanguageCode() {
+    return callString("getLanguageCode");
+}
+void JniHost::launchUrl(const std::string& url) {
+    callVoid(activity_, "launchUrl", {url});
+}
 
 void JniHost::addWebView(const std::string& url, float offset) {
     Call call(vm_, activity_, "addWebView", "(Ljava/lang/String;F)V");
@@ -160,12 +170,18 @@ void JniHost::addWebView(const std::string& url, float offset) {
     }
 }
 
-void JniHost::closeWebView() { callVoid(activity_, "closeWebView", {}); }
+void JniHost::closeWebView() {
+    callVoid(activity_, "closeWebView", {});
+}
 void JniHost::downloadImage(const std::string& url, const std::string& filePath) {
     callVoid(activity_, "downloadImage", {url, filePath});
 }
-void JniHost::fbLogin() { callVoid(activity_, "fbLogin", {}); }
-void JniHost::fbLogout() { callVoid(activity_, "fbLogout", {}); }
+void JniHost::fbLogin() {
+    callVoid(activity_, "fbLogin", {});
+}
+void JniHost::fbLogout() {
+    callVoid(activity_, "fbLogout", {});
+}
 void JniHost::sendFbRequest(const std::string& to, const std::string& title, const std::string& message) {
     callVoid(activity_, "sendFbRequest", {to, title, message});
 }
@@ -173,19 +189,28 @@ void JniHost::postWall(const std::string& name, const std::string& description, 
                        const std::string& caption, const std::string& link) {
     callVoid(activity_, "postWall", {name, description, pictureUrl, caption, link});
 }
-void JniHost::gplusLogin() { callVoid(activity_, "gplusLogin", {}); }
-void JniHost::gplusSignOut() { callVoid(activity_, "gplusSignOut", {}); }
+void JniHost::gplusLogin() {
+    callVoid(activity_, "gplusLogin", {});
+}
+void JniHost::gplusSignOut() {
+    callVoid(activity_, "gplusSignOut", {});
+}
 void JniHost::gplusSendRequest(const std::string& to, const std::string& title, const std::string& message) {
     callVoid(activity_, "gplusSendRequest", {to, title, message});
 }
 void JniHost::interactivePost(const std::string& text, const std::string& pageUrl) {
     callVoid(googlePlus_, "interactivePost", {text, pageUrl});
 }
-void JniHost::interactivePost(const std::string& text, const std::string& pageUrl, const std::string& recipientId) {
+void JniHost::interactivePost(const std::string& text, const std::string& pageUrl,
+                              const std::string& recipientId) {
     callVoid(googlePlus_, "interactivePost", {text, pageUrl, recipientId});
 }
-void JniHost::updateGooglePlusToken() { callVoid(googlePlus_, "updateGooglePlusToken", {}); }
-void JniHost::displayAchievement() { callVoid(googlePlus_, "displayAchievement", {}); }
+void JniHost::updateGooglePlusToken() {
+    callVoid(googlePlus_, "updateGooglePlusToken", {});
+}
+void JniHost::displayAchievement() {
+    callVoid(googlePlus_, "displayAchievement", {});
+}
 void JniHost::unlockAchievement(const std::string& achievementId) {
     callVoid(googlePlus_, "unlockAchievement", {achievementId});
 }
@@ -214,7 +239,8 @@ void JniHost::requestProduct(const std::vector<std::string>& productIds) {
 
 void JniHost::addPaymentProduct(const std::string& userId, const std::string& productId, float price,
                                 const std::string& registrationUrl) {
-    Call call(vm_, activity_, "addPaymentProduct", "(Ljava/lang/String;Ljava/lang/String;FLjava/lang/String;)V");
+    Call call(vm_, activity_, "addPaymentProduct",
+              "(Ljava/lang/String;Ljava/lang/String;FLjava/lang/String;)V");
     if (call) {
         call.env->CallStaticVoidMethod(activity_, call.method, call.text(userId), call.text(productId),
                                        static_cast<jfloat>(price), call.text(registrationUrl));
@@ -222,13 +248,22 @@ void JniHost::addPaymentProduct(const std::string& userId, const std::string& pr
     }
 }
 
-void JniHost::setBillingMessage(const std::string& first, const std::string& second, const std::string& third) {
+void JniHost::setBillingMessage(const std::string& first, const std::string& second,
+                                const std::string& third) {
     callVoid(activity_, "setBillingMessage", {first, second, third});
 }
-void JniHost::showBanner() { callVoid(activity_, "showBanner", {}); }
-void JniHost::hideBanner() { callVoid(activity_, "hideBanner", {}); }
-void JniHost::showInterstitial() { callVoid(activity_, "showInterstitial", {}); }
-void JniHost::showFinishScreen() { callVoid(activity_, "showFinishScreen", {}); }
+void JniHost::showBanner() {
+    callVoid(activity_, "showBanner", {});
+}
+void JniHost::hideBanner() {
+    callVoid(activity_, "hideBanner", {});
+}
+void JniHost::showInterstitial() {
+    callVoid(activity_, "showInterstitial", {});
+}
+void JniHost::showFinishScreen() {
+    callVoid(activity_, "showFinishScreen", {});
+}
 void JniHost::showReward(const std::string& userId, const std::string& extra) {
     callVoid(activity_, "showReward", {userId, extra});
 }
@@ -236,13 +271,18 @@ void JniHost::showReward(const std::string& userId, const std::string& extra) {
 void JniHost::setPlusButtonVisible(bool visible) {
     Call call(vm_, activity_, "setPlusButtonVisible", "(Z)V");
     if (call) {
-        call.env->CallStaticVoidMethod(activity_, call.method, static_cast<jboolean>(visible ? JNI_TRUE : JNI_FALSE));
+        call.env->CallStaticVoidMethod(activity_, call.method,
+                                       static_cast<jboolean>(visible ? JNI_TRUE : JNI_FALSE));
         clearException(call.env, "setPlusButtonVisible");
     }
 }
 
-void JniHost::openChat(const std::string& userId) { callVoid(activity_, "openChat", {userId}); }
-void JniHost::sendView(const std::string& name) { callVoid(activity_, "sendView", {name}); }
+void JniHost::openChat(const std::string& userId) {
+    callVoid(activity_, "openChat", {userId});
+}
+void JniHost::sendView(const std::string& name) {
+    callVoid(activity_, "sendView", {name});
+}
 
 void JniHost::sendEvent(const std::string& category, const std::string& action, const std::string& label,
                         std::optional<long long> value) {
@@ -260,8 +300,8 @@ void JniHost::sendEvent(const std::string& category, const std::string& action, 
         clearException(call.env, "Long.valueOf");
         call.locals.push_back(boxed);
     }
-    call.env->CallStaticVoidMethod(activity_, call.method, call.text(category), call.text(action), call.text(label),
-                                   boxed);
+    call.env->CallStaticVoidMethod(activity_, call.method, call.text(category), call.text(action),
+                                   call.text(label), boxed);
     clearException(call.env, "sendEvent");
 }
 
@@ -283,6 +323,8 @@ void JniHost::sendException(const std::string& description, std::optional<bool> 
     clearException(call.env, "sendException");
 }
 
-void JniHost::setUserDimension(const std::string& dimension) { callVoid(activity_, "setUserDimension", {dimension}); }
+void JniHost::setUserDimension(const std::string& dimension) {
+    callVoid(activity_, "setUserDimension", {dimension});
+}
 
 } // namespace host::jni

@@ -13,7 +13,9 @@ std::string text(float value) {
     return out.str();
 }
 
-std::string text(bool value) { return value ? "true" : "false"; }
+std::string text(bool value) {
+    return value ? "true" : "false";
+}
 
 } // namespace
 
@@ -102,51 +104,91 @@ std::string FakeHost::getCountryCode() {
 std::string FakeHost::getLanguageCode() {
     return record("getLanguageCode", {}) ? answerOf("getLanguageCode") : std::string();
 }
-void FakeHost::launchUrl(const std::string& url) { record("launchUrl", {url}); }
-void FakeHost::addWebView(const std::string& url, float offset) { record("addWebView", {url, text(offset)}); }
-void FakeHost::closeWebView() { record("closeWebView", {}); }
+void FakeHost::launchUrl(const std::string& url) {
+    record("launchUrl", {url});
+}
+void FakeHost::addWebView(const std::string& url, float offset) {
+    record("addWebView", {url, text(offset)});
+}
+void FakeHost::closeWebView() {
+    record("closeWebView", {});
+}
 void FakeHost::downloadImage(const std::string& url, const std::string& filePath) {
     record("downloadImage", {url, filePath});
 }
-void FakeHost::fbLogin() { record("fbLogin", {}); }
-void FakeHost::fbLogout() { record("fbLogout", {}); }
+void FakeHost::fbLogin() {
+    record("fbLogin", {});
+}
+void FakeHost::fbLogout() {
+    record("fbLogout", {});
+}
 void FakeHost::sendFbRequest(const std::string& to, const std::string& title, const std::string& message) {
     record("sendFbRequest", {to, title, message});
 }
-void FakeHost::postWall(const std::string& name, const std::string& description, const std::string& pictureUrl,
-                        const std::string& caption, const std::string& link) {
+void FakeHost::postWall(const std::string& name, const std::string& description,
+                        const std::string& pictureUrl, const std::string& caption, const std::string& link) {
     record("postWall", {name, description, pictureUrl, caption, link});
 }
-void FakeHost::gplusLogin() { record("gplusLogin", {}); }
-void FakeHost::gplusSignOut() { record("gplusSignOut", {}); }
+void FakeHost::gplusLogin() {
+    record("gplusLogin", {});
+}
+void FakeHost::gplusSignOut() {
+    record("gplusSignOut", {});
+}
 void FakeHost::gplusSendRequest(const std::string& to, const std::string& title, const std::string& message) {
     record("gplusSendRequest", {to, title, message});
 }
 void FakeHost::interactivePost(const std::string& text, const std::string& pageUrl) {
     record("interactivePost", {text, pageUrl});
 }
-void FakeHost::interactivePost(const std::string& text, const std::string& pageUrl, const std::string& recipientId) {
+void FakeHost::interactivePost(const std::string& text, const std::string& pageUrl,
+                               const std::string& recipientId) {
     record("interactivePost", {text, pageUrl, recipientId});
 }
-void FakeHost::updateGooglePlusToken() { record("updateGooglePlusToken", {}); }
-void FakeHost::displayAchievement() { record("displayAchievement", {}); }
-void FakeHost::unlockAchievement(const std::string& achievementId) { record("unlockAchievement", {achievementId}); }
-void FakeHost::requestProduct(const std::vector<std::string>& productIds) { record("requestProduct", productIds); }
+void FakeHost::updateGooglePlusToken() {
+    record("updateGooglePlusToken", {});
+}
+void FakeHost::displayAchievement() {
+    record("displayAchievement", {});
+}
+void FakeHost::unlockAchievement(const std::string& achievementId) {
+    record("unlockAchievement", {achievementId});
+}
+void FakeHost::requestProduct(const std::vector<std::string>& productIds) {
+    record("requestProduct", productIds);
+}
 void FakeHost::addPaymentProduct(const std::string& userId, const std::string& productId, float price,
                                  const std::string& registrationUrl) {
     record("addPaymentProduct", {userId, productId, text(price), registrationUrl});
 }
-void FakeHost::setBillingMessage(const std::string& first, const std::string& second, const std::string& third) {
+void FakeHost::setBillingMessage(const std::string& first, const std::string& second,
+                                 const std::string& third) {
     record("setBillingMessage", {first, second, third});
 }
-void FakeHost::showBanner() { record("showBanner", {}); }
-void FakeHost::hideBanner() { record("hideBanner", {}); }
-void FakeHost::showInterstitial() { record("showInterstitial", {}); }
-void FakeHost::showFinishScreen() { record("showFinishScreen", {}); }
-void FakeHost::showReward(const std::string& userId, const std::string& extra) { record("showReward", {userId, extra}); }
-void FakeHost::setPlusButtonVisible(bool visible) { record("setPlusButtonVisible", {text(visible)}); }
-void FakeHost::openChat(const std::string& userId) { record("openChat", {userId}); }
-void FakeHost::sendView(const std::string& name) { record("sendView", {name}); }
+void FakeHost::showBanner() {
+    record("showBanner", {});
+}
+void FakeHost::hideBanner() {
+    record("hideBanner", {});
+}
+void FakeHost::showInterstitial() {
+    record("showInterstitial", {});
+}
+void FakeHost::showFinishScreen() {
+    record("showFinishScreen", {});
+}
+void FakeHost::showReward(const std::string& userId, const std::string& extra) {
+    record("showReward", {userId, extra});
+}
+void FakeHost::setPlusButtonVisible(bool visible) {
+    record("setPlusButtonVisible", {text(visible)});
+}
+void FakeHost::openChat(const std::string& userId) {
+    record("openChat", {userId});
+}
+void FakeHost::sendView(const std::string& name) {
+    record("sendView", {name});
+}
 void FakeHost::sendEvent(const std::string& category, const std::string& action, const std::string& label,
                          std::optional<long long> value) {
     record("sendEvent", {category, action, label, value ? std::to_string(*value) : std::string("null")});
@@ -154,6 +196,8 @@ void FakeHost::sendEvent(const std::string& category, const std::string& action,
 void FakeHost::sendException(const std::string& description, std::optional<bool> fatal) {
     record("sendException", {description, fatal ? text(*fatal) : std::string("null")});
 }
-void FakeHost::setUserDimension(const std::string& dimension) { record("setUserDimension", {dimension}); }
+void FakeHost::setUserDimension(const std::string& dimension) {
+    record("setUserDimension", {dimension});
+}
 
 } // namespace host::testing

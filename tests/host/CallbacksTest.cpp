@@ -1,8 +1,8 @@
+#include "host/Callbacks.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/Scheduler.h"
-#include "host/Callbacks.h"
 #include "host/HostBridge.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,9 @@ public:
     void finishScreenFailed() override { note("finishFailed"); }
 };
 
-void runFrame() { engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); }
+void runFrame() {
+    engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+}
 
 struct Case {
     const char* name;
@@ -89,8 +91,8 @@ const Case kCases[] = {
      [] { host::callBackSuccessRequestProducts("p1,p2"); }, "products p1,p2"},
     {"pay maintenance", [](Recorder* r) { host::pendingPurchase().hold(r); },
      [] { host::callBackMaintenancePayProduct(-2000); }, "payMaintenance -2000"},
-    {"download", [](Recorder* r) { host::pendingDownload().hold(r); }, [] { host::callBackDownloadImage(false); },
-     "downloadFailed"},
+    {"download", [](Recorder* r) { host::pendingDownload().hold(r); },
+     [] { host::callBackDownloadImage(false); }, "downloadFailed"},
     {"finish screen", [](Recorder* r) { host::pendingFinishScreen().hold(r); },
      [] { host::callBackErrorShowFullScreen(); }, "finishFailed"},
 };
@@ -131,7 +133,8 @@ TEST(Callbacks, InterstitialAndRewardAnswersAreBroadcastInOrder) {
     for (const char* name : {host::kInterstitialDidReceiveAd, host::kDidFailToReceiveAdWithError,
                              host::kInterstitialWillDismissScreen, host::kInterstitialDidDismissScreen,
                              host::kNoticeShownReward}) {
-        center->addObserver(observer.get(), [&seen, name](engine::Ref*) { seen.push_back(name); }, name);
+        center->addObserver(
+            observer.get(), [&seen, name](engine::Ref*) { seen.push_back(name); }, name);
     }
     std::thread hostThread([] {
         host::callBackInterstitialReceived();
@@ -187,13 +190,15 @@ TEST(Callbacks, AdvertisingConfigurationHasTheShapeTheHostExpects) {
     }
     std::string key = host::getMetapsAppKey();
     ASSERT_EQ(key.size(), 15u);
-    EXPECT_TRUE(std::all_of(key.begin(), key.end(), [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'z'); }));
+    EXPECT_TRUE(
+        std::all_of(key.begin(), key.end(), [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'z'); }));
     EXPECT_EQ(host::getMetapsSdkMode(), 0);
 }
 
 TEST(HostBridge, MissingMethodsAreLoggedAndSkipped) {
     std::vector<std::string> lines;
-    auto previous = engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    auto previous =
+        engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
     host::setHost(nullptr);
     host::HostBridge& bridge = host::bridge();
     bridge.sendView("Title");

@@ -1,8 +1,8 @@
+#include "host/desktop/DesktopHost.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
 #include "host/Callbacks.h"
 #include "host/Settings.h"
-#include "host/desktop/DesktopHost.h"
 #include "host/desktop/HttpTransport.h"
 
 #include <cjson/cJSON.h>
@@ -19,9 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using host::desktop::DesktopHost;
 
-void runFrame() { engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); }
+void runFrame() {
+    engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+}
 
-class Social : public engine::Ref, public host::FacebookReceiver, public host::GooglePlusReceiver,
+class Social : public engine::Ref,
+               public host::FacebookReceiver,
+               public host::GooglePlusReceiver,
                public host::DownloadReceiver {
 public:
     std::vector<std::string> outcomes;
@@ -45,8 +49,9 @@ public:
 class DesktopHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("tk-desktop-" + std::to_string(getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            fs::temp_directory_path() / ("tk-desktop-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
         host::Settings settings = host::Settings::defaults();
         settings.browser = host::BrowserMode::Print;
@@ -84,9 +89,11 @@ TEST(DesktopLocale, LanguageAndCountryComeFromTheLocale) {
         const char* language;
         const char* country;
     } kCases[] = {
-        {"ja_JP.UTF-8", "ja", "JP"}, {"ko_KR.UTF-8", "ko", "KR"}, {"zh_TW.UTF-8", "zh", "TW"},
-        {"en_GB", "en", "GB"},       {"ja", "ja", "JP"},          {"C", "en", "US"},
-        {"POSIX", "en", "US"},       {"", "en", "US"},            {"de_DE@euro", "de", "DE"},
+        {"ja_JP.UTF-8", "ja", "JP"}, {"ko_KR.UTF-8", "ko", "KR"},
+        {"zh_TW.UTF-8", "zh", "TW"}, {"en_GB", "en", "GB"},
+        {"ja", "ja", "JP"},          {"C", "en", "US"},
+        {"POSIX", "en", "US"},       {"", "en", "US"},
+        {"de_DE@euro", "de", "DE"},
     };
     for (const Case& c : kCases) {
         auto locale = host::desktop::Locale::parse(c.text);
@@ -106,12 +113,18 @@ TEST(DesktopTransport, OnlyHttpsOrLoopbackHttpIsFetched) {
         const char* url;
         bool allowed;
     } kCases[] = {
-        {"https://game.example/api/", true},       {"http://127.0.0.1:8642/", true},
-        {"http://127.9.9.9/", true},               {"http://localhost:1/", true},
-        {"http://[::1]:8642/", true},              {"http://game.example/", false},
-        {"http://127.0.0.1.evil.example/", false}, {"http://localhost.evil.example/", false},
-        {"http://10.0.0.1/", false},               {"ftp://127.0.0.1/", false},
-        {"file:///etc/passwd", false},             {"not a url", false},
+        {"https://game.example/api/", true},
+        {"http://127.0.0.1:8642/", true},
+        {"http://127.9.9.9/", true},
+        {"http://localhost:1/", true},
+        {"http://[::1]:8642/", true},
+        {"http://game.example/", false},
+        {"http://127.0.0.1.evil.example/", false},
+        {"http://localhost.evil.example/", false},
+        {"http://10.0.0.1/", false},
+        {"ftp://127.0.0.1/", false},
+        {"file:///etc/passwd", false},
+        {"not a url", false},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(host::desktop::checkAddress(c.url).empty(), c.allowed) << c.url;
@@ -124,10 +137,11 @@ TEST_F(DesktopHostTest, SignInAndSocialCallsAnswerAsTheSettingsChoose) {
         std::vector<std::string> expected;
     } kCases[] = {
         {host::SocialOutcome::Success,
-         {"login fb-dev-token-aiko 100001 Aiko Tanaka", "request", "wall", "login gp-dev-token-grace 200001 Grace Lee",
-          "post", "request"}},
+         {"login fb-dev-token-aiko 100001 Aiko Tanaka", "request", "wall",
+          "login gp-dev-token-grace 200001 Grace Lee", "post", "request"}},
         {host::SocialOutcome::Cancel,
-         {"loginCancelled", "requestCancelled", "wallFailed", "loginCancelled", "postCancelled", "requestCancelled"}},
+         {"loginCancelled", "requestCancelled", "wallFailed", "loginCancelled", "postCancelled",
+          "requestCancelled"}},
         {host::SocialOutcome::Failure,
          {"loginFailed", "requestFailed", "wallFailed", "loginFailed", "postFailed", "requestFailed"}},
     };
@@ -179,8 +193,8 @@ TEST_F(DesktopHostTest, EventsAreJsonLinesWithThePlayersIdsMasked) {
         EXPECT_EQ(line.find("1234567"), std::string::npos) << line;
         EXPECT_EQ(line.find("7654321"), std::string::npos) << line;
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"sendView", "sendEvent", "sendEvent", "sendException", "showReward",
-                                               "openChat", "addPaymentProduct"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"sendView", "sendEvent", "sendEvent", "sendException",
+                                               "showReward", "openChat", "addPaymentProduct"}));
     EXPECT_NE(lines[1].find(R"(["login","tap","btnGuestLogin","null"])"), std::string::npos) << lines[1];
 }
 
@@ -199,7 +213,8 @@ TEST_F(DesktopHostTest, ImageDownloadWritesTheFileOrLeavesNothingBehind) {
     struct Case {
         std::string url;
         const char* expected;
-    } kCases[] = {{base + "pic.png", "downloaded"}, {base + "missing.png", "downloadFailed"},
+    } kCases[] = {{base + "pic.png", "downloaded"},
+                  {base + "missing.png", "downloadFailed"},
                   {"http://198.51.100.7/pic.png", "downloadFailed"}};
     for (const Case& c : kCases) {
         fs::path file = folder_ / "PhotoThumb-100001";

@@ -1,7 +1,7 @@
+#include "host/testing/FakeHost.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
 #include "host/Callbacks.h"
-#include "host/testing/FakeHost.h"
 
 #include <gtest/gtest.h>
 

@@ -36,9 +36,15 @@ TEST(Settings, BadValuesAreRefusedAndChangeNothing) {
         const char* name;
         const char* value;
     } kCases[] = {
-        {"server-url", "ftp://x/"},          {"server-url", "127.0.0.1"},         {"separator-alphabet", "abcdefghij0"},
-        {"separator-alphabet", "aacdefghij"}, {"separator-alphabet", "ABCDEFGHIJ"}, {"java-package", "com/evil;"},
-        {"request-timeout-ms", "0"},          {"request-timeout-ms", "12s"},        {"social-outcome", "maybe"},
+        {"server-url", "ftp://x/"},
+        {"server-url", "127.0.0.1"},
+        {"separator-alphabet", "abcdefghij0"},
+        {"separator-alphabet", "aacdefghij"},
+        {"separator-alphabet", "ABCDEFGHIJ"},
+        {"java-package", "com/evil;"},
+        {"request-timeout-ms", "0"},
+        {"request-timeout-ms", "12s"},
+        {"social-outcome", "maybe"},
         {"no-such-setting", "1"},
     };
     for (const Case& c : kCases) {

@@ -72,9 +72,10 @@ TEST(Canary, CredentialsNeverReachALogAnEventAnErrorReportOrAFile) {
         } else if (path == "game4/result/") {
             res.set_content("<html>Internal error</html>", "text/html");
         } else if (path == "social4/gplus_refresh/") {
-            res.set_content(std::string(R"([{"key":"header","value":0},{"key":"detail","value":{"g_access_token":")") +
-                                kGoogleToken + R"("}}])",
-                            "application/json");
+            res.set_content(
+                std::string(R"([{"key":"header","value":0},{"key":"detail","value":{"g_access_token":")") +
+                    kGoogleToken + R"("}}])",
+                "application/json");
         } else if (path == "vs4/situationList/" && expiredAnswers-- > 0) {
             res.set_content(R"([{"key":"header","value":-8000}])", "application/json");
         } else {
@@ -97,7 +98,7 @@ TEST(Canary, CredentialsNeverReachALogAnEventAnErrorReportOrAFile) {
     // Facebook.
     auto signIn = engine::makeRef<SignIn>();
     FBSupport::FBWrapper::sharedInstance()->fbLogin(signIn.get(), &SignIn::succeeded, &SignIn::failed,
-                                                     &SignIn::cancelled);
+                                                    &SignIn::cancelled);
     host->drain();
     stage.step();
     ASSERT_EQ(signIn->result, "success");
@@ -115,14 +116,15 @@ TEST(Canary, CredentialsNeverReachALogAnEventAnErrorReportOrAFile) {
 
     // Google+, with a token that expires once.
     signIn = engine::makeRef<SignIn>();
-    GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &SignIn::succeeded, &SignIn::failed,
-                                                              &SignIn::cancelled);
+    GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &SignIn::succeeded,
+                                                             &SignIn::failed, &SignIn::cancelled);
     host->drain();
     stage.step();
     ASSERT_EQ(signIn->result, "success");
     UserDefaultUtil::writeGooglePlus(user->getGplusUserId());
     EXPECT_EQ(integration::send(*host, "vs4/situationList/")->calls, std::vector<std::string>{"success"});
-    NetworkManager::sendError("vs4/result/", -1, std::string("lost for gid ") + kGoogleId + " " + kGoogleToken);
+    NetworkManager::sendError("vs4/result/", -1,
+                              std::string("lost for gid ") + kGoogleId + " " + kGoogleToken);
     integration::send(*host, "user4/get_pearl");
     engine::UserDefault::getInstance()->flush();
 

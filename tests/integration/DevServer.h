@@ -21,11 +21,12 @@ namespace integration {
 class DevServer {
 public:
     explicit DevServer(std::vector<std::string> options = {}) {
-        folder_ = std::filesystem::temp_directory_path() / ("tk-devserver-" + std::to_string(getpid()) + "-" +
-                                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tk-devserver-" + std::to_string(getpid()) + "-" +
+                                                      std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(folder_);
-        std::vector<std::string> arguments = {TK_DEV_SERVER_PROGRAM, "serve", "--port", "0", "--data-dir",
-                                              folder_.string(), "--seed"};
+        std::vector<std::string> arguments = {TK_DEV_SERVER_PROGRAM, "serve",          "--port", "0",
+                                              "--data-dir",          folder_.string(), "--seed"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) {

@@ -55,8 +55,8 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    integration::DevServer server_{{"--fixed-time", std::to_string(std::time(nullptr)), "--gplus-token-lifetime",
-                                    "600"}};
+    integration::DevServer server_{
+        {"--fixed-time", std::to_string(std::time(nullptr)), "--gplus-token-lifetime", "600"}};
     std::filesystem::path folder_;
     std::shared_ptr<host::desktop::DesktopHost> host_;
 };
@@ -72,8 +72,8 @@ TEST_F(DevServerSession, GuestLoginSucceeds) {
 
 TEST_F(DevServerSession, ExpiredGooglePlusTokenIsRenewedAndTheRequestSucceeds) {
     auto signIn = engine::makeRef<SignIn>();
-    GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &SignIn::succeeded, &SignIn::failed,
-                                                              &SignIn::cancelled);
+    GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &SignIn::succeeded,
+                                                             &SignIn::failed, &SignIn::cancelled);
     host_->drain();
     integration::runFrame();
     ASSERT_EQ(signIn->result, "success");

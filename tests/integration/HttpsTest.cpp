@@ -51,7 +51,8 @@ public:
     Certificates() : folder_(fs::temp_directory_path() / ("tk-https-" + std::to_string(getpid()))) {
         fs::create_directories(folder_);
         ok_ = makeSelfSigned("ca", "/CN=Tumblekit Test CA", "") && makeSigned("good", "IP:127.0.0.1", "2") &&
-              makeSigned("wronghost", "DNS:wrong.example", "2") && makeSigned("expired", "IP:127.0.0.1", "-1") &&
+              makeSigned("wronghost", "DNS:wrong.example", "2") &&
+              makeSigned("expired", "IP:127.0.0.1", "-1") &&
               makeSelfSigned("selfsigned", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1");
     }
     ~Certificates() { fs::remove_all(folder_); }
@@ -61,9 +62,22 @@ public:
 
 private:
     bool makeSelfSigned(const std::string& name, const std::string& subject, const std::string& extension) {
-        std::vector<std::string> command = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                            "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", path(name + ".key"),
-                                            "-out", path(name + ".pem"), "-days", "2", "-subj", subject};
+        std::vector<std::string> command = {"openssl",
+                                            "req",
+                                            "-x509",
+                                            "-newkey",
+                                            "ec",
+                                            "-pkeyopt",
+                                            "ec_paramgen_curve:prime256v1",
+                                            "-nodes",
+                                            "-keyout",
+                                            path(name + ".key"),
+                                            "-out",
+                                            path(name + ".pem"),
+                                            "-days",
+                                            "2",
+                                            "-subj",
+                                            subject};
         if (!extension.empty()) {
             command.insert(command.end(), {"-addext", extension});
         }
@@ -78,8 +92,8 @@ private:
         return run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                     "-keyout", path(name + ".key"), "-out", path(name + ".csr"), "-subj", "/CN=" + name}) &&
                run({"openssl", "x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.pem"), "-CAkey",
-                    path("ca.key"), "-set_serial", std::to_string(serial_++), "-days", days, "-extfile", extensions,
-                    "-out", path(name + ".pem")});
+                    path("ca.key"), "-set_serial", std::to_string(serial_++), "-days", days, "-extfile",
+                    extensions, "-out", path(name + ".pem")});
     }
 
     fs::path folder_;

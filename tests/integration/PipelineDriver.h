@@ -29,11 +29,14 @@ public:
     void failed() { calls.push_back("failure"); }
 };
 
-inline void runFrame() { engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); }
+inline void runFrame() {
+    engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+}
 
 // Sends one request and steps frames until a handler ran (or the queue fell idle).
-inline engine::RefPtr<Outcome> send(host::desktop::DesktopHost& host, const std::string& path,
-                                    engine::RefPtr<engine::Dictionary> parameters = engine::Dictionary::create()) {
+inline engine::RefPtr<Outcome>
+send(host::desktop::DesktopHost& host, const std::string& path,
+     engine::RefPtr<engine::Dictionary> parameters = engine::Dictionary::create()) {
     auto outcome = engine::makeRef<Outcome>();
     auto request = NetworkManager::create();
     request->setTarget(outcome.get(), &Outcome::succeeded, &Outcome::failed);

@@ -75,13 +75,14 @@ public:
             });
         });
         server_.Post("/cut/", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(1000, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    sink.write(kGoodAnswer, 20);
-                    return true;
-                }
-                return false; // the connection closes with the body unfinished
-            });
+            res.set_content_provider(1000, "application/json",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) {
+                                             sink.write(kGoodAnswer, 20);
+                                             return true;
+                                         }
+                                         return false; // the connection closes with the body unfinished
+                                     });
         });
         server_.Post("/redirect/", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("http://198.51.100.7/user4/login/", 302);

@@ -12,7 +12,9 @@ using engine::String;
 
 namespace {
 
-JsonConverter& converter() { return *JsonConverter::sharedConverter(); }
+JsonConverter& converter() {
+    return *JsonConverter::sharedConverter();
+}
 
 } // namespace
 
@@ -48,8 +50,8 @@ TEST(JsonConverter, LaterDuplicateKeyReplacesEarlierInItsPlace) {
 
 TEST(JsonConverter, ArrayFromRefusesWhatIsNotOneJsonArray) {
     const char* kTexts[] = {
-        "",        "   ",          "{}",         "\"text\"",    "12",        "[1, 2",          "[1] [2]",
-        "[1] x",   "<html></html>", "\x01\x02\xff", "[\"a\" \"b\"]", "[1,]",      "[tru]",          "[\"\\u12\"]",
+        "",      "   ",           "{}",           "\"text\"",      "12",   "[1, 2", "[1] [2]",
+        "[1] x", "<html></html>", "\x01\x02\xff", "[\"a\" \"b\"]", "[1,]", "[tru]", "[\"\\u12\"]",
     };
     for (const char* text : kTexts) {
         EXPECT_FALSE(converter().arrayFrom(text)) << text;
@@ -68,8 +70,8 @@ TEST(JsonConverter, NumbersBeyondThirtyTwoBitsSaturate) {
         const char* text;
         int expected;
     } kCases[] = {
-        {"[2147483647]", INT_MAX}, {"[2147483648]", INT_MAX},  {"[1e300]", INT_MAX},  {"[1e999]", INT_MAX},
-        {"[-2147483649]", INT_MIN}, {"[-1e999]", INT_MIN},    {"[-8000.7]", -8000},  {"[0.9]", 0},
+        {"[2147483647]", INT_MAX},  {"[2147483648]", INT_MAX}, {"[1e300]", INT_MAX}, {"[1e999]", INT_MAX},
+        {"[-2147483649]", INT_MIN}, {"[-1e999]", INT_MIN},     {"[-8000.7]", -8000}, {"[0.9]", 0},
     };
     for (const Case& c : kCases) {
         auto array = converter().arrayFrom(c.text);
@@ -111,8 +113,8 @@ TEST(JsonExt, ReadingsOfDetailValues) {
         float real;
         bool flag;
     } kCases[] = {
-        {"12abc", 12, 12.0f, true}, {"false", 0, 0.0f, false}, {"1", 1, 1.0f, true},   {"0", 0, 0.0f, false},
-        {"", 0, 0.0f, false},       {"-3.5", -3, -3.5f, true}, {" 7", 7, 7.0f, true},  {"abc", 0, 0.0f, true},
+        {"12abc", 12, 12.0f, true}, {"false", 0, 0.0f, false}, {"1", 1, 1.0f, true},  {"0", 0, 0.0f, false},
+        {"", 0, 0.0f, false},       {"-3.5", -3, -3.5f, true}, {" 7", 7, 7.0f, true}, {"abc", 0, 0.0f, true},
     };
     for (const Case& c : kCases) {
         auto value = String::create(c.text);

@@ -1,18 +1,18 @@
+#include "net/NetworkManager.h"
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/Routes.h"
 #include "app/kit/SingleButtonDialogScene.h"
 #include "engine/runtime/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Stage.h"
-#include "engine/ui/MenuItem.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
 #include "host/Callbacks.h"
 #include "host/Settings.h"
 #include "host/testing/FakeHost.h"
 #include "model/UserModel.h"
 #include "net/JsonConverter.h"
 #include "net/NetworkCache.h"
-#include "net/NetworkManager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@ constexpr const char* kExpired = R"([{"key":"header","value":-8000}])";
 class Screen : public engine::Ref {
 public:
     std::vector<std::string> calls;
-    void success(TransferDataModel* model) { calls.push_back("success " + std::to_string(model->getHeader())); }
+    void success(TransferDataModel* model) {
+        calls.push_back("success " + std::to_string(model->getHeader()));
+    }
     void failure() { calls.push_back("failure"); }
 };
 
@@ -51,7 +53,8 @@ protected:
         Routes::resetForTesting();
     }
 
-    engine::RefPtr<NetworkManager> send(const std::string& path, engine::RefPtr<engine::Dictionary> parameters = {}) {
+    engine::RefPtr<NetworkManager> send(const std::string& path,
+                                        engine::RefPtr<engine::Dictionary> parameters = {}) {
         auto request = NetworkManager::create();
         request->setTarget(screen_.get(), &Screen::success, &Screen::failure);
         request->asyncConnection(path, parameters.get());
@@ -65,7 +68,8 @@ protected:
         return paths;
     }
     engine::RefPtr<engine::Dictionary> postedBody(std::size_t index) const {
-        return JsonConverter::sharedConverter()->dictionaryFrom(host_->callsOf("postServer").at(index).arguments[2]);
+        return JsonConverter::sharedConverter()->dictionaryFrom(
+            host_->callsOf("postServer").at(index).arguments[2]);
     }
     void answer(const std::string& body) {
         host::callBackSuccessConnection(body);
@@ -108,13 +112,32 @@ TEST_F(NetworkManagerTest, BodyCarriesTheCommonParametersAndTheRequestsOwnOverri
         std::map<std::string, std::string> expected;
     };
     const Case kCases[] = {
-        {"guest", 0, false,
-         {{"sns", "0"}, {"uid", "42"}, {"fid", "-1"}, {"access_token", "-1"}, {"gid", "-1"}, {"g_access_token", "-1"}}},
-        {"facebook", 1, true,
-         {{"sns", "1"}, {"uid", "0042x"}, {"fid", "100001"}, {"access_token", "fb-token"}, {"gid", "-1"},
+        {"guest",
+         0,
+         false,
+         {{"sns", "0"},
+          {"uid", "42"},
+          {"fid", "-1"},
+          {"access_token", "-1"},
+          {"gid", "-1"},
           {"g_access_token", "-1"}}},
-        {"google+", 2, false,
-         {{"sns", "2"}, {"fid", "-1"}, {"access_token", "-1"}, {"gid", "200001"}, {"g_access_token", "gp-token"}}},
+        {"facebook",
+         1,
+         true,
+         {{"sns", "1"},
+          {"uid", "0042x"},
+          {"fid", "100001"},
+          {"access_token", "fb-token"},
+          {"gid", "-1"},
+          {"g_access_token", "-1"}}},
+        {"google+",
+         2,
+         false,
+         {{"sns", "2"},
+          {"fid", "-1"},
+          {"access_token", "-1"},
+          {"gid", "200001"},
+          {"g_access_token", "gp-token"}}},
     };
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         const Case& c = kCases[i];

@@ -1,5 +1,5 @@
-#include "net/JsonConverter.h"
 #include "net/TransferDataModel.h"
+#include "net/JsonConverter.h"
 #include "net/JsonExt.h"
 
 #include <gtest/gtest.h>

@@ -20,16 +20,17 @@ TEST(JniText, MalformedTextBecomesReplacementCharacters) {
         std::string utf8;
         std::u16string utf16;
     } kCases[] = {
-        {"\xff", u"\xfffd"},                        // never a UTF-8 byte
-        {"a\xc3", u"a\xfffd"},                      // cut short at the end
-        {"\xc3(", u"\xfffd("},                      // continuation missing
-        {"\xc0\xaf", u"\xfffd\xfffd"},              // overlong slash
-        {"\xed\xa0\x80", u"\xfffd\xfffd\xfffd"},    // a surrogate written as UTF-8
+        {"\xff", u"\xfffd"},                               // never a UTF-8 byte
+        {"a\xc3", u"a\xfffd"},                             // cut short at the end
+        {"\xc3(", u"\xfffd("},                             // continuation missing
+        {"\xc0\xaf", u"\xfffd\xfffd"},                     // overlong slash
+        {"\xed\xa0\x80", u"\xfffd\xfffd\xfffd"},           // a surrogate written as UTF-8
         {"\xf4\x90\x80\x80", u"\xfffd\xfffd\xfffd\xfffd"}, // beyond U+10FFFF
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16);
     }
     const char16_t kLoneSurrogates[] = {u'a', 0xd800, u'b', 0xdc00};
-    EXPECT_EQ(utf16ToUtf8(kLoneSurrogates, 4), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(utf16ToUtf8(kLoneSurrogates, 4), "a\xef\xbf\xbd"
+                                               "b\xef\xbf\xbd");
 }

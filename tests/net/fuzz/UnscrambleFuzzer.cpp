@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : key) {
         digits += static_cast<char>('0' + static_cast<unsigned char>(c) % 10);
     }
-    std::string back = EncryptionString::unscramble(EncryptionString::scramble(digits, digits, alphabet), digits, alphabet);
+    std::string back =
+        EncryptionString::unscramble(EncryptionString::scramble(digits, digits, alphabet), digits, alphabet);
     if (back != digits) {
         __builtin_trap();
     }
