@@ -712,8 +712,10 @@ void drawIcon(Canvas& canvas, const std::string& stem, const std::string& langua
     canvas.fillCircle(cx, cy, s * 0.39f, color);
     canvas.fillCircle(cx - s * 0.12f, cy - s * 0.14f, s * 0.1f, {1, 1, 1, 0.4f});
     std::string label = labelFromName(stem + ".png");
-    std::string initials;
-    for (std::size_t i = 0; i < label.size() && initials.size() < 3; ++i) {
+    // A short single word ("VS") is shown whole, a longer name by its initials.
+    bool whole = label.size() <= 3 && label.find(' ') == std::string::npos;
+    std::string initials = whole ? label : "";
+    for (std::size_t i = 0; !whole && i < label.size() && initials.size() < 3; ++i) {
         if (std::isalnum(static_cast<unsigned char>(label[i])) && (i == 0 || label[i - 1] == ' ')) {
             initials += label[i];
         }
