@@ -8,6 +8,7 @@
 #include "host/Callbacks.h"
 
 #include <functional>
+#include <type_traits>
 
 namespace AdSupport {
 
@@ -28,7 +29,10 @@ public:
 
     // Holds the target until the host answers; then the end or the error callback runs on it.
     void showFinishScreen(engine::Ref* target, Callback onEnd, Callback onError);
-    template <typename T> void showFinishScreen(T* target, void (T::*onEnd)(), void (T::*onError)()) {
+    // The callbacks may be members of a base class of the target's.
+    template <typename T>
+    void showFinishScreen(T* target, std::type_identity_t<void (T::*)()> onEnd,
+                          std::type_identity_t<void (T::*)()> onError) {
         showFinishScreen(target, onEnd ? Callback([target, onEnd] { (target->*onEnd)(); }) : Callback(),
                          onError ? Callback([target, onError] { (target->*onError)(); }) : Callback());
     }

@@ -23,7 +23,8 @@ public:
     // is left to the caller).
     void fbLogin(engine::Ref* target, Handler success, FailHandler fail, Handler cancel);
     template <typename T>
-    void fbLogin(T* target, void (T::*success)(), void (T::*fail)(const std::string&), void (T::*cancel)()) {
+    void fbLogin(T* target, SocialSupport::Member<T> success, SocialSupport::FailMember<T> fail,
+                 SocialSupport::Member<T> cancel) {
         fbLogin(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                 SocialSupport::bind(target, cancel));
     }
@@ -32,8 +33,8 @@ public:
     void sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel,
                      const std::string& to, const std::string& message);
     template <typename T>
-    void sendRequest(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
-                     void (T::*cancel)(), const std::string& to, const std::string& message) {
+    void sendRequest(T* target, SocialSupport::Member<T> success, SocialSupport::FailMember<T> fail,
+                     SocialSupport::Member<T> cancel, const std::string& to, const std::string& message) {
         sendRequest(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                     SocialSupport::bind(target, cancel), to, message);
     }
@@ -42,7 +43,7 @@ public:
     void postWall(engine::Ref* target, Handler success, FailHandler fail, const std::string& name,
                   const std::string& description, const std::string& pictureUrl);
     template <typename T>
-    void postWall(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
+    void postWall(T* target, SocialSupport::Member<T> success, SocialSupport::FailMember<T> fail,
                   const std::string& name, const std::string& description, const std::string& pictureUrl) {
         postWall(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail), name,
                  description, pictureUrl);

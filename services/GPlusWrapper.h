@@ -22,8 +22,8 @@ public:
     // is Google+.
     void gplusLogin(engine::Ref* target, Handler success, FailHandler fail, Handler cancel);
     template <typename T>
-    void gplusLogin(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
-                    void (T::*cancel)()) {
+    void gplusLogin(T* target, SocialSupport::Member<T> success, SocialSupport::FailMember<T> fail,
+                    SocialSupport::Member<T> cancel) {
         gplusLogin(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                    SocialSupport::bind(target, cancel));
     }
@@ -32,8 +32,8 @@ public:
     void sendRequest(engine::Ref* target, Handler success, FailHandler fail, Handler cancel,
                      const std::string& to, const std::string& message);
     template <typename T>
-    void sendRequest(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
-                     void (T::*cancel)(), const std::string& to, const std::string& message) {
+    void sendRequest(T* target, SocialSupport::Member<T> success, SocialSupport::FailMember<T> fail,
+                     SocialSupport::Member<T> cancel, const std::string& to, const std::string& message) {
         sendRequest(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                     SocialSupport::bind(target, cancel), to, message);
     }
@@ -43,9 +43,9 @@ public:
                               const std::string& text, const std::string& pageUrl,
                               const std::string& recipientId = "");
     template <typename T>
-    void gPlusInteractivePost(T* target, void (T::*success)(), void (T::*fail)(const std::string&),
-                              void (T::*cancel)(), const std::string& text, const std::string& pageUrl,
-                              const std::string& recipientId = "") {
+    void gPlusInteractivePost(T* target, SocialSupport::Member<T> success, SocialSupport::FailMember<T> fail,
+                              SocialSupport::Member<T> cancel, const std::string& text,
+                              const std::string& pageUrl, const std::string& recipientId = "") {
         gPlusInteractivePost(target, SocialSupport::bind(target, success), SocialSupport::bind(target, fail),
                              SocialSupport::bind(target, cancel), text, pageUrl, recipientId);
     }

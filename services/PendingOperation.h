@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace SocialSupport {
@@ -15,14 +16,19 @@ namespace SocialSupport {
 using Handler = std::function<void()>;
 using FailHandler = std::function<void(const std::string& text)>;
 
+// Member handlers of the target's class. The target alone fixes the class, so a handler inherited
+// from a base class fits, and nullptr stands for no handler.
+template <typename T> using Member = std::type_identity_t<void (T::*)()>;
+template <typename T> using FailMember = std::type_identity_t<void (T::*)(const std::string&)>;
+
 // A member handler of the target as a function; empty for a null member.
-template <typename T> Handler bind(T* target, void (T::*member)()) {
+template <typename T> Handler bind(T* target, Member<T> member) {
     if (!target || !member) {
         return {};
     }
     return [target, member] { (target->*member)(); };
 }
-template <typename T> FailHandler bind(T* target, void (T::*member)(const std::string&)) {
+template <typename T> FailHandler bind(T* target, FailMember<T> member) {
     if (!target || !member) {
         return {};
     }

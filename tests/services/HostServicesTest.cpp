@@ -90,6 +90,8 @@ public:
     std::vector<std::string> outcomes;
 };
 
+class GameScreen : public ExitScreen {};
+
 TEST_F(HostServicesTest, ExitScreenAnswersItsTargetOnce) {
     struct Case {
         void (*answer)();
@@ -109,6 +111,13 @@ TEST_F(HostServicesTest, ExitScreenAnswersItsTargetOnce) {
         EXPECT_EQ(screen->referenceCount(), 1);
     }
     EXPECT_EQ(fakeHost->countOf("showFinishScreen"), 2u);
+
+    // A screen that inherits its exit handlers.
+    auto game = engine::makeRef<GameScreen>();
+    AdWrapper::sharedInstance()->showFinishScreen(game.get(), &ExitScreen::ended, &ExitScreen::failed);
+    host::callBackMetapsAppFinish();
+    deliver();
+    EXPECT_EQ(game->outcomes, Arguments{"end"});
 }
 
 TEST_F(HostServicesTest, MissingHostMethodIsLoggedAndSkipped) {

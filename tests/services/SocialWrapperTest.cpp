@@ -153,6 +153,27 @@ TEST_F(SocialWrapperTest, ASecondOperationTakesOverTheNextOutcome) {
     EXPECT_EQ(second->outcomes.back(), "cancel");
 }
 
+// A screen whose handlers partly come from its base class, as screens share their failure dialogs.
+class SignInScreen : public RecordingScreen {
+public:
+    void signedIn() { outcomes.push_back("signed in"); }
+};
+
+TEST_F(SocialWrapperTest, HandlersMayComeFromTheTargetsBaseClass) {
+    auto screen = engine::makeRef<SignInScreen>();
+    fb->fbLogin(screen.get(), &SignInScreen::signedIn, &RecordingScreen::failed, nullptr);
+    host::callBackCancelFbLogin();
+    deliver();
+    EXPECT_TRUE(screen->outcomes.empty()) << "no cancel handler was given";
+    gplus->gplusLogin(screen.get(), &SignInScreen::signedIn, &RecordingScreen::failed,
+                      &RecordingScreen::cancelled);
+    host::callBackFailGplusLogin("offline");
+    fb->postWall(screen.get(), &RecordingScreen::succeeded, &RecordingScreen::failed, "n", "d", "p");
+    host::callBackSuccessPostWall();
+    deliver();
+    EXPECT_EQ(screen->outcomes, (Outcomes{"fail:offline", "success"}));
+}
+
 TEST_F(SocialWrapperTest, AnswersWithNothingPendingAreIgnored) {
     host::callBackSuccessFbLogin("stray-token", "666", "Nobody");
     host::callBackSuccessGplusLogin("stray-token", "667", "Nobody");
