@@ -70,10 +70,17 @@ std::string body(const std::vector<std::pair<std::string, std::string>>& fields)
     return printCompact(object.get());
 }
 
+thread_local std::string lastFailure;
+thread_local bool lastWasUnanswered = false;
+
 int header(const httplib::Result& result)
 {
-    if (!result)
+    lastWasUnanswered = !result;
+    if (!result) {
+        lastFailure = "no answer: " + httplib::to_string(result.error());
         return -1;
+    }
+    lastFailure = result->body.substr(0, 200);
     Json root(cJSON_Parse(result->body.c_str()));
     const cJSON* value = cJSON_GetObjectItem(cJSON_GetArrayItem(root.get(), 0), "value");
     return cJSON_IsNumber(value) ? value->valueint : -1;
@@ -112,15 +119,24 @@ void measure(benchmark::State& state, Work work)
     }
     const std::string uid = field(login, "uid");
     std::vector<double> own;
+    int64_t reconnects = 0;
     for (auto _ : state) {
         auto begin = std::chrono::steady_clock::now();
-        if (!work(client, uid)) {
-            state.SkipWithError("request failed");
+        bool done = work(client, uid);
+        // A kept-alive connection the server closed while this client waited (at the start of a
+        // run, longer than the server's keep-alive) is opened again, as HTTP clients do.
+        if (!done && lastWasUnanswered && reconnects < 16) {
+            ++reconnects;
+            done = work(client, uid);
+        }
+        if (!done) {
+            state.SkipWithError(("request failed, " + lastFailure).c_str());
             break;
         }
         own.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
     report(state, own);
+    state.counters["reconnects"] = benchmark::Counter(static_cast<double>(reconnects), benchmark::Counter::kAvgThreads);
 }
 
 void BM_Login(benchmark::State& state)
