@@ -101,6 +101,15 @@ TEST_F(DirectorFixture, AFadeKeepsBothScenesOnStageAndReportsAtItsStartAndEnd) {
     EXPECT_TRUE(director.getTouchDispatcher()->isDispatchEvents());
 }
 
+TEST_F(DirectorFixture, TheFirstSceneMayFadeInFromNothing) {
+    RefPtr<Scene> first = scene("first");
+    director.runWithScene(TransitionFade::create(0.2f, first));
+    EXPECT_EQ(log, (Log{"first.enter"}));
+    stage.advance(0.2);
+    EXPECT_EQ(log, (Log{"first.enter", "first.entered"}));
+    EXPECT_EQ(director.getRunningScene(), first.get());
+}
+
 TEST_F(DirectorFixture, AChildAddedDuringTheFadeHearsItsEndOnceWithTheScene) {
     director.runWithScene(scene("a"));
     RefPtr<Scene> b = scene("b");
