@@ -1,5 +1,7 @@
 #include "engine/runtime/NotificationCenter.h"
 
+#include "engine/scene/Node.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -83,6 +85,7 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
         if (observer->sender && observer->sender != object) {
             continue;
         }
+        RefPtr<Node> hold = holdIfNodeOnStage(observer->target);
         observer->handler(object);
     }
     --postingDepth_;
