@@ -324,6 +324,10 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
     SDL_Texture* sdl = texture ? textureFor(texture) : nullptr;
     SDL_BlendMode mode = sdlBlendMode(blend);
     if (sameColor(quad)) {
+        if (sdl && drawQuadDirect(texture, quad, blend)) {
+            ++quadsThisFrame_;
+            return;
+        }
         const Color4B& color = quad.colors[0];
         if (sdl) {
             int wide = 0, high = 0;
@@ -375,6 +379,115 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
     if (SDL_RenderGeometry(renderer_, sdl, vertices, 4, kIndices, 6) == 0) {
         ++quadsThisFrame_;
     }
+}
+
+bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, BlendFunc blend) {
+    if (!surface_ || !targets_.empty() || surface_->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        return false;
+    }
+    const auto* image = dynamic_cast<const ImagePixels*>(texture->getData());
+    if (!image) {
+        return false;
+    }
+    const Vec2* c = quad.corners;
+    // Upright quads go to SDL's blitter, which is faster still.
+    bool upright = c[0].x == c[2].x && c[1].x == c[3].x && c[0].y == c[1].y && c[2].y == c[3].y &&
+                   c[1].x > c[0].x && c[0].y > c[2].y && quad.texCoords[1].x > quad.texCoords[0].x &&
+                   quad.texCoords[0].y > quad.texCoords[2].y;
+    if (upright) {
+        return false;
+    }
+    // A parallelogram from the top left corner: P(s, t) = c2 + s (c3 - c2) + t (c0 - c2).
+    Vec2 e1{c[3].x - c[2].x, c[3].y - c[2].y};
+    Vec2 e2{c[0].x - c[2].x, c[0].y - c[2].y};
+    if (std::abs(c[1].x - (c[0].x + e1.x)) > 0.05f || std::abs(c[1].y - (c[0].y + e1.y)) > 0.05f) {
+        return false;
+    }
+    float det = e1.x * e2.y - e1.y * e2.x;
+    if (std::abs(det) < 1e-3f) {
+        return true; // nothing to see
+    }
+    SDL_RenderFlush(renderer_);
+    Rect bounds = quad.bounds();
+    float minX = std::max(0.0f, bounds.getMinX()), maxX = std::min(float(pixelsWide_), bounds.getMaxX());
+    float minY = std::max(0.0f, bounds.getMinY()), maxY = std::min(float(pixelsHigh_), bounds.getMaxY());
+    if (const Rect* clip = currentClip()) {
+        minX = std::max(minX, std::floor(clip->getMinX() + 0.5f)),
+        maxX = std::min(maxX, std::floor(clip->getMaxX() + 0.5f));
+        minY = std::max(minY, std::floor(clip->getMinY() + 0.5f)),
+        maxY = std::min(maxY, std::floor(clip->getMaxY() + 0.5f));
+    }
+    int x0 = int(std::floor(minX)), x1 = int(std::ceil(maxX)), y0 = int(std::floor(minY)),
+        y1 = int(std::ceil(maxY));
+    const Vec2* uv = quad.texCoords;
+    Vec2 du{uv[3].x - uv[2].x, uv[3].y - uv[2].y}, dv{uv[0].x - uv[2].x, uv[0].y - uv[2].y};
+    const Color4B& tint = quad.colors[0];
+    const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    const float dsdx = e2.y / det, dtdx = -e1.y / det;
+    auto* rows = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(rows + std::size_t(y) * surface_->pitch);
+        float dx = x0 + 0.5f - c[2].x, dy = y + 0.5f - c[2].y;
+        float s0 = (dx * e2.y - dy * e2.x) / det;
+        float t0 = (e1.x * dy - e1.y * dx) / det;
+        // The span of the row where both s and t lie in [0, 1), widened by a pixel for rounding;
+        // the test below keeps the edges exact.
+        float from = 0, to = float(x1 - x0);
+        for (auto [value, step] : {std::pair{s0, dsdx}, std::pair{t0, dtdx}}) {
+            if (step == 0) {
+                if (value < 0 || value >= 1) {
+                    from = to;
+                }
+                continue;
+            }
+            float enter = (0 - value) / step, leave = (1 - value) / step;
+            from = std::max(from, std::min(enter, leave) - 1);
+            to = std::min(to, std::max(enter, leave) + 1);
+        }
+        if (from >= to) {
+            continue;
+        }
+        int first = x0 + std::max(0, int(from)), last = std::min(x1, x0 + int(std::ceil(to)));
+        float s = s0 + dsdx * float(first - x0), t = t0 + dtdx * float(first - x0);
+        for (int x = first; x < last; ++x, s += dsdx, t += dtdx) {
+            if (s < 0 || s >= 1 || t < 0 || t >= 1) {
+                continue;
+            }
+            int tx = std::clamp(int((uv[2].x + s * du.x + t * dv.x) * image->width), 0, image->width - 1);
+            int ty = std::clamp(int((uv[2].y + s * du.y + t * dv.y) * image->height), 0, image->height - 1);
+            const std::uint8_t* texel = image->pixel(tx, ty);
+            int alpha = texel[3] * ta / 255;
+            if (alpha == 0 && blend.mode != BlendFunc::Mode::Opaque) {
+                continue;
+            }
+            int r = texel[0] * tr / 255, g = texel[1] * tg / 255, b = texel[2] * tb / 255;
+            std::uint32_t& destination = row[x];
+            int dr = (destination >> 16) & 0xFF, dg = (destination >> 8) & 0xFF, db = destination & 0xFF;
+            int da = (destination >> 24) & 0xFF;
+            switch (blend.mode) {
+            case BlendFunc::Mode::Alpha:
+                dr = (r * alpha + dr * (255 - alpha)) / 255, dg = (g * alpha + dg * (255 - alpha)) / 255,
+                db = (b * alpha + db * (255 - alpha)) / 255, da = alpha + da * (255 - alpha) / 255;
+                break;
+            case BlendFunc::Mode::Additive:
+                dr = std::min(255, dr + r * alpha / 255), dg = std::min(255, dg + g * alpha / 255),
+                db = std::min(255, db + b * alpha / 255);
+                break;
+            case BlendFunc::Mode::DestinationColor:
+                // As SDL's multiply: source times destination plus what the source's alpha leaves.
+                dr = std::min(255, (r * dr + dr * (255 - alpha)) / 255),
+                dg = std::min(255, (g * dg + dg * (255 - alpha)) / 255),
+                db = std::min(255, (b * db + db * (255 - alpha)) / 255);
+                break;
+            case BlendFunc::Mode::Opaque:
+                dr = r, dg = g, db = b, da = alpha;
+                break;
+            }
+            destination = std::uint32_t(da) << 24 | std::uint32_t(dr) << 16 | std::uint32_t(dg) << 8 |
+                          std::uint32_t(db);
+        }
+    }
+    return true;
 }
 
 void SdlRenderer::applyClip(const Rect* clip) {

@@ -80,6 +80,9 @@ private:
     // no pixels (a missing image).
     SDL_Texture* textureFor(const Texture2D* texture);
     void dropUnusedTextures();
+    // Offscreen only: draws a turned, mirrored or skewed textured quad straight into the frame's
+    // pixels, several times faster than SDL's software rotation. False when it does not apply.
+    bool drawQuadDirect(const Texture2D* texture, const Quad& quad, BlendFunc blend);
 
     struct Uploaded {
         RefPtr<Texture2D> texture;
