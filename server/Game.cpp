@@ -215,7 +215,10 @@ Json eventRanking(Call& call, const Event& event, const Player& player, bool fri
         Json row = makeObject();
         put(row.get(), "rank", static_cast<int64_t>(i) + 1);
         put(row.get(), "uid", subject->uid);
-        put(row.get(), "fid", subject->socialId.empty() ? std::string("0") : subject->socialId);
+        // A player shown under a nickname is not named by the social id either; an empty one is
+        // also no picture cache key to the client.
+        const bool anonymous = subject->sns == kGuest || (!toFriend && subject->nnFlg != 0);
+        put(row.get(), "fid", anonymous ? std::string() : subject->socialId);
         put(row.get(), "pic_square", pictureUrl(call.db, *subject, toFriend, call.baseUrl));
         put(row.get(), "name", displayName(*subject, toFriend));
         put(row.get(), "pt", entries[i].pt);

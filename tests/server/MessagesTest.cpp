@@ -195,6 +195,21 @@ TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
     EXPECT_EQ(cJSON_GetArraySize(ranking), 10);  // every seeded player collected points
     for (int i = 0; i < cJSON_GetArraySize(ranking); ++i)
         EXPECT_EQ(field(cJSON_GetArrayItem(ranking, i), "rank"), std::to_string(i + 1));
+    // A stranger who shows a nickname is not named by the social id; a friend is; a guest has none.
+    const long long grace = post("user4/login/", googlePlus(0, "200001", "gp-dev-token-grace")).number("uid");
+    ASSERT_EQ(post("user4/updateNNFlg/", with(googlePlus(grace, "200001", "gp-dev-token-grace"), {{"nn_flg", "1"}})).header,
+              0);
+    auto fidOf = [&](long long uid) {
+        Reply answer = post("event4/getWorldRanking/", aiko());
+        const cJSON* rows = cJSON_GetObjectItem(answer.item("event"), "ranking");
+        for (int i = 0; i < cJSON_GetArraySize(rows); ++i)
+            if (field(cJSON_GetArrayItem(rows, i), "uid") == std::to_string(uid))
+                return field(cJSON_GetArrayItem(rows, i), "fid");
+        return std::string("missing");
+    };
+    EXPECT_EQ(fidOf(grace), "");
+    EXPECT_EQ(fidOf(ben_), "100002");
+    EXPECT_EQ(fidOf(8), "");  // Mochi, a guest
 
     // A play adds points; when the event has ended there is nothing to rank.
     post("game4/start/", with(aiko(), {{"use_items", ""}, {"use_items_rare", ""}}));
