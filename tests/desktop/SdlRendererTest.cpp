@@ -170,16 +170,28 @@ TEST_F(SdlRendererTest, ScrollViewDrawsNothingOutsideItsRectangle) {
     scroll->setDirection(ScrollView::Direction::Vertical);
     scroll->setPosition(100, 100);
     scroll->setContentOffset({0, -400});
+    // A turned bar, added on the green, reaching far out of the view on both sides.
+    auto bar = Sprite::createWithTexture(whiteTexture(200, 30));
+    bar->setPosition(50, 450);
+    bar->setRotation(30);
+    bar->setColor({255, 0, 255});
+    bar->setBlendFunc(BlendFunc::kAdditive);
+    container->addChild(bar);
     scene_->addChild(scroll);
     auto after = LayerColor::create({255, 0, 0, 255}, 50, 50);
     after->setPosition(500, 500);
     scene_->addChild(after);
     drawFrame();
-    EXPECT_EQ(designPixel(150, 150), (Rgb{0, 255, 0}));
+    EXPECT_EQ(designPixel(150, 150), (Rgb{255, 255, 255}));
     EXPECT_EQ(designPixel(101, 101), (Rgb{0, 255, 0}));
     EXPECT_EQ(designPixel(198, 198), (Rgb{0, 255, 0}));
-    for (auto [x, y] :
-         {std::pair{98.0f, 150.0f}, {202.0f, 150.0f}, {150.0f, 98.0f}, {150.0f, 202.0f}, {150.0f, 600.0f}}) {
+    for (auto [x, y] : {std::pair{98.0f, 150.0f},
+                        {202.0f, 150.0f},
+                        {150.0f, 98.0f},
+                        {150.0f, 202.0f},
+                        {150.0f, 600.0f},
+                        {90.0f, 185.0f},
+                        {210.0f, 115.0f}}) { // the last two lie on the bar
         EXPECT_EQ(designPixel(x, y), (Rgb{0, 0, 0})) << x << "," << y;
     }
     // The clip ends with the scroll view.
