@@ -4,6 +4,7 @@
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/testing/RecordingRenderer.h"
 #include "engine/testing/Stage.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,7 @@ using namespace engine;
 
 namespace {
 
-// Keeps every quad it is given.
-class RecordingRenderer : public Renderer {
-public:
-    struct Drawn {
-        const Texture2D* texture;
-        Quad quad;
-        BlendFunc blend;
-    };
-    void beginFrame(Color4B) override { drawn.clear(); }
-    void drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc blend) override {
-        drawn.push_back({texture, quad, blend});
-    }
-    std::vector<Drawn> drawn;
-};
+using engine::testing::RecordingRenderer;
 
 void expectNear(Vec2 actual, Vec2 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);
@@ -63,9 +51,10 @@ TEST_F(DrawFixture, SpriteQuadLandsInFramePixelsWithItsTextureRectangle) {
     scene->addChild(sprite);
     stage.step();
 
-    ASSERT_EQ(renderer->drawn.size(), 1u);
-    const auto& drawn = renderer->drawn[0];
+    ASSERT_EQ(renderer->drawn().size(), 1u);
+    const auto& drawn = renderer->drawn()[0];
     EXPECT_EQ(drawn.texture, texture.get());
+    EXPECT_EQ(renderer->drawnWith("atlas.png").size(), 1u);
     EXPECT_EQ(drawn.blend, BlendFunc::kAdditive);
     // Design (270, 455)-(370, 505) -> pixels x 135..185, y from the top 240 - 12.5 .. 240 + 12.5.
     expectNear(drawn.quad.corners[0], {135, 252.5f});
@@ -82,10 +71,10 @@ TEST_F(DrawFixture, TrimmedFrameKeepsItsOriginalSizeAndDrawsAtItsOffset) {
     sprite->setAnchorPoint({0, 0});
     scene->addChild(sprite);
     stage.step();
-    ASSERT_EQ(renderer->drawn.size(), 1u);
+    ASSERT_EQ(renderer->drawn().size(), 1u);
     // Node space (15, 8)-(35, 18): centred in 40 x 30 and moved by the offset.
-    expectNear(renderer->drawn[0].quad.corners[0], {7.5f, 480 - 4});
-    expectNear(renderer->drawn[0].quad.corners[3], {17.5f, 480 - 9});
+    expectNear(renderer->drawn()[0].quad.corners[0], {7.5f, 480 - 4});
+    expectNear(renderer->drawn()[0].quad.corners[3], {17.5f, 480 - 9});
     EXPECT_EQ(sprite->getSpriteFrame(), frame);
 }
 
@@ -96,8 +85,8 @@ TEST_F(DrawFixture, RotatedFrameSamplesTheTurnedRegion) {
     EXPECT_EQ(sprite->getContentSize(), (Size{20, 10}));
     scene->addChild(sprite);
     stage.step();
-    ASSERT_EQ(renderer->drawn.size(), 1u);
-    const Quad& quad = renderer->drawn[0].quad;
+    ASSERT_EQ(renderer->drawn().size(), 1u);
+    const Quad& quad = renderer->drawn()[0].quad;
     expectNear(quad.texCoords[0], {50 / 200.0f, 0});           // image bottom left: region top left
     expectNear(quad.texCoords[2], {60 / 200.0f, 0});           // image top left: region top right
     expectNear(quad.texCoords[3], {60 / 200.0f, 20 / 100.0f}); // image top right: region bottom right
@@ -113,8 +102,8 @@ TEST_F(DrawFixture, MissingImagesAndFramesBecomeVisiblePlaceholders) {
         scene->addChild(sprite);
     }
     stage.step();
-    ASSERT_EQ(renderer->drawn.size(), 2u);
-    for (const auto& drawn : renderer->drawn) {
+    ASSERT_EQ(renderer->drawn().size(), 2u);
+    for (const auto& drawn : renderer->drawn()) {
         EXPECT_EQ(drawn.texture, nullptr);
         EXPECT_EQ(drawn.quad.colors[0], Sprite::kPlaceholderColor);
     }
@@ -135,7 +124,7 @@ TEST_F(DrawFixture, DrawingOrderFollowsZWithTheParentBetweenNegativeAndPositiveC
     stage.step();
 
     std::vector<int> order;
-    for (const auto& drawn : renderer->drawn) {
+    for (const auto& drawn : renderer->drawn()) {
         order.push_back(drawn.quad.colors[0].r);
     }
     EXPECT_EQ(order, (std::vector<int>{3, 1, 4, 2}));
@@ -151,9 +140,10 @@ TEST_F(DrawFixture, SpritesWhollyOutsideTheClipAreSkipped) {
     renderer->pushClip({0, 0, 320, 100});
     stage.step();
     renderer->popClip();
-    EXPECT_EQ(renderer->drawn.size(), 1u);
+    ASSERT_EQ(renderer->drawn().size(), 1u);
+    EXPECT_EQ(renderer->drawn()[0].clip, (Rect{0, 0, 320, 100}));
     stage.step();
-    EXPECT_EQ(renderer->drawn.size(), 2u);
+    EXPECT_EQ(renderer->drawn().size(), 2u);
 }
 
 TEST_F(DrawFixture, AGradientRunsFromItsStartColourToItsEndColourAlongItsDirection) {
@@ -172,12 +162,12 @@ TEST_F(DrawFixture, AGradientRunsFromItsStartColourToItsEndColourAlongItsDirecti
         scene->removeAllChildren();
         scene->addChild(gradient);
         stage.step();
-        ASSERT_EQ(renderer->drawn.size(), 1u);
+        ASSERT_EQ(renderer->drawn().size(), 1u);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(renderer->drawn[0].quad.colors[i].r, c.red[i], 1) << i;
+            EXPECT_NEAR(renderer->drawn()[0].quad.colors[i].r, c.red[i], 1) << i;
         }
     }
-    expectNear(renderer->drawn[0].quad.corners[3], {320, 0});
+    expectNear(renderer->drawn()[0].quad.corners[3], {320, 0});
 }
 
 TEST_F(DrawFixture, ASpriteFromAnImageFileTakesTheImagesSizeThroughTheCaches) {
@@ -199,6 +189,6 @@ TEST_F(DrawFixture, ASpriteFromAnImageFileTakesTheImagesSizeThroughTheCaches) {
     EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 3);
     scene->addChild(sprite);
     stage.step();
-    ASSERT_EQ(renderer->drawn.size(), 1u);
-    EXPECT_EQ(renderer->drawn[0].texture, sprite->getTexture());
+    ASSERT_EQ(renderer->drawn().size(), 1u);
+    EXPECT_EQ(renderer->drawn()[0].texture, sprite->getTexture());
 }
