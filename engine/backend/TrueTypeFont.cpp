@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +23,10 @@ namespace {
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kRegularFace = "DejaVuSans.ttf";
 constexpr const char* kBoldFace = "DejaVuSans-Bold.ttf";
+// Faces for the characters DejaVu lacks (Japanese, Chinese, Korean), asked in this order
+// (fonts-droid-fallback: the first has the CJK ideographs and kana, the second Hangul too).
+constexpr const char* kFallbackFaces[] = {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                                          "/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf"};
 // Sizes are rounded to whole pixels and kept in a sane range.
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 512;
@@ -66,6 +72,28 @@ std::string findFace(const char* face) {
     return fileExists(system) ? system : std::string();
 }
 
+// The code points of a UTF-8 text with the byte offset where each starts; a malformed byte reads
+// as U+FFFD.
+std::vector<std::pair<Uint32, std::size_t>> codePoints(std::string_view utf8) {
+    std::vector<std::pair<Uint32, std::size_t>> points;
+    for (std::size_t at = 0; at < utf8.size();) {
+        auto byte = static_cast<unsigned char>(utf8[at]);
+        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || at + length > utf8.size()) {
+            points.emplace_back(0xFFFD, at);
+            ++at;
+            continue;
+        }
+        Uint32 point = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            point = (point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+        }
+        points.emplace_back(point, at);
+        at += length;
+    }
+    return points;
+}
+
 bool initialiseLibrary() {
     static bool ready = TTF_WasInit() || TTF_Init() == 0;
     return ready;
@@ -75,6 +103,56 @@ bool initialiseLibrary() {
 
 struct TrueTypeFont::Face {
     TTF_Font* font = nullptr;
+    // Opened when a text first needs them; a face that is not installed stays null.
+    std::vector<TTF_Font*> fallbacks;
+    bool fallbacksOpened = false;
+
+    ~Face() {
+        if (TTF_WasInit()) {
+            for (TTF_Font* fallback : fallbacks) {
+                if (fallback) {
+                    TTF_CloseFont(fallback);
+                }
+            }
+            TTF_CloseFont(font);
+        }
+    }
+
+    TTF_Font* faceFor(Uint32 point, int size) {
+        if (point < 0x20 || TTF_GlyphIsProvided32(font, point)) {
+            return font;
+        }
+        if (!fallbacksOpened) {
+            fallbacksOpened = true;
+            for (const char* file : kFallbackFaces) {
+                fallbacks.push_back(fileExists(file) ? TTF_OpenFont(file, size) : nullptr);
+            }
+        }
+        for (TTF_Font* fallback : fallbacks) {
+            if (fallback && TTF_GlyphIsProvided32(fallback, point)) {
+                return fallback;
+            }
+        }
+        reportOnce("<fallback>", "no installed face draws some characters (fonts-droid-fallback)");
+        return font;
+    }
+
+    // The line cut into pieces that one face draws each, in order.
+    std::vector<std::pair<TTF_Font*, std::string>> runs(std::string_view utf8, int size) {
+        std::vector<std::pair<TTF_Font*, std::string>> pieces;
+        auto points = codePoints(utf8);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            std::size_t end = i + 1 < points.size() ? points[i + 1].second : utf8.size();
+            TTF_Font* face = faceFor(points[i].first, size);
+            std::string_view bytes = utf8.substr(points[i].second, end - points[i].second);
+            if (pieces.empty() || pieces.back().first != face) {
+                pieces.emplace_back(face, std::string(bytes));
+            } else {
+                pieces.back().second.append(bytes);
+            }
+        }
+        return pieces;
+    }
 };
 
 std::string TrueTypeFont::resolveFontFile(const std::string& nameOrFile) {
@@ -111,7 +189,8 @@ void TrueTypeFont::closeAll() {
 TrueTypeFont::TrueTypeFont(std::string file, float size) : file_(std::move(file)), size_(size) {
     if (!file_.empty() && initialiseLibrary()) {
         if (TTF_Font* font = TTF_OpenFont(file_.c_str(), static_cast<int>(size))) {
-            face_ = new Face{font};
+            face_ = new Face;
+            face_->font = font;
             lineHeight_ = static_cast<float>(TTF_FontLineSkip(font));
             ascent_ = static_cast<float>(TTF_FontAscent(font));
             return;
@@ -125,12 +204,7 @@ TrueTypeFont::TrueTypeFont(std::string file, float size) : file_(std::move(file)
 }
 
 TrueTypeFont::~TrueTypeFont() {
-    if (face_) {
-        if (TTF_WasInit()) {
-            TTF_CloseFont(face_->font);
-        }
-        delete face_;
-    }
+    delete face_;
 }
 
 float TrueTypeFont::measureWidth(std::string_view utf8) const {
@@ -139,10 +213,16 @@ float TrueTypeFont::measureWidth(std::string_view utf8) const {
     }
     std::string text(utf8);
     if (face_) {
-        int width = 0;
-        int height = 0;
-        if (TTF_SizeUTF8(face_->font, text.c_str(), &width, &height) == 0) {
-            return static_cast<float>(width);
+        int total = 0;
+        bool measured = true;
+        for (const auto& [face, piece] : face_->runs(text, static_cast<int>(size_))) {
+            int width = 0;
+            int height = 0;
+            measured = measured && TTF_SizeUTF8(face, piece.c_str(), &width, &height) == 0;
+            total += width;
+        }
+        if (measured) {
+            return static_cast<float>(total);
         }
     }
     // Fallback: a fixed advance per character (continuation bytes do not count).
@@ -155,15 +235,30 @@ void TrueTypeFont::drawLine(std::string_view utf8, ImagePixels& into, int x, int
     if (utf8.empty() || into.width <= 0 || into.height <= 0) {
         return;
     }
-    SDL_Surface* rendered = nullptr;
-    if (face_) {
-        std::string text(utf8);
-        rendered = TTF_RenderUTF8_Blended(face_->font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!face_) {
+        blendLine(nullptr, utf8, into, x, y, color);
+        return;
     }
-    SDL_Surface* line = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (rendered) {
-        SDL_FreeSurface(rendered);
+    // Each piece sits on the main face's baseline.
+    int penX = x;
+    for (const auto& [face, piece] : face_->runs(utf8, static_cast<int>(size_))) {
+        SDL_Surface* rendered = TTF_RenderUTF8_Blended(face, piece.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* line = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (rendered) {
+            SDL_FreeSurface(rendered);
+        }
+        int baselineShift = static_cast<int>(ascent_) - TTF_FontAscent(face);
+        int advance = 0;
+        int height = 0;
+        TTF_SizeUTF8(face, piece.c_str(), &advance, &height);
+        blendLine(line, piece, into, penX, y + baselineShift, color);
+        penX += advance;
     }
+    into.revision++;
+}
+
+void TrueTypeFont::blendLine(SDL_Surface* line, std::string_view utf8, ImagePixels& into, int x, int y,
+                             Color4B color) const {
     int width = line ? line->w : static_cast<int>(measureWidth(utf8));
     int height = line ? line->h : static_cast<int>(lineHeight_);
     if (line) {
@@ -211,7 +306,6 @@ void TrueTypeFont::drawLine(std::string_view utf8, ImagePixels& into, int x, int
         SDL_UnlockSurface(line);
         SDL_FreeSurface(line);
     }
-    into.revision++;
 }
 
 } // namespace engine

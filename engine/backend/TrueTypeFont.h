@@ -6,12 +6,15 @@
 // choosing the bold one: "Thonburi", "Helvetica", "Arial" ... give DejaVu Sans, "Thonburi-Bold",
 // "Helvetica-bold", "ArialRoundedMTBold" ... give DejaVu Sans Bold. A name ending in ".ttf" or
 // ".otf" is an asset file found through FileUtils. An unknown name gets the regular face.
+// Characters the face lacks (Japanese, Chinese, Korean) are drawn in an installed fallback face.
 
 #include "engine/base/Geometry.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+struct SDL_Surface;
 
 namespace engine {
 
@@ -46,6 +49,10 @@ public:
 private:
     struct Face;
     TrueTypeFont(std::string file, float size);
+    // Blends a rendered line (its alpha as coverage; null: the outline of a box) into the buffer
+    // and frees it.
+    void blendLine(::SDL_Surface* line, std::string_view utf8, ImagePixels& into, int x, int y,
+                   Color4B color) const;
 
     std::string file_;
     float size_ = 0;
