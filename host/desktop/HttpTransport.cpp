@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -151,6 +152,9 @@ HttpResult httpDownload(const std::string& url, const std::string& filePath, con
     if (!curl) {
         return {false, 0, {}, "the HTTP client could not start"};
     }
+    // The picture folder may not exist yet on a fresh install.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(filePath).parent_path(), ignored);
     std::string partial = filePath + ".part";
     std::FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file) {

@@ -217,8 +217,8 @@ TEST_F(DesktopHostTest, ImageDownloadWritesTheFileOrLeavesNothingBehind) {
                   {base + "missing.png", "downloadFailed"},
                   {"http://198.51.100.7/pic.png", "downloadFailed"}};
     for (const Case& c : kCases) {
-        fs::path file = folder_ / "PhotoThumb-100001";
-        fs::remove(file);
+        fs::path file = folder_ / "PhotoThumb" / "100001";
+        fs::remove_all(folder_ / "PhotoThumb");
         host::pendingDownload().hold(receiver.get());
         host.downloadImage(c.url, file.string());
         host.drain();
