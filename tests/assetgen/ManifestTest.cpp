@@ -90,9 +90,13 @@ TEST(Manifest, LabelsComeFromTheName) {
         const char* label;
     };
     const Case kCases[] = {
-        {"Button_PlayAgain.png", "Play Again"},    {"Title_GameResult.png", "Game Result"},
-        {"Button_Tab_1p_Gray.png", "Tab 1p Gray"}, {"SettingBtn_TutorialLink.png", "Tutorial Link"},
-        {"Button_Setting-LS.png", "Setting"},      {"Logo_Ready.png", "Ready"},
+        {"Button_PlayAgain.png", "Play Again"},
+        {"Title_GameResult.png", "Game Result"},
+        {"Button_Tab_1p_Gray.png", "Tab 1p Gray"},
+        {"SettingBtn_TutorialLink.png", "Tutorial Link"},
+        {"Button_Setting-LS.png", "Setting"},
+        {"Headline_Round2.png", "Round 2"},
+        {"Logo_Ready.png", "Ready"},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(labelFromName(c.name), c.label);

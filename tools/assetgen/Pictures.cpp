@@ -858,8 +858,10 @@ std::string labelFromName(const std::string& name) {
                 label += ' ';
             continue;
         }
-        bool wordStart = i > 0 && std::isupper(static_cast<unsigned char>(c)) &&
-                         std::islower(static_cast<unsigned char>(stem[i - 1]));
+        // A capital or a digit after a small letter starts a word ("PlayAgain", "Round2").
+        bool previousLower = i > 0 && std::islower(static_cast<unsigned char>(stem[i - 1]));
+        bool wordStart = previousLower && (std::isupper(static_cast<unsigned char>(c)) ||
+                                           std::isdigit(static_cast<unsigned char>(c)));
         if (wordStart && !label.empty() && label.back() != ' ') {
             label += ' ';
         }
