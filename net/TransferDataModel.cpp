@@ -25,7 +25,10 @@ void TransferDataModel::setData(const engine::Array* answer) {
                 header_ = number->intValue();
             }
         } else if (key->text() == "detail") {
-            if (engine::refCast<engine::Dictionary>(value) || engine::refCast<engine::Array>(value)) {
+            // A dictionary or an array of dictionaries as a rule; a single text or number where the
+            // whole answer is one value (the pearl refresh sends the count alone).
+            if (engine::refCast<engine::Dictionary>(value) || engine::refCast<engine::Array>(value) ||
+                engine::refCast<engine::String>(value) || engine::refCast<JsonExt::JsonNumber>(value)) {
                 detail_ = value;
             }
         } else if (key->text() == "date") {

@@ -21,8 +21,8 @@ public:
     int getHeader() const { return header_; }
     const std::string& getDate() const { return date_; }
     bool hasDate() const { return hasDate_; }
-    // The detail: a Dictionary, an Array, or nothing. It lives as long as the model; a handler that
-    // keeps part of it holds its own reference.
+    // The detail: a Dictionary, an Array, a single String or JsonNumber, or nothing. It lives as
+    // long as the model; a handler that keeps part of it holds its own reference.
     engine::Ref* getDetail() const { return detail_.get(); }
 
     // The detail's value for the key when the detail is a dictionary; nothing otherwise.

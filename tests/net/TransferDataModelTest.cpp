@@ -44,7 +44,9 @@ TEST(TransferDataModel, MissingOrOddElementsReadAsNothing) {
         {R"([{"key": "header", "value": -8000.7}])", -8000, false},
         {R"([{"key": "header", "value": "0"}])", -1, false},
         {R"([{"key": "header", "value": 4294967296}])", 2147483647, false},
-        {R"([{"key": "header", "value": 0}, {"key": "detail", "value": "text"}])", 0, false},
+        {R"([{"key": "header", "value": 0}, {"key": "detail", "value": "57"}])", 0, true},
+        {R"([{"key": "header", "value": 0}, {"key": "detail", "value": 57}])", 0, true},
+        {R"([{"key": "header", "value": 0}, {"key": "detail", "value": true}])", 0, false},
         {R"([])", -1, false},
     };
     for (const Case& c : kCases) {
