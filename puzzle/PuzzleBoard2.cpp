@@ -663,11 +663,23 @@ bool PuzzleBoard2::advanceSwap(FlickBlocks& swap, float dt) {
     }
     int moved = 0;
     int other = 0;
-    if (block->state == BlockState::Flicking) {
-        moved = decision_->sarchDeleteBlock(getReverseDirec(swap.direction), block);
-    }
-    if (target->state == BlockState::Flicking) {
-        other = decision_->sarchDeleteBlock(swap.direction, target);
+    if (block->state == BlockState::Flicking && target->state == BlockState::Flicking) {
+        // Both are back home. A line may have formed through the two of them while they moved
+        // (a third block of their colour landed beside them); measured each without the arm
+        // toward the other it would never vanish. So both settle first and every arm counts.
+        block->state = BlockState::Idle;
+        target->state = BlockState::Idle;
+        moved = decision_->sarchDeleteBlock(NONE, block);
+        if (target->state != BlockState::Vanishing) {
+            other = decision_->sarchDeleteBlock(NONE, target);
+        }
+    } else {
+        if (block->state == BlockState::Flicking) {
+            moved = decision_->sarchDeleteBlock(getReverseDirec(swap.direction), block);
+        }
+        if (target->state == BlockState::Flicking) {
+            other = decision_->sarchDeleteBlock(swap.direction, target);
+        }
     }
     if (moved + other != 0) {
         canCountToCombo();
@@ -925,7 +937,9 @@ void PuzzleBoard2::addDropBlock(int column) {
     int joined = 0;
     for (int row = standing; row < kBoardSize; ++row) {
         PuzzleBlock2* block = grid_[row][column];
-        if (block == nullptr || block->state == BlockState::Vanishing || block->state == BlockState::Dropping) {
+        // A block being swapped joined the group already and stays in it once.
+        if (block == nullptr || block->state == BlockState::Vanishing || block->state == BlockState::Dropping ||
+            group.contains(block)) {
             continue;
         }
         block->landed = false;
@@ -988,6 +1002,12 @@ void PuzzleBoard2::updateGroup(DropBlocks& group) {
             }
         }
         if (block->fallStart <= group.clock) {
+            // A landed member sits in its cell; where the step below moves it elsewhere (the
+            // catch-up can lift it above a member placed before it), it leaves that cell, so a
+            // block never stands in two cells.
+            int oldRow = block->row;
+            bool inCell = isOnBoard(column, oldRow) && grid_[oldRow][column] == block;
+            bool snapped = false;
             block->fallStep = KestInterpolation::linear(group.clock - block->fallStart, 0, 0.12f, 5, 25);
             float y = block->position.y - block->fallStep;
             for (size_t before = 0; before < index; ++before) {
@@ -1012,12 +1032,20 @@ void PuzzleBoard2::updateGroup(DropBlocks& group) {
                     block->fallStep = 0;
                     grid_[row][column] = block;
                     block->landed = true;
+                    snapped = true;
                 }
             } else if (row == 0 && y < kHalfCell) {
                 y = kHalfCell;
                 grid_[0][column] = block;
                 block->fallStep = 0;
                 block->landed = true;
+                snapped = true;
+            }
+            if (inCell && (!snapped || row != oldRow) && grid_[oldRow][column] == block) {
+                grid_[oldRow][column] = nullptr;
+                if (!snapped) {
+                    block->landed = false;
+                }
             }
             block->row = row;
             block->setBlockPosition({block->position.x, y});
@@ -1623,8 +1651,9 @@ int PuzzleBoard2::sarchCrossBlock(DIRECTION direction, int column, int row, int 
 }
 
 bool PuzzleBoard2::sarchVanishedBlosk() {
+    // A hint still showing goes with the candidates it belongs to.
+    resetHints();
     candidates_.clear();
-    chosenHint_ = -1;
     bool exists = false;
     for (int column = 0; column < kBoardSize; ++column) {
         for (int row = 0; row < kBoardSize; ++row) {

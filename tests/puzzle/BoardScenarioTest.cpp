@@ -440,3 +440,26 @@ TEST(Simulator, ScenarioErrorsNameTheLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Plays by the random bot that once broke the board: a line through two blocks swapped back home
+// that never vanished (seed 2, play 29), and a block swapped while its column refilled that was
+// taken into the falling group twice (seed 8, play 114).
+TEST(Simulator, PlaysThatOnceBrokeTheBoardStayWhole) {
+    struct Case { long seed; int play; };
+    const Case kCases[] = {{2, 29}, {8, 114}, {4, 23}};
+    for (const Case& c : kCases) {
+        tk::sim::PlayOptions options;
+        options.seed = c.seed;
+        options.firstPlay = c.play;
+        options.bot = tk::sim::BotKind::Random;
+        if (c.seed == 4) options.items = tk::sim::parseItems("n2,r2");
+        int broken = -1;
+        std::string error;
+        std::string report = tk::sim::runPlays(options, broken, error);
+        EXPECT_EQ(broken, 0) << report;
+    }
+}
+
+} // namespace

@@ -55,13 +55,13 @@ std::string runPlays(const PlayOptions& options, int& brokenInvariants, std::str
     PlayCounts total;
     brokenInvariants = 0;
     std::vector<std::string> examples;
-    for (int index = 0; index < options.plays; ++index) {
+    for (int index = options.firstPlay; index < options.firstPlay + options.plays; ++index) {
         SimSession::Options sessionOptions;
         sessionOptions.seed = playSeed(options.seed, index);
         sessionOptions.items = options.items;
         SimSession session(sessionOptions);
         std::vector<TouchInput> inputs;
-        bool recording = index == 0 && !options.recordPath.empty();
+        bool recording = index == options.firstPlay && !options.recordPath.empty();
         if (recording) {
             session.setInputRecorder([&](const TouchInput& input) { inputs.push_back(input); });
         }
@@ -317,7 +317,8 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
     return true;
 }
 
-bool replayFile(const std::string& path, std::string& report, std::string& error) {
+bool replayFile(const std::string& path, std::string& report, std::string& error,
+                const std::function<void(const std::string&)>& log) {
     std::ifstream file(path);
     if (!file) {
         error = "cannot read the replay file " + path;
@@ -364,6 +365,9 @@ bool replayFile(const std::string& path, std::string& report, std::string& error
         }
     }
     SimSession session(options);
+    if (log) {
+        session.setLogSink(log);
+    }
     size_t next = 0;
     long limit = static_cast<long>(kPlayLimitSeconds * 60);
     while (!session.owner().finished() && session.frame() < limit) {

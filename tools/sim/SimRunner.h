@@ -17,6 +17,7 @@ struct PlayOptions {
     puzzle::_UsedItem items{};
     BotKind bot = BotKind::Greedy;
     std::string recordPath; // records the first play
+    int firstPlay = 0;      // index of the first play (to look at one play of a long run)
 };
 
 // Runs the plays and returns the report, one JSON object. Each play seeds the generator from the
@@ -41,7 +42,8 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
 
 // The replay file: "tumblekit-replay 1", then seed, items, the inputs and the final score.
 constexpr int kReplayVersion = 1;
-bool replayFile(const std::string& path, std::string& report, std::string& error);
+bool replayFile(const std::string& path, std::string& report, std::string& error,
+                const std::function<void(const std::string&)>& log = {});
 
 const char* scenarioFormatHelp();
 

@@ -312,7 +312,16 @@ void SimSession::breakInvariant(const std::string& what) {
     if (broken_.size() < 20) {
         broken_.push_back("frame " + std::to_string(frame_) + ": " + what);
     }
-    line("\"event\":\"invariant\",\"what\":\"" + what + "\"");
+    if (log_) {
+        std::string rows;
+        for (const std::string& row : boardRows(*board_)) {
+            if (!rows.empty()) {
+                rows += ',';
+            }
+            rows += "\"" + row + "\"";
+        }
+        line("\"event\":\"invariant\",\"what\":\"" + what + "\",\"board\":[" + rows + "]");
+    }
 }
 
 bool SimSession::boardHasLine(const puzzle::PuzzleBoard2& board) {

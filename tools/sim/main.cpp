@@ -3,6 +3,7 @@
 #include "tools/sim/SimRunner.h"
 
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -17,11 +18,12 @@ void printHelp() {
         "  tumblekit-sim play --seed S --plays N [--items n1,n2,n3,r1,r2] [--bot greedy|random] [--record FILE]\n"
         "      N whole timed plays by an automatic player; prints one JSON object with the score\n"
         "      distribution, moves, combos, fevers, specials made and used, and broken invariants.\n"
-        "      --record writes the first play's inputs and seed to FILE.\n"
+        "      --record writes the first play's inputs and seed to FILE; --first-play I starts at play I.\n"
         "  tumblekit-sim scenario FILE\n"
         "      runs a scenario; prints one JSON line per event and the final board.\n"
-        "  tumblekit-sim replay FILE   (or: tumblekit-sim --replay FILE)\n"
-        "      plays a recorded play again and checks that it reaches the recorded score.\n"
+        "  tumblekit-sim replay FILE [--log]   (or: tumblekit-sim --replay FILE)\n"
+        "      plays a recorded play again and checks that it reaches the recorded score;\n"
+        "      --log prints its events as a scenario does.\n"
         "  tumblekit-sim --help\n\n%s\n",
         tk::sim::scenarioFormatHelp());
 }
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
                 options.items = tk::sim::parseItems(value);
             } else if (flag == "--bot" && (std::strcmp(value, "greedy") == 0 || std::strcmp(value, "random") == 0)) {
                 options.bot = std::strcmp(value, "greedy") == 0 ? tk::sim::BotKind::Greedy : tk::sim::BotKind::Random;
+            } else if (flag == "--first-play" && parseLong(value, number) && number >= 0) {
+                options.firstPlay = static_cast<int>(number);
             } else if (flag == "--record") {
                 options.recordPath = value;
             } else {
@@ -93,10 +97,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if ((command == "replay" || command == "--replay") && argc == 3) {
+    if ((command == "replay" || command == "--replay") && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--log") == 0))) {
         std::string report;
         std::string error;
-        bool ok = tk::sim::replayFile(argv[2], report, error);
+        bool ok = tk::sim::replayFile(argv[2], report, error, argc == 4 ? std::function<void(const std::string&)>(
+                                                                            [](const std::string& line) {
+                                                                                std::printf("%s\n", line.c_str());
+                                                                            })
+                                                                      : std::function<void(const std::string&)>());
         if (!report.empty()) {
             std::printf("%s\n", report.c_str());
         }
