@@ -2,12 +2,15 @@
 
 #include "app/FirstScene.h"
 #include "app/kit/AudioEngineWrapper.h"
+#include "app/kit/BrowserLauncher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/Scheduler.h"
+#include "host/Callbacks.h"
+#include "model/UserModel.h"
 
 #include <memory>
 
@@ -40,6 +43,7 @@ void GameApplication::nativeInit(int width, int height) {
     auto view = engine::GLView::create();
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     engine::Director::getInstance()->setOpenGLView(view);
+    installHostHooks();
     application() = std::make_unique<GameApplication>();
     application()->run();
 }
@@ -78,6 +82,23 @@ void GameApplication::resumeBackgroundMusicEntry() {
 }
 
 void GameApplication::shutdown() { application().reset(); }
+
+void GameApplication::installHostHooks() {
+    host::AppHooks hooks;
+    // The host's callbacks have already hopped to the main thread.
+    hooks.applicationDidBecomeActive = [] {
+        if (auto* app = getInstance()) {
+            app->applicationDidBecomeActive();
+        }
+    };
+    hooks.powerKeyLongPress = [] { notifyPowerKeyLongPress(); };
+    hooks.resumeBackgroundMusic = [] { resumeBackgroundMusicEntry(); };
+    hooks.browserAction = [] { EngineExt::BrowserLauncher::doAction(); };
+    hooks.deviceTokenReceived = [](const std::string& id) { UserModel::getInstance()->setDtid(id); };
+    // Asked on the host's own thread; the model guards the id.
+    hooks.getMyUserId = [] { return UserModel::getInstance()->getGameUserId(); };
+    host::setAppHooks(std::move(hooks));
+}
 
 bool GameApplication::applicationDidFinishLaunching() {
     auto* director = engine::Director::getInstance();

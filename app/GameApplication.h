@@ -30,6 +30,9 @@ public:
     static void resumeBackgroundMusicEntry();
     // Ends the process's application (tests and the desktop program on exit).
     static void shutdown();
+    // Connects the host's calls that reach the application (became active, power key, music, the
+    // browser's action, the device token, the user id); done by nativeInit for every host.
+    static void installHostHooks();
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

@@ -10,6 +10,7 @@
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/UserDefault.h"
 #include "app/kit/AudioEngineWrapper.h"
+#include "host/Callbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,20 @@ TEST_F(GameApplicationTest, ARecreatedSurfaceKeepsTheApplicationAndPowerKeyIsBro
     GameApplication::notifyPowerKeyLongPress();
     ASSERT_EQ(watcher_->heard.size(), 1u);
     EXPECT_EQ(watcher_->heard[0].first, "PowerKeyLongPress");
+}
+
+TEST_F(GameApplicationTest, TheHostsCallsReachTheApplicationOnceTheSurfaceExists) {
+    GameApplication::nativeInit(640, 960);
+    engine::Clock::advance(2);
+    std::thread hostThread([] {
+        host::notifyPowerKeyLongPress();
+        host::notifyApplicationDidBecomeActive();
+    });
+    hostThread.join();
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    using Heard = std::pair<std::string, std::string>;
+    EXPECT_EQ(watcher_->heard,
+              (std::vector<Heard>{{"PowerKeyLongPress", "<none>"}, {"applicationDidBecomeActive", "2.000000"}}));
 }
 
 } // namespace
