@@ -17,6 +17,7 @@
 #include "net/TransferDataModel.h"
 #include "services/AdWrapper.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -46,6 +47,24 @@ constexpr const char* kNoPearlRefreshScreens[] = {
     "InvitationScene",   "GameResultPostScene", "GameResultRankUpPostScene",
     "EventRankingScene", "SelectAccountScene",  "VsGameResultStatusScene",
 };
+
+// A number, or a text that starts with one: a garbled answer must not zero the pearls.
+bool readsAsCount(const Ref* value) {
+    if (dynamic_cast<const JsonExt::JsonNumber*>(value)) {
+        return true;
+    }
+    const auto* text = dynamic_cast<const String*>(value);
+    if (!text) {
+        return false;
+    }
+    const std::string& digits = text->text();
+    const std::size_t first = digits.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return false;
+    }
+    const std::size_t digit = digits[first] == '-' || digits[first] == '+' ? first + 1 : first;
+    return digit < digits.size() && std::isdigit(static_cast<unsigned char>(digits[digit]));
+}
 
 } // namespace
 
@@ -275,13 +294,13 @@ void AndroidLayer::connectForGetPearl() {
 
 void AndroidLayer::successConnectionForGetPearl(TransferDataModel* model) {
     if (model && model->getHeader() == 0) {
+        // The count is the detail itself (text or number), or the detail's "pearl".
         Ref* detail = model->getDetail();
-        if (auto* text = dynamic_cast<String*>(detail)) {
-            UserModel::getInstance()->setPeal(text->intValue());
-        } else if (auto* number = dynamic_cast<JsonExt::JsonNumber*>(detail)) {
-            UserModel::getInstance()->setPeal(number->intValue());
+        Ref* count = dynamic_cast<Dictionary*>(detail) ? model->getValue("pearl") : detail;
+        if (readsAsCount(count)) {
+            UserModel::getInstance()->setPeal(JsonExt::intValue(count));
         } else {
-            logLine("AndroidLayer", "pearl answer without a count");
+            logLine("AndroidLayer", "pearl answer without a count; the pearls stay as they are");
         }
     }
     onForeground();

@@ -282,14 +282,29 @@ TEST_F(AndroidLayerTest, NetworkErrorButtonClosesItsDialogAtOnceAndAsksForThePea
     EXPECT_EQ(host_->callsOf("postServer")[0].arguments.at(1), AndroidLayer::kGetPearlPath);
 }
 
-// The development server answers "user4/get_pearl" with the count as the detail's text; the
-// response model keeps only dictionary and array details for now, so the count is lost on the way.
-TEST_F(AndroidLayerTest, DISABLED_PearlRefreshTakesTheCountFromTheAnswersDetail) {
-    host_->scriptServerAnswer(R"([{"key":"header","value":0},{"key":"detail","value":"57"}])");
-    NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive",
-                                                        String::create("1.000000"));
-    stage_.advance(0.1);
-    EXPECT_EQ(UserModel::getInstance()->getPeal(), 57);
+TEST_F(AndroidLayerTest, PearlRefreshTakesTheCountFromTheAnswerAndKeepsItOnAGarbledOne) {
+    struct Case {
+        const char* answer;
+        int pearls;
+    };
+    const Case kCases[] = {
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"57"}}])", 57},
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":58}}])", 58},
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"none"}}])", 9},
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"milk":"3"}}])", 9},
+        {R"([{"key":"header","value":1},{"key":"detail","value":{"pearl":"57"}}])", 9},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.answer);
+        UserModel::getInstance()->setPeal(9);
+        screen_->events.clear();
+        host_->scriptServerAnswer(c.answer);
+        NotificationCenter::getInstance()->postNotification("applicationDidBecomeActive",
+                                                            String::create("1.000000"));
+        stage_.advance(0.1);
+        EXPECT_EQ(UserModel::getInstance()->getPeal(), c.pearls);
+        EXPECT_EQ(screen_->events, (std::vector<std::string>{"foreground"}));
+    }
 }
 
 TEST_F(AndroidLayerTest, TurningRelaysTheScreenOutUnlessItHoldsStillOrIsLocked) {
