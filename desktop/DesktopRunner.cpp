@@ -1,5 +1,7 @@
 #include "desktop/DesktopRunner.h"
 
+#include "desktop/GameInput.h"
+
 #include "app/GameApplication.h"
 #include "engine/backend/ImagePixels.h"
 #include "engine/backend/SdlAudio.h"
@@ -312,59 +314,7 @@ void DesktopRunner::writeScreenshot(const std::string& path) {
 }
 
 void DesktopRunner::applyInput(const engine::InputEvent& event) {
-    using Kind = engine::InputEvent::Kind;
-    engine::Director* director = engine::Director::getInstance();
-    switch (event.kind) {
-    case Kind::TouchBegan:
-        director->getTouchDispatcher()->handleTouchBegan(0, event.point);
-        break;
-    case Kind::TouchMoved:
-        director->getTouchDispatcher()->handleTouchMoved(0, event.point);
-        break;
-    case Kind::TouchEnded:
-        director->getTouchDispatcher()->handleTouchEnded(0, event.point);
-        break;
-    case Kind::Back:
-        director->getKeypadDispatcher()->dispatchBackClicked();
-        break;
-    case Kind::Menu:
-        director->getKeypadDispatcher()->dispatchMenuClicked();
-        break;
-    case Kind::Turn:
-        turn();
-        break;
-    case Kind::PowerKeyLongPress:
-        GameApplication::notifyPowerKeyLongPress();
-        break;
-    case Kind::EnterBackground:
-        if (auto* application = engine::Application::getInstance())
-            application->applicationDidEnterBackground();
-        break;
-    case Kind::EnterForeground:
-        if (auto* application = engine::Application::getInstance())
-            application->applicationWillEnterForeground();
-        break;
-    case Kind::BecameActive:
-        // The activity regained its focus: the broadcast, and music may play again.
-        GameApplication::notifyApplicationDidBecomeActive();
-        GameApplication::resumeBackgroundMusicEntry();
-        break;
-    case Kind::Text:
-        if (auto* box = engine::EditBox::getFocused())
-            box->insertText(event.text);
-        break;
-    case Kind::DeleteBackward:
-        if (auto* box = engine::EditBox::getFocused())
-            box->deleteBackward();
-        break;
-    case Kind::Return:
-        if (auto* box = engine::EditBox::getFocused())
-            box->returnPressed();
-        break;
-    case Kind::ToggleOverlay:
-    case Kind::Quit:
-        break;
-    }
+    deliverInput(event, [this] { turn(); });
 }
 
 void DesktopRunner::turn() {
