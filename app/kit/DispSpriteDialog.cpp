@@ -208,7 +208,9 @@ void DispSpriteDialog::relayout() {
     const Size window = Director::getInstance()->getWinSize();
     setContentSize(window);
     panel_->setPosition(window.width / 2, window.height / 2);
-    if (!closing_ && panel_->getNumberOfRunningActions() == 0) {
+    // A swell still under way was aimed at the old window's size: the panel takes the new one now.
+    if (!closing_) {
+        panel_->stopAllActions();
         panel_->setScale(NodeUtil::fitScale(panel_->getContentSize(), window));
     }
 }

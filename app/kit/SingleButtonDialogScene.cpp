@@ -293,7 +293,9 @@ void SingleButtonDialogScene::relayout() {
     changeWidthAndHeight(windowSize_.width, windowSize_.height);
     panel_->setPosition(windowSize_.width / 2, windowSize_.height / 2);
     fitScale_ = NodeUtil::fitScale(panel_->getContentSize(), windowSize_);
-    if (!closing_ && panel_->getNumberOfRunningActions() == 0) {
+    // A swell still under way was aimed at the old window's size: the panel takes the new one now.
+    if (!closing_) {
+        panel_->stopAllActions();
         panel_->setScale(fitScale_);
     }
 }

@@ -1,6 +1,7 @@
 #include "KitFixture.h"
 
 #include "app/kit/DispSpriteDialog.h"
+#include "app/kit/NodeUtil.h"
 #include "app/kit/SingleButtonDialogScene.h"
 #include "app/kit/YesNoDialogScene.h"
 #include "engine/runtime/NotificationCenter.h"
@@ -165,6 +166,34 @@ TEST_F(DialogTest, DialogsFollowTheWindowWhenItTurns) {
     EXPECT_EQ(single->getContentSize().height, 640);
     EXPECT_EQ(single->getPanel()->getPosition(), Vec2(480, 320));
     EXPECT_EQ(picture->getPanel()->getPosition(), Vec2(480, 320));
+}
+
+// The picture panel is wider than a portrait window: each orientation has its own fit, and a turn
+// during the opening swell must not leave the panel at the other orientation's size.
+TEST_F(DialogTest, TurningDuringTheSwellFitsThePanelToTheNewWindow) {
+    struct Case {
+        Size from;
+        Size to;
+    };
+    const Case kCases[] = {{{640, 960}, {960, 640}}, {{960, 640}, {640, 960}}};
+    for (const Case& c : kCases) {
+        turnWindow(c.from.width, c.from.height);
+        RefPtr<SingleButtonDialogScene> single = SingleButtonDialogScene::create("turn");
+        RefPtr<DispSpriteDialog> picture = DispSpriteDialog::create(nullptr, nullptr, nullptr);
+        screen_->addChild(single);
+        screen_->addChild(picture);
+        stage_.advance(0.1);
+        turnWindow(c.to.width, c.to.height);
+        NotificationCenter::getInstance()->postNotification("NOTICE_ORIENTATION_CHANGED");
+        settle();
+        EXPECT_FLOAT_EQ(single->getPanel()->getScale(),
+                        NodeUtil::fitScale(single->getPanel()->getContentSize(), c.to));
+        const Size panel = picture->getPanel()->getContentSize();
+        EXPECT_FLOAT_EQ(picture->getPanel()->getScale(), NodeUtil::fitScale(panel, c.to));
+        EXPECT_LE(panel.width * picture->getPanel()->getScale(), c.to.width);
+        single->funcClosing();
+        picture->closeDialog();
+    }
 }
 
 TEST_F(DialogTest, PictureDialogAnswersWithTagsAndShrinksAwayAfterItsCloseHandler) {
