@@ -201,6 +201,24 @@ TEST_F(AndroidLayerTest, BackKeyDoesNothingWhileBusyAndAsksForTheFinishScreenOth
     EXPECT_EQ(screen_->events, (std::vector<std::string>{"endGame"}));
 }
 
+// What a screen's option menu offers the base: the menu key opens it.
+class RecordingOptionLayer : public Layer, public OptionMenuLayer {
+public:
+    void openMenu() override { ++opened; }
+    int opened = 0;
+};
+
+TEST_F(AndroidLayerTest, MenuKeyOpensTheOptionMenuWhenTheScreenHasOne) {
+    stage_.pressMenu();
+    RefPtr<RecordingOptionLayer> option = makeRef<RecordingOptionLayer>();
+    ASSERT_TRUE(option->init());
+    screen_->addChild(option);
+    screen_->setOptionLayer(option.get());
+    stage_.pressMenu();
+    stage_.pressMenu();
+    EXPECT_EQ(option->opened, 2);
+}
+
 TEST_F(AndroidLayerTest, ExitConfirmationWhenTheFinishScreenFailsClosesWithBackAndEndsWithYes) {
     stage_.pressBack();
     host::callBackErrorShowFullScreen();
