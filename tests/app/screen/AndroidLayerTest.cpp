@@ -306,6 +306,10 @@ TEST_F(AndroidLayerTest, PearlRefreshTakesTheCountFromTheAnswerAndKeepsItOnAGarb
         int pearls;
     };
     const Case kCases[] = {
+        // The development server's answer: the count alone, as text.
+        {R"([{"key":"header","value":0},{"key":"detail","value":"56"}])", 56},
+        {R"([{"key":"header","value":0},{"key":"detail","value":55}])", 55},
+        {R"([{"key":"header","value":0},{"key":"detail","value":"garbled"}])", 9},
         {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"57"}}])", 57},
         {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":58}}])", 58},
         {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"none"}}])", 9},
