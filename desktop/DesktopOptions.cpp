@@ -52,6 +52,8 @@ std::string desktopUsage() {
            "  --data-dir DIR           the writable folder (settings, logs, screenshots)\n"
            "  --seed S                 seed the random generator\n"
            "  --board [--seed S] [--items n1,r2,...]  the board alone\n"
+           "  --gallery [--page N]     the dialogs and widgets, one page each (menu key: next page;\n"
+           "                           a landscape --size or R shows them turned)\n"
            "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
            "held,\n"
            "      minimise/restore = background/foreground\n";
@@ -90,6 +92,14 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
             options.overlay = true;
         } else if (name == "--board") {
             options.board = true;
+        } else if (name == "--gallery") {
+            options.gallery = true;
+        } else if (name == "--page") {
+            long page = 0;
+            if (!value(text) || !parseInteger(text, page) || page < 0 || page > 1000) {
+                return "--page takes a page number from 0";
+            }
+            options.galleryPage = int(page);
         } else if (name == "--size") {
             if (!value(text) || !parseSize(text, options.width, options.height)) {
                 return "--size takes WxH, each 64..4096 (e.g. 640x1136)";
@@ -154,6 +164,9 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
     }
     if (!options.boardItems.empty() && !options.board) {
         return "--items goes with --board";
+    }
+    if (options.gallery && options.board) {
+        return "--gallery and --board cannot be used together";
     }
     if (options.mode == DesktopOptions::Mode::Window &&
         (!options.screenshotFile.empty() || !options.screenshotFolder.empty())) {

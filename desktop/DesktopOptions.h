@@ -30,6 +30,9 @@ struct DesktopOptions {
     bool board = false;
     std::optional<long> boardSeed;
     std::string boardItems;
+    // The screen kit's gallery, from this page on (the menu key shows the next one).
+    bool gallery = false;
+    int galleryPage = 0;
     bool help = false;
 
     bool offscreenAsked() const {

@@ -2,6 +2,7 @@
 
 #include "desktop/GameInput.h"
 
+#include "app/Gallery.h"
 #include "app/GameApplication.h"
 #include "engine/backend/ImagePixels.h"
 #include "engine/backend/SdlAudio.h"
@@ -223,6 +224,8 @@ int DesktopRunner::loop(engine::Application&) {
     engine::Director* director = engine::Director::getInstance();
     if (options_.board) {
         showBoard();
+    } else if (options_.gallery) {
+        showGalleryPage();
     }
     std::uint64_t frequency = SDL_GetPerformanceFrequency();
     while (!quit_ && !director->isEnded()) {
@@ -314,7 +317,17 @@ void DesktopRunner::writeScreenshot(const std::string& path) {
 }
 
 void DesktopRunner::applyInput(const engine::InputEvent& event) {
-    deliverInput(event, [this] { turn(); });
+    if (options_.gallery && event.kind == engine::InputEvent::Kind::Menu) {
+        options_.galleryPage = (options_.galleryPage + 1) % app::galleryPageCount();
+        showGalleryPage();
+        return;
+    }
+    deliverInput(event, [this] {
+        turn();
+        if (options_.gallery) {
+            showGalleryPage();
+        }
+    });
 }
 
 void DesktopRunner::turn() {
@@ -325,6 +338,20 @@ void DesktopRunner::turn() {
         renderer_->setFrameSize(surfaceWidth_, surfaceHeight_);
     }
     GameApplication::nativeSurfaceChange(surfaceWidth_, surfaceHeight_);
+}
+
+void DesktopRunner::showGalleryPage() {
+    int pages = app::galleryPageCount();
+    if (options_.galleryPage >= pages) {
+        std::fprintf(stderr, "tumblekit: --page: the gallery has pages 0 to %d\n", pages - 1);
+        quit_ = true;
+        exitCode_ = 1;
+        return;
+    }
+    bool landscape = surfaceWidth_ >= surfaceHeight_;
+    std::printf("tumblekit: gallery page %d of %d: %s (%s)\n", options_.galleryPage, pages,
+                app::galleryPageName(options_.galleryPage).c_str(), landscape ? "landscape" : "portrait");
+    engine::Director::getInstance()->replaceScene(app::createGalleryScene(options_.galleryPage, landscape));
 }
 
 void DesktopRunner::showBoard() {

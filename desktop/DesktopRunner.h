@@ -43,6 +43,8 @@ private:
     void applyInput(const engine::InputEvent& event);
     void turn();
     void showBoard();
+    // The gallery page in the surface's current orientation.
+    void showGalleryPage();
     // After a frame: series screenshots; true when the run is over.
     bool afterFrame();
     void writeScreenshot(const std::string& path);

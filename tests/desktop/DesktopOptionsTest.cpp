@@ -53,6 +53,8 @@ TEST(DesktopOptions, RefusesBadValuesWithTheOptionNamed) {
         {{"--seed", "4x"}, "--seed"},
         {{"--record", "a", "--replay", "b"}, "together"},
         {{"--items", "n1"}, "--board"},
+        {{"--gallery", "--page", "-1"}, "--page"},
+        {{"--gallery", "--board"}, "together"},
         {{"--window", "--screenshot", "a.png"}, "offscreen"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
     };

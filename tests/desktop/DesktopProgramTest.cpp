@@ -90,6 +90,32 @@ TEST_F(DesktopProgram, ScreenshotShowsTheFirstScreenAtTheSurfaceSize) {
     }
 }
 
+TEST_F(DesktopProgram, GalleryShowsEveryPageInBothOrientations) {
+    for (const char* size : {"640x960", "960x640"}) {
+        std::set<std::vector<std::uint8_t>> pages;
+        for (int page = 0;; ++page) {
+            std::string output;
+            fs::path shot = folder_ / ("gallery-" + std::to_string(page) + ".png");
+            int status = run(std::string("--size ") + size + " --gallery --page " + std::to_string(page) +
+                                 " --screenshot '" + shot.string() + "' --after 1",
+                             output);
+            if (status != 0) {
+                // The first page past the end is refused with the range named.
+                EXPECT_NE(output.find("the gallery has pages 0 to"), std::string::npos) << output;
+                EXPECT_GE(page, 2) << output;
+                break;
+            }
+            EXPECT_NE(output.find(std::string("gallery page ") + std::to_string(page)), std::string::npos);
+            EXPECT_NE(output.find(size[0] == '6' ? "(portrait)" : "(landscape)"), std::string::npos) << output;
+            auto image = readPng(shot);
+            ASSERT_TRUE(image) << output;
+            EXPECT_GT(distinctColours(*image), 20);
+            pages.insert(image->rgba);
+        }
+        EXPECT_GE(pages.size(), 2u) << "each page shows something of its own";
+    }
+}
+
 TEST_F(DesktopProgram, ScreenshotSeriesCoversTheRun) {
     std::string output;
     fs::path shots = folder_ / "shots";
