@@ -71,6 +71,15 @@ protected:
     double elapsed_ = 0;
 };
 
+// An inner action of a wrapper that is already running under another run (one object handed to
+// two wrappers, or twice to one spawn) is swapped for a copy before it starts, so each run keeps
+// its own target and time.
+template <typename T> void takeOwnRun(RefPtr<T>& inner) {
+    if (inner && inner->getTarget()) {
+        inner = refCast<T>(inner->clone());
+    }
+}
+
 class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override {

@@ -33,6 +33,7 @@ ActionEase::ActionEase(RefPtr<ActionInterval> inner)
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    takeOwnRun(inner_);
     inner_->startWithTarget(target);
 }
 

@@ -396,16 +396,17 @@ void Sequence::update(float t) {
     float time = t * duration_;
     Node* target = target_;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
-        FiniteTimeAction& child = *actions_[i];
         float start = starts_[i];
-        float duration = child.getDuration();
+        float duration = actions_[i]->getDuration();
         if (!atEnd && i > 0 && time + kTimeEpsilon < start) {
             break;
         }
         if (states_[i] == kNotStarted) {
-            child.startWithTarget(target);
+            takeOwnRun(actions_[i]);
+            actions_[i]->startWithTarget(target);
             states_[i] = kRunning;
         }
+        FiniteTimeAction& child = *actions_[i];
         bool reachesEnd = atEnd || time + kTimeEpsilon >= start + duration;
         if (reachesEnd) {
             if (states_[i] != kFinished) {
@@ -416,12 +417,13 @@ void Sequence::update(float t) {
         } else if (duration > 0) {
             if (states_[i] == kFinished) {
                 // Eased time moving back into a finished child (back and elastic easings).
-                child.startWithTarget(target);
+                takeOwnRun(actions_[i]);
+                actions_[i]->startWithTarget(target);
             }
             states_[i] = kRunning;
             // A child that starts on this frame's boundary starts at 0, not at a rounding error.
             float elapsed = time - start;
-            child.update(std::fabs(elapsed) <= kTimeEpsilon ? 0.0f : elapsed / duration);
+            actions_[i]->update(std::fabs(elapsed) <= kTimeEpsilon ? 0.0f : elapsed / duration);
         }
         // A child's callback may have stopped this sequence.
         if (!target_) {
@@ -469,6 +471,7 @@ void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     finished_.assign(actions_.size(), 0);
     for (auto& action : actions_) {
+        takeOwnRun(action);
         action->startWithTarget(target);
     }
 }
@@ -525,6 +528,7 @@ RefPtr<Repeat> Repeat::create(RefPtr<FiniteTimeAction> action, unsigned times) {
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     completed_ = 0;
+    takeOwnRun(inner_);
     inner_->startWithTarget(target);
 }
 
@@ -571,6 +575,7 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<ActionInterval> action) {
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
+    takeOwnRun(inner_);
     inner_->startWithTarget(target);
 }
 
@@ -606,6 +611,7 @@ RefPtr<Speed> Speed::create(RefPtr<ActionInterval> action, float speed) {
 
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
+    takeOwnRun(inner_);
     inner_->startWithTarget(target);
 }
 

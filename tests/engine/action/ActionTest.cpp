@@ -307,3 +307,38 @@ TEST_F(ActionFixture, ClonesRunOnTheirOwn) {
     EXPECT_EQ(other->getPosition(), (Vec2{10, 0}));
     EXPECT_EQ(other->getScale(), 2);
 }
+
+// One action object handed to several wrappers (or twice to one) runs as a copy wherever it is
+// already running, so no run steers another node or steps twice per frame.
+TEST_F(ActionFixture, AnActionSharedByWrappersRunsOnEachOfThem) {
+    using Wrap = std::function<RefPtr<Action>(RefPtr<ActionInterval>)>;
+    const std::vector<std::pair<std::string, Wrap>> wrappers = {
+        {"ease", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(EaseIn::create(a, 1)); }},
+        {"repeat", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(Repeat::create(a, 1)); }},
+        {"forever", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(RepeatForever::create(a)); }},
+        {"speed", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(Speed::create(a, 1)); }},
+        {"sequence",
+         [](RefPtr<ActionInterval> a) { return RefPtr<Action>(Sequence::create({DelayTime::create(0), a})); }},
+        {"spawn", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(Spawn::create({a})); }},
+    };
+    for (const auto& [name, wrap] : wrappers) {
+        SCOPED_TRACE(name);
+        RefPtr<Node> other = Node::create();
+        scene->addChild(other);
+        node->setPosition(0, 0);
+        RefPtr<MoveBy> shared = MoveBy::create(0.5f, {30, 0});
+        node->runAction(wrap(shared));
+        other->runAction(wrap(shared));
+        stage.stepFrames(15);
+        EXPECT_NEAR(node->getPositionX(), 15, 1e-3f);
+        EXPECT_NEAR(other->getPositionX(), 15, 1e-3f);
+        node->stopAllActions();
+        other->removeFromParent();
+    }
+    // The same object twice in one spawn: both halves run.
+    node->setPosition(0, 0);
+    RefPtr<MoveBy> twice = MoveBy::create(0.5f, {30, 0});
+    node->runAction(Spawn::create({twice, twice}));
+    stage.advance(0.5);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 30);
+}
