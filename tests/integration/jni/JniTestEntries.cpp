@@ -1,7 +1,9 @@
 // Entries of the JNI test's library: the game's objects plus a way for the Java test to send one
-// request through the pipeline, read its outcome, make every host call once, and read the log.
+// request through the pipeline, read its outcome, make every host call once, hold a receiver in
+// every pending slot and read what reached it, and read the log.
 
 #include "engine/base/Log.h"
+#include "host/Callbacks.h"
 #include "host/HostBridge.h"
 #include "host/jni/JniText.h"
 #include "net/NetworkManager.h"
@@ -10,6 +12,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 
 #define TK_TEST_JNI_JOIN(package, owner, method) Java_##package##_##owner##_##method
 #define TK_TEST_JNI_EXPAND(package, owner, method) TK_TEST_JNI_JOIN(package, owner, method)
@@ -28,6 +31,47 @@ public:
 };
 
 engine::RefPtr<Outcome> outcome;
+
+// Stands in every pending slot; writes down each answer with its texts and whether it arrived on
+// the thread that holds the receivers (the renderer's, which is the game's main thread).
+class Receivers : public engine::Ref,
+                  public host::FacebookReceiver,
+                  public host::GooglePlusReceiver,
+                  public host::PurchaseReceiver,
+                  public host::DownloadReceiver,
+                  public host::FinishScreenReceiver {
+public:
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::string lines;
+
+    void note(const std::string& line) {
+        lines += line + (std::this_thread::get_id() == mainThread ? " main" : " other") + "\n";
+    }
+    void loginSucceeded(const std::string& token, const std::string& id, const std::string& name) override {
+        note("login " + token + "|" + id + "|" + name);
+    }
+    void loginFailed(const std::string& text) override { note("loginFailed " + text); }
+    void loginCancelled() override { note("loginCancelled"); }
+    void requestSucceeded() override { note("requestSucceeded"); }
+    void requestFailed(const std::string& text) override { note("requestFailed " + text); }
+    void requestCancelled() override { note("requestCancelled"); }
+    void postWallSucceeded() override { note("postWallSucceeded"); }
+    void postWallFailed(const std::string& text) override { note("postWallFailed " + text); }
+    void postSucceeded() override { note("postSucceeded"); }
+    void postFailed(const std::string& text) override { note("postFailed " + text); }
+    void postCancelled() override { note("postCancelled"); }
+    void tokenUpdated(const std::string& token) override { note("tokenUpdated " + token); }
+    void productsReceived(const std::string& products) override { note("products " + products); }
+    void productsFailed() override { note("productsFailed"); }
+    void paySucceeded(int code) override { note("paid " + std::to_string(code)); }
+    void payMaintenance(int code) override { note("payMaintenance " + std::to_string(code)); }
+    void payFailed() override { note("payFailed"); }
+    void downloadFinished(bool success) override { note(success ? "downloaded" : "downloadFailed"); }
+    void finishChosen() override { note("finishChosen"); }
+    void finishScreenFailed() override { note("finishScreenFailed"); }
+};
+
+engine::RefPtr<Receivers> receivers;
 
 void captureLog() {
     static std::once_flag once;
@@ -92,6 +136,22 @@ JNIEXPORT void JNICALL TK_TEST_JNI(nativeCallEveryHostMethod)(JNIEnv*, jclass) {
     bridge.sendEvent("login", "tap", "btnGuestLogin", std::nullopt);
     bridge.sendException("payError", false);
     bridge.setUserDimension("Guest");
+}
+
+JNIEXPORT void JNICALL TK_TEST_JNI(nativeHoldReceivers)(JNIEnv*, jclass) {
+    if (!receivers) {
+        receivers = engine::makeRef<Receivers>();
+    }
+    Receivers* object = receivers.get();
+    host::pendingFacebook().hold(object);
+    host::pendingGooglePlus().hold(object);
+    host::pendingPurchase().hold(object);
+    host::pendingDownload().hold(object);
+    host::pendingFinishScreen().hold(object);
+}
+
+JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeReceived)(JNIEnv* env, jclass) {
+    return host::jni::toJava(env, receivers ? receivers->lines : std::string());
 }
 
 JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeLogLines)(JNIEnv* env, jclass) {
