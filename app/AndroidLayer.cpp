@@ -147,6 +147,9 @@ void AndroidLayer::showExitDialog() {
         return;
     }
     dialog->setCloseButtonTappedHandller(this, &AndroidLayer::exitDialogClosed);
+    // One still shrinking away after its close button goes at once: the back key removes the
+    // dialog by its tag, and must find the one that is shown.
+    removeChildByTag(kExitDialogTag);
     LayerUtill::setEnableChildLayers(this, false);
     addChild(dialog, kExitDialogZ, kExitDialogTag);
     exitDialogShown_ = true;

@@ -259,6 +259,27 @@ TEST_F(AndroidLayerTest, ExitConfirmationWhenTheFinishScreenFailsClosesWithBackA
     }
 }
 
+TEST_F(AndroidLayerTest, ExitConfirmationAskedAgainWhileTheLastOneShrinksAwayIsTheOneBackCloses) {
+    stage_.pressBack();
+    host::callBackErrorShowFullScreen();
+    stage_.step();
+    auto* first = screen_->getChildByTag<YesNoDialogScene>(AndroidLayer::kExitDialogTag);
+    ASSERT_NE(first, nullptr);
+    stage_.advance(0.7);
+    stage_.tap(centreOf(first->getCloseButton()));
+    EXPECT_FALSE(screen_->isExitDialogShown());
+
+    // Asked again before the closed one has shrunk away.
+    stage_.pressBack();
+    host::callBackErrorShowFullScreen();
+    stage_.step();
+    ASSERT_TRUE(screen_->isExitDialogShown());
+    stage_.pressBack();
+    EXPECT_EQ(screen_->getChildByTag(AndroidLayer::kExitDialogTag), nullptr);
+    EXPECT_FALSE(screen_->isExitDialogShown());
+    EXPECT_TRUE(screen_->menu->isEnabled());
+}
+
 TEST_F(AndroidLayerTest, ComingBackLateTimesOutOnEveryScreenAndRefreshesPearlsWhereTheScreenAllows) {
     UserModel::getInstance()->setGameUserId("4242");
     host_->scriptServerAnswer(R"([{"key":"header","value":0},{"key":"detail","value":"57"},)"
