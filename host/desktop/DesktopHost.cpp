@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 extern char** environ;
@@ -32,6 +33,21 @@ std::string printCompact(cJSON* root) {
     std::string text = printed ? printed : "";
     cJSON_free(printed);
     return text;
+}
+
+// A JSON number as a whole number, truncated toward zero and held to the range of T (a value
+// beyond it, or not a number, would make the plain conversion undefined).
+template <typename T> T wholeNumber(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= static_cast<double>(std::numeric_limits<T>::max())) {
+        return std::numeric_limits<T>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<T>::min())) {
+        return std::numeric_limits<T>::min();
+    }
+    return static_cast<T>(value);
 }
 
 // The "detail" object of a server answer (an array of {"key", "value"}), and its header.
@@ -55,7 +71,7 @@ Envelope readEnvelope(const std::string& body) {
             continue;
         }
         if (std::string(key->valuestring) == "header" && cJSON_IsNumber(value)) {
-            envelope.header = static_cast<int>(value->valuedouble);
+            envelope.header = wholeNumber<int>(value->valuedouble);
         } else if (std::string(key->valuestring) == "detail") {
             envelope.detail = value;
         }
@@ -69,7 +85,7 @@ std::string detailText(const cJSON* detail, const char* name) {
         return item->valuestring;
     }
     if (cJSON_IsNumber(item)) {
-        return std::to_string(static_cast<long long>(item->valuedouble));
+        return std::to_string(wholeNumber<long long>(item->valuedouble));
     }
     return {};
 }
