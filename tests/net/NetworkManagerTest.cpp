@@ -281,3 +281,27 @@ TEST_F(NetworkManagerTest, ErrorReportGoesToTheBackdoorWithoutCredentials) {
     answer("garbage");
     EXPECT_EQ(NetworkCache::shared()->size(), 0u);
 }
+
+TEST_F(NetworkManagerTest, TargetThatLeftIsHeldUntilItsHandlerRan) {
+    // The screen is gone from the game's hands while its request is in flight: the request keeps it
+    // alive, calls its handler, then lets go of it.
+    static std::vector<std::string> calls;
+    calls.clear();
+    struct Leaving : engine::Ref {
+        ~Leaving() override { calls.push_back("gone"); }
+        void success(TransferDataModel*) { calls.push_back("success"); }
+        void failure() { calls.push_back("failure"); }
+    };
+    for (const char* body : {kOk, "not json"}) {
+        auto leaving = engine::makeRef<Leaving>();
+        auto request = NetworkManager::create();
+        request->setTarget(leaving.get(), &Leaving::success, &Leaving::failure);
+        request->asyncConnection("user4/getProfile/", nullptr);
+        request.reset();
+        leaving.reset();
+        stage_.step();
+        EXPECT_TRUE(calls.empty() || calls.back() == "gone");
+        answer(body);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"success", "gone", "failure", "gone"}));
+}
