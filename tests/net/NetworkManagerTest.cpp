@@ -218,14 +218,18 @@ TEST_F(NetworkManagerTest, ExpiredTokenIsRefreshedAndTheRequestSentAtMostThreeTi
         host_->clearCalls();
         screen_->calls.clear();
         send("vs4/situationList/");
+        send("user4/get_pearl");
         stage_.step();
         for (const char* body : c.answers) {
             answer(body);
         }
         stage_.stepFrames(2);
         EXPECT_EQ(screen_->calls, std::vector<std::string>{c.outcome});
-        EXPECT_EQ(host_->countOf("postServer"), 3u);
+        EXPECT_EQ(postedPaths(), (std::vector<std::string>{"vs4/situationList/", "vs4/situationList/",
+                                                           "vs4/situationList/", "user4/get_pearl"}))
+            << "the resends keep the request at the front";
         EXPECT_EQ(host_->countOf("updateGooglePlusToken"), c.answers.size() - (c.outcome[0] == 's' ? 1 : 0));
+        answer(kOk);
         EXPECT_EQ(NetworkCache::shared()->size(), 0u);
     }
 }
