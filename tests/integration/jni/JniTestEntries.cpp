@@ -6,6 +6,7 @@
 #include "host/Callbacks.h"
 #include "host/HostBridge.h"
 #include "host/jni/JniText.h"
+#include "model/UserModel.h"
 #include "net/NetworkManager.h"
 
 #include <jni.h>
@@ -152,6 +153,10 @@ JNIEXPORT void JNICALL TK_TEST_JNI(nativeHoldReceivers)(JNIEnv*, jclass) {
 
 JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeReceived)(JNIEnv* env, jclass) {
     return host::jni::toJava(env, receivers ? receivers->lines : std::string());
+}
+
+JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeDeviceTokenId)(JNIEnv* env, jclass) {
+    return host::jni::toJava(env, UserModel::getInstance()->getDtid());
 }
 
 JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeLogLines)(JNIEnv* env, jclass) {
