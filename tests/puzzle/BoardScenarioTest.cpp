@@ -463,3 +463,47 @@ TEST(Simulator, PlaysThatOnceBrokeTheBoardStayWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// While the dogs run their columns wait for refill and the combo and fever clocks stand still.
+TEST(BoardScenario, DogRunHoldsRefillsAndClocks) {
+    tk::sim::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(tk::sim::parseScenario(
+        "time 0\nboard\n4613502\n1350246\n5024613\n2461350\n6135024\n2304561\n00102D4\n", scenario, error));
+    tk::sim::SimSession::Options options;
+    options.skipOpening = true;
+    options.boardRows = &scenario.board;
+    options.remainingSeconds = 0;
+    tk::sim::SimSession session(options);
+    tk::puzzle::PuzzleBoard2& board = session.board();
+    board.startFeverNow();
+    session.touchBegin({86 * 5 + 43, 43});
+    session.touchEnd({86 * 5 + 43, 43});
+    session.step();
+    ASSERT_TRUE(board.dogsRunning());
+    float combo = board.comboIdleTimer();
+    float fever = board.feverTimer();
+    std::array<int, 3> columns{};
+    for (size_t i = 0; i < 3; ++i) columns[i] = board.dogs()[i].column;
+    for (;;) {
+        session.step();
+        if (!board.dogsRunning()) {
+            break;
+        }
+        EXPECT_FLOAT_EQ(board.comboIdleTimer(), combo);
+        EXPECT_FLOAT_EQ(board.feverTimer(), fever);
+        for (int column : columns) {
+            EXPECT_FALSE(board.dropGroups()[static_cast<size_t>(column)]) << column;
+        }
+    }
+    // The run's end flags the three columns, and their refill starts in the same frame.
+    EXPECT_EQ(board.specialMode(), tk::puzzle::SpecialMode::None);
+    for (int column : columns) {
+        EXPECT_TRUE(board.dropGroups()[static_cast<size_t>(column)]) << column;
+    }
+    EXPECT_EQ(session.brokenCount(), 0);
+}
+
+} // namespace
