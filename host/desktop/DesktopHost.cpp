@@ -2,6 +2,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/Value.h"
 #include "host/Callbacks.h"
 #include "host/Settings.h"
 
@@ -497,7 +498,7 @@ void DesktopHost::addPaymentProduct(const std::string& userId, const std::string
         cJSON_AddStringToObject(request.get(), "receipt", receipt.c_str());
         HttpResult result = httpPost(registrationUrl, printCompact(request.get()), limitsFromSettings());
         Envelope answer = result.ok ? readEnvelope(result.body) : Envelope{};
-        int pearls = std::atoi(detailText(answer.detail, "pearl").c_str());
+        int pearls = engine::textToInt(detailText(answer.detail, "pearl"));
         if (answer.header == 0) {
             callBackSuccessPayProduct(pearls);
         } else if (answer.header == -2000) {

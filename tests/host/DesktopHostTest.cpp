@@ -247,3 +247,46 @@ TEST_F(DesktopHostTest, AddressesOpenInTheBrowserOnlyAsOneArgumentOrArePrinted) 
     EXPECT_NE(printed.find("Open in a browser: https://docs.example/notice.html?id=1"), std::string::npos);
     EXPECT_NE(printed.find("javascript:alert(1)"), std::string::npos) << "never opened, only printed";
 }
+
+TEST_F(DesktopHostTest, SimulatedPurchaseReportsWhatTheRegistrationServerAnswered) {
+    struct Purchase : engine::Ref, host::PurchaseReceiver {
+        std::string outcome;
+        void productsReceived(const std::string&) override { outcome = "products"; }
+        void productsFailed() override { outcome = "productsFailed"; }
+        void paySucceeded(int pearls) override { outcome = "paid " + std::to_string(pearls); }
+        void payMaintenance(int pearls) override { outcome = "maintenance " + std::to_string(pearls); }
+        void payFailed() override { outcome = "payFailed"; }
+    };
+    struct Case {
+        const char* answer;
+        const char* outcome;
+    } kCases[] = {
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"130"}}])", "paid 130"},
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"99999999999"}}])", "paid 2147483647"},
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":-1e300}}])", "paid -2147483648"},
+        {R"([{"key":"header","value":-2000},{"key":"detail","value":{"pearl":"0"}}])", "maintenance 0"},
+        {R"([{"key":"header","value":1e300}])", "payFailed"},
+        {"<html>", "payFailed"},
+    };
+    std::string answer;
+    httplib::Server server;
+    server.Post("/purchase4/apearl/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(answer, "application/json");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    DesktopHost host(folder_.string());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.answer);
+        answer = c.answer;
+        auto purchase = engine::makeRef<Purchase>();
+        host::pendingPurchase().hold(purchase.get());
+        host.addPaymentProduct("1234", "pearl100", 1.5f,
+                               "http://127.0.0.1:" + std::to_string(port) + "/purchase4/apearl/");
+        host.drain();
+        runFrame();
+        EXPECT_EQ(purchase->outcome, c.outcome);
+    }
+    server.stop();
+    thread.join();
+}
