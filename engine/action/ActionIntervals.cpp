@@ -392,12 +392,16 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::update(float t) {
     // The sequence's time, handed to the child it falls in; children before it are completed
     // (so a frame that spans a boundary finishes one child and carries the rest into the next).
-    bool atEnd = t >= 1.0f;
+    // Past 1 (an overshooting easing) the last child is carried past its end and back, not ended:
+    // it ends when the sequence does, at t = 1 exactly.
+    bool overshoot = t > 1.0f;
+    bool atEnd = t == 1.0f;
     float time = t * duration_;
     Node* target = target_;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         float start = starts_[i];
         float duration = actions_[i]->getDuration();
+        bool last = i + 1 == actions_.size();
         if (!atEnd && i > 0 && time + kTimeEpsilon < start) {
             break;
         }
@@ -407,7 +411,8 @@ void Sequence::update(float t) {
             states_[i] = kRunning;
         }
         FiniteTimeAction& child = *actions_[i];
-        bool reachesEnd = atEnd || time + kTimeEpsilon >= start + duration;
+        bool reachesEnd =
+            !(overshoot && last && duration > 0) && (atEnd || overshoot || time + kTimeEpsilon >= start + duration);
         if (reachesEnd) {
             if (states_[i] != kFinished) {
                 states_[i] = kFinished;
@@ -477,7 +482,10 @@ void Spawn::startWithTarget(Node* target) {
 }
 
 void Spawn::update(float t) {
-    bool atEnd = t >= 1.0f;
+    // Past 1 (an overshooting easing) the children that last as long as the spawn are carried past
+    // their end and back; they end when the spawn does, at t = 1 exactly.
+    bool overshoot = t > 1.0f;
+    bool atEnd = t == 1.0f;
     float time = t * duration_;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         if (finished_[i]) {
@@ -485,7 +493,9 @@ void Spawn::update(float t) {
         }
         FiniteTimeAction& child = *actions_[i];
         float duration = child.getDuration();
-        if (atEnd || time + kTimeEpsilon >= duration) {
+        if (overshoot && duration > 0 && duration + kTimeEpsilon >= duration_) {
+            child.update(time / duration);
+        } else if (atEnd || overshoot || time + kTimeEpsilon >= duration) {
             finished_[i] = 1;
             child.update(1.0f);
             child.stop();

@@ -342,3 +342,40 @@ TEST_F(ActionFixture, AnActionSharedByWrappersRunsOnEachOfThem) {
     stage.advance(0.5);
     EXPECT_FLOAT_EQ(node->getPositionX(), 30);
 }
+
+// Easings that overshoot (back, elastic) bend a sequence or spawn as they bend a single action:
+// the last action is carried past its end and back, and "by" actions still end exactly where
+// they would without the easing.
+TEST_F(ActionFixture, OvershootingEasingsCarrySequencesAndSpawnsPastTheirEndAndBack) {
+    struct Case {
+        const char* name;
+        std::function<RefPtr<ActionInterval>()> make;
+        Vec2 end;
+    };
+    const Case cases[] = {
+        {"sequence of moves",
+         [] {
+             return RefPtr<ActionInterval>(Sequence::create({MoveBy::create(0.5f, {100, 0}),
+                                                              MoveBy::create(0.5f, {0, 100})}));
+         },
+         {100, 100}},
+        {"spawn", [] { return RefPtr<ActionInterval>(Spawn::create({MoveBy::create(1, {0, 100})})); }, {0, 100}},
+    };
+    for (const Case& c : cases) {
+        for (bool elastic : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (elastic ? " elastic" : " back"));
+            node->setPosition(0, 0);
+            RefPtr<ActionInterval> eased = elastic ? RefPtr<ActionInterval>(EaseElasticOut::create(c.make()))
+                                                   : RefPtr<ActionInterval>(EaseBackOut::create(c.make()));
+            node->runAction(eased);
+            float highest = 0;
+            for (int frame = 0; frame < 60; ++frame) {
+                stage.step();
+                highest = std::max(highest, node->getPositionY());
+            }
+            EXPECT_GT(highest, c.end.y + 5);
+            EXPECT_EQ(node->getPosition(), c.end);
+            EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+        }
+    }
+}
