@@ -61,8 +61,10 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
             }
             std::string rest;
             std::getline(in, rest);
-            auto event =
-                engine::InputEvent::fromText(rest.empty() ? rest : rest.substr(rest.find_first_not_of(' ')));
+            // The event follows the frame after blanks; a line of blanks alone has none.
+            std::size_t start = rest.find_first_not_of(" \t");
+            rest = start == std::string::npos ? std::string() : rest.substr(start);
+            auto event = engine::InputEvent::fromText(rest);
             if (!event)
                 return bad("unknown input \"" + rest + "\"");
             input.event = *event;

@@ -170,6 +170,9 @@ TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
         {"seed 1\n", "not an input recording"},
         {"tumblekit-input 1\ninput 5 back\ninput 4 back\n", "line 3: inputs go back in time"},
         {"tumblekit-input 1\ninput 5 fly\n", "line 2: unknown input"},
+        // A frame number followed by blanks alone (a line cut short) is a damaged line too.
+        {"tumblekit-input 1\ninput 5   \n", "line 2: unknown input"},
+        {"tumblekit-input 1\ninput 5\t\n", "line 2: unknown input"},
         {"tumblekit-input 1\nsurface 10 10\n", "line 2: surface"},
         {"tumblekit-input 1\nweather sunny\n", "unknown line"},
     };
