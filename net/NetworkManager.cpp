@@ -24,8 +24,6 @@ constexpr int kSnsGooglePlus = 2;
 // Above the screens' own dialogs (z 99999 and below).
 constexpr int kMaintenanceDialogZ = 100000;
 
-std::string withoutCredentials(std::string text);
-
 } // namespace
 
 NetworkManager::NetworkManager() = default;
@@ -153,7 +151,9 @@ void NetworkManager::onHttpRequestFailed(const std::string& errorText) {
     if (released_) {
         return;
     }
-    engine::logf("network", "%s failed: %s", path_.c_str(), errorText.c_str());
+    // The host's error text is its own: it may name the player's credentials.
+    engine::logf("network", "%s failed: %s", path_.c_str(),
+                 UserModel::getInstance()->redactSecrets(errorText).c_str());
     if (failure_) {
         failure_();
     }
@@ -197,30 +197,12 @@ void NetworkManager::releaseData() {
     NetworkCache::shared()->popQueue();
 }
 
-namespace {
-
-// The player's credentials never travel inside an error report's text.
-std::string withoutCredentials(std::string text) {
-    UserModel* user = UserModel::getInstance();
-    for (const std::string& secret : {user->getFbAccessToken(), user->getFbUserId(),
-                                      user->getGplusAccessToken(), user->getGplusUserId()}) {
-        if (secret.empty() || secret == "-1") {
-            continue;
-        }
-        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
-            text.replace(at, secret.size(), "***");
-        }
-    }
-    return text;
-}
-
-} // namespace
-
 void NetworkManager::sendError(const std::string& path, int code, const std::string& message) {
     auto parameters = engine::Dictionary::create();
     parameters->setString(path, "path");
     parameters->setString(std::to_string(code), "code");
-    parameters->setString(withoutCredentials(message), "message");
+    // The player's credentials never travel inside an error report's text.
+    parameters->setString(UserModel::getInstance()->redactSecrets(message), "message");
     auto request = NetworkManager::create();
     NetworkManager* self = request.get();
     request->setHandlers(

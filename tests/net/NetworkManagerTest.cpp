@@ -2,6 +2,7 @@
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/Routes.h"
 #include "app/kit/SingleButtonDialogScene.h"
+#include "engine/base/Log.h"
 #include "engine/runtime/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Stage.h"
@@ -284,6 +285,15 @@ TEST_F(NetworkManagerTest, ErrorReportGoesToTheBackdoorWithoutCredentials) {
     EXPECT_EQ(body->valueForKey("message"), "save failed for ***");
     answer("garbage");
     EXPECT_EQ(NetworkCache::shared()->size(), 0u);
+
+    // Credentials of a network the player has since left, and the push device token, are masked too.
+    UserModel::getInstance()->setSns(2);
+    UserModel::getInstance()->setGplusAccessToken("gp-secret");
+    UserModel::getInstance()->setDtid("apid-secret");
+    NetworkManager::sendError("vs4/result/", 5, "secret-token 100001 gp-secret apid-secret");
+    stage_.step();
+    EXPECT_EQ(postedBody(1)->valueForKey("message"), "*** *** *** ***");
+    answer(kOk);
 }
 
 TEST_F(NetworkManagerTest, TargetThatLeftIsHeldUntilItsHandlerRan) {
@@ -308,4 +318,21 @@ TEST_F(NetworkManagerTest, TargetThatLeftIsHeldUntilItsHandlerRan) {
         answer(body);
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"success", "gone", "failure", "gone"}));
+}
+
+TEST_F(NetworkManagerTest, HostErrorTextIsLoggedWithoutCredentials) {
+    std::vector<std::string> lines;
+    auto previous = engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    UserModel::getInstance()->setSns(1);
+    UserModel::getInstance()->setFbAccessToken("secret-token");
+    send("user4/login/");
+    stage_.step();
+    host::callBackFeildConnection("401 for access_token=secret-token");
+    stage_.step();
+    engine::setLogSink(previous);
+    EXPECT_EQ(screen_->calls, std::vector<std::string>{"failure"});
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("secret-token"), std::string::npos) << line;
+    }
 }
