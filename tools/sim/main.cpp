@@ -1,8 +1,15 @@
 // tumblekit-sim: headless plays, scenarios and replays of the puzzle board.
 
+#include "tools/sim/BoardScene.h"
 #include "tools/sim/SimRunner.h"
 
+#include "engine/backend/FrameCapture.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/scene/SpriteFrameCache.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <functional>
 #include <cstring>
 #include <fstream>
@@ -12,6 +19,19 @@
 
 namespace {
 
+// The art pack's pictures and the board's sheets, as the loading screen would have them, and an
+// offscreen frame of the portrait phone.
+std::unique_ptr<engine::FrameCapture> startFrameCapture() {
+    auto* files = engine::FileUtils::getInstance();
+    files->addSearchPath(TK_SOURCE_ASSETS_DIR);
+    files->addSearchPath(TK_GENERATED_ASSETS_DIR);
+    for (const char* sheet : {"Blocks.plist", "popEffects.plist", "GameBackTextures.plist", "GameFlontTexture.plist",
+                              "GamePouseTexture.plist"}) {
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    return engine::FrameCapture::create(640, 960);
+}
+
 void printHelp() {
     std::printf(
         "Usage:\n"
@@ -19,8 +39,10 @@ void printHelp() {
         "      N whole timed plays by an automatic player; prints one JSON object with the score\n"
         "      distribution, moves, combos, fevers, specials made and used, and broken invariants.\n"
         "      --record writes the first play's inputs and seed to FILE; --first-play I starts at play I.\n"
-        "  tumblekit-sim scenario FILE\n"
+        "  tumblekit-sim scenario FILE [--frames DIR [--frame-step N]]\n"
         "      runs a scenario; prints one JSON line per event and the final board.\n"
+        "      --frames writes the board's picture after every N-th frame (default 1) to\n"
+        "      DIR/frame-NNNNN.png (640 x 960, the art pack's pictures).\n"
         "  tumblekit-sim replay FILE [--log]   (or: tumblekit-sim --replay FILE)\n"
         "      plays a recorded play again and checks that it reaches the recorded score;\n"
         "      --log prints its events as a scenario does.\n"
@@ -80,7 +102,23 @@ int main(int argc, char** argv) {
         std::printf("%s\n", report.c_str());
         return broken == 0 ? 0 : 1;
     }
-    if (command == "scenario" && argc == 3) {
+    if (command == "scenario" && argc >= 3) {
+        std::string framesFolder;
+        long frameStep = 1;
+        for (int i = 3; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+                framesFolder = argv[++i];
+            } else if (std::strcmp(argv[i], "--frame-step") == 0 && i + 1 < argc) {
+                frameStep = std::strtol(argv[++i], nullptr, 10);
+            } else {
+                std::fprintf(stderr, "tumblekit-sim: scenario: unknown option %s (see --help)\n", argv[i]);
+                return 2;
+            }
+        }
+        if (frameStep < 1) {
+            std::fprintf(stderr, "tumblekit-sim: --frame-step takes a whole number from 1\n");
+            return 2;
+        }
         std::ifstream file(argv[2]);
         if (!file) {
             std::fprintf(stderr, "tumblekit-sim: cannot read %s\n", argv[2]);
@@ -90,9 +128,36 @@ int main(int argc, char** argv) {
         text << file.rdbuf();
         tk::sim::Scenario scenario;
         std::string error;
+        tk::sim::FrameHook hook;
+        std::unique_ptr<engine::FrameCapture> capture;
+        bool framesWritten = true;
+        if (!framesFolder.empty()) {
+            if (!engine::FileUtils::getInstance()->createDirectory(framesFolder)) {
+                std::fprintf(stderr, "tumblekit-sim: cannot make the folder %s\n", framesFolder.c_str());
+                return 1;
+            }
+            capture = startFrameCapture();
+            if (!capture) {
+                std::fprintf(stderr, "tumblekit-sim: cannot draw offscreen here\n");
+                return 1;
+            }
+            hook = tk::sim::makeFrameRenderer([&](engine::Scene& scene, long frame) {
+                if (frame % frameStep != 0) {
+                    return;
+                }
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%05ld.png", frame);
+                framesWritten = capture->write(scene, framesFolder + name) && framesWritten;
+            });
+        }
         if (!tk::sim::parseScenario(text.str(), scenario, error) ||
-            !tk::sim::runScenario(scenario, [](const std::string& line) { std::printf("%s\n", line.c_str()); }, error)) {
+            !tk::sim::runScenario(scenario, [](const std::string& line) { std::printf("%s\n", line.c_str()); }, error,
+                                  hook)) {
             std::fprintf(stderr, "tumblekit-sim: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        if (!framesWritten) {
+            std::fprintf(stderr, "tumblekit-sim: some frames could not be written to %s\n", framesFolder.c_str());
             return 1;
         }
         return 0;
