@@ -393,42 +393,41 @@ void Sequence::update(float t) {
     // The sequence's time, handed to the child it falls in; children before it are completed
     // (so a frame that spans a boundary finishes one child and carries the rest into the next).
     // Past 1 (an overshooting easing) the last child is carried past its end and back, not ended:
-    // it ends when the sequence does, at t = 1 exactly.
+    // it ends when the sequence does, at t = 1 exactly. A finished child stays finished: eased time
+    // swinging back before the current child's start holds that child at its start, so "by"
+    // children never run twice.
     bool overshoot = t > 1.0f;
     bool atEnd = t == 1.0f;
     float time = t * duration_;
     Node* target = target_;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (states_[i] == kFinished) {
+            continue;
+        }
         float start = starts_[i];
         float duration = actions_[i]->getDuration();
         bool last = i + 1 == actions_.size();
-        if (!atEnd && i > 0 && time + kTimeEpsilon < start) {
-            break;
-        }
         if (states_[i] == kNotStarted) {
+            if (!atEnd && !overshoot && i > 0 && time + kTimeEpsilon < start) {
+                break;
+            }
             takeOwnRun(actions_[i]);
             actions_[i]->startWithTarget(target);
             states_[i] = kRunning;
         }
         FiniteTimeAction& child = *actions_[i];
-        bool reachesEnd =
-            !(overshoot && last && duration > 0) && (atEnd || overshoot || time + kTimeEpsilon >= start + duration);
+        bool reachesEnd = !(overshoot && last && duration > 0) &&
+                          (atEnd || overshoot || time + kTimeEpsilon >= start + duration);
         if (reachesEnd) {
-            if (states_[i] != kFinished) {
-                states_[i] = kFinished;
-                child.update(1.0f);
-                child.stop();
-            }
+            states_[i] = kFinished;
+            child.update(1.0f);
+            child.stop();
         } else if (duration > 0) {
-            if (states_[i] == kFinished) {
-                // Eased time moving back into a finished child (back and elastic easings).
-                takeOwnRun(actions_[i]);
-                actions_[i]->startWithTarget(target);
-            }
-            states_[i] = kRunning;
-            // A child that starts on this frame's boundary starts at 0, not at a rounding error.
+            // A child that starts on this frame's boundary starts at 0, not at a rounding error; only
+            // the first child follows an easing below its start.
             float elapsed = time - start;
-            actions_[i]->update(std::fabs(elapsed) <= kTimeEpsilon ? 0.0f : elapsed / duration);
+            float progress = std::fabs(elapsed) <= kTimeEpsilon ? 0.0f : elapsed / duration;
+            child.update(i > 0 ? std::max(0.0f, progress) : progress);
         }
         // A child's callback may have stopped this sequence.
         if (!target_) {

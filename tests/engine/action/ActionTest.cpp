@@ -351,6 +351,7 @@ TEST_F(ActionFixture, OvershootingEasingsCarrySequencesAndSpawnsPastTheirEndAndB
         const char* name;
         std::function<RefPtr<ActionInterval>()> make;
         Vec2 end;
+        bool overshoots = true;
     };
     const Case cases[] = {
         {"sequence of moves",
@@ -359,6 +360,14 @@ TEST_F(ActionFixture, OvershootingEasingsCarrySequencesAndSpawnsPastTheirEndAndB
                                                               MoveBy::create(0.5f, {0, 100})}));
          },
          {100, 100}},
+        // Swinging back from the pause into the finished move must not run the move again.
+        {"move then pause",
+         [] {
+             return RefPtr<ActionInterval>(
+                 Sequence::create({MoveBy::create(0.9f, {0, 100}), DelayTime::create(0.1f)}));
+         },
+         {0, 100},
+         false},
         {"spawn", [] { return RefPtr<ActionInterval>(Spawn::create({MoveBy::create(1, {0, 100})})); }, {0, 100}},
     };
     for (const Case& c : cases) {
@@ -373,8 +382,13 @@ TEST_F(ActionFixture, OvershootingEasingsCarrySequencesAndSpawnsPastTheirEndAndB
                 stage.step();
                 highest = std::max(highest, node->getPositionY());
             }
-            EXPECT_GT(highest, c.end.y + 5);
-            EXPECT_EQ(node->getPosition(), c.end);
+            if (c.overshoots) {
+                EXPECT_GT(highest, c.end.y + 5);
+            } else {
+                EXPECT_FLOAT_EQ(highest, c.end.y);
+            }
+            EXPECT_NEAR(node->getPositionX(), c.end.x, 1e-3f);
+            EXPECT_NEAR(node->getPositionY(), c.end.y, 1e-3f);
             EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
         }
     }
