@@ -40,7 +40,7 @@ bool payForPlay(Call& call, Player& player, std::string& items, std::string& rar
     int64_t price = 0;
     for (const auto& id : splitIds(call.params.text("use_items", ""))) {
         auto item = std::find_if(call.game.items.begin(), call.game.items.end(),
-                                 [&](const ItemSpec& spec) { return spec.id == id; });
+                                 [&](const ItemSpec& offered) { return offered.id == id; });
         if (item == call.game.items.end())
             throw RequestError(kBadRequest, "unknown item '" + id.substr(0, 20) + "'");
         if (player.lv < item->needLevel) {
@@ -53,7 +53,7 @@ bool payForPlay(Call& call, Player& player, std::string& items, std::string& rar
     rare = call.params.text("use_items_rare", "");
     if (!rare.empty()) {
         auto item = std::find_if(call.game.rareItems.begin(), call.game.rareItems.end(),
-                                 [&](const ItemSpec& spec) { return spec.id == rare; });
+                                 [&](const ItemSpec& offered) { return offered.id == rare; });
         if (item == call.game.rareItems.end() || rare != player.rareOffer) {
             call.refuse(kRefused, "rare item '" + rare.substr(0, 20) + "' was not offered");
             return false;
