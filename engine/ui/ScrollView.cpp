@@ -210,7 +210,7 @@ bool ScrollView::onTouchBegan(Touch* touch) {
     touch_ = touch;
     dragging_ = true;
     touchMoved_ = false;
-    lastPoint_ = touch->getLocation();
+    lastPoint_ = convertTouchToNodeSpace(touch);
     return true;
 }
 
@@ -218,9 +218,11 @@ void ScrollView::onTouchMoved(Touch* touch) {
     if (touch != touch_ || !dragging_) {
         return;
     }
-    Vec2 point = touch->getLocation();
+    // Distances in the view's own space: the container moves in it, whatever scales the view.
+    Vec2 point = convertTouchToNodeSpace(touch);
     if (!touchMoved_) {
-        if (restrictToDirection(point - touch->getStartLocation()).length() <= kMoveThreshold) {
+        if (restrictToDirection(point - convertToNodeSpace(touch->getStartLocation())).length() <=
+            kMoveThreshold) {
             return;
         }
         touchMoved_ = true;

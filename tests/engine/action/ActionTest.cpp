@@ -318,7 +318,9 @@ TEST_F(ActionFixture, AnActionSharedByWrappersRunsOnEachOfThem) {
         {"forever", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(RepeatForever::create(a)); }},
         {"speed", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(Speed::create(a, 1)); }},
         {"sequence",
-         [](RefPtr<ActionInterval> a) { return RefPtr<Action>(Sequence::create({DelayTime::create(0), a})); }},
+         [](RefPtr<ActionInterval> a) {
+             return RefPtr<Action>(Sequence::create({DelayTime::create(0), a}));
+         }},
         {"spawn", [](RefPtr<ActionInterval> a) { return RefPtr<Action>(Spawn::create({a})); }},
     };
     for (const auto& [name, wrap] : wrappers) {
@@ -356,8 +358,8 @@ TEST_F(ActionFixture, OvershootingEasingsCarrySequencesAndSpawnsPastTheirEndAndB
     const Case cases[] = {
         {"sequence of moves",
          [] {
-             return RefPtr<ActionInterval>(Sequence::create({MoveBy::create(0.5f, {100, 0}),
-                                                              MoveBy::create(0.5f, {0, 100})}));
+             return RefPtr<ActionInterval>(
+                 Sequence::create({MoveBy::create(0.5f, {100, 0}), MoveBy::create(0.5f, {0, 100})}));
          },
          {100, 100}},
         // Swinging back from the pause into the finished move must not run the move again.
@@ -368,7 +370,11 @@ TEST_F(ActionFixture, OvershootingEasingsCarrySequencesAndSpawnsPastTheirEndAndB
          },
          {0, 100},
          false},
-        {"spawn", [] { return RefPtr<ActionInterval>(Spawn::create({MoveBy::create(1, {0, 100})})); }, {0, 100}},
+        {"spawn",
+         [] {
+             return RefPtr<ActionInterval>(Spawn::create({MoveBy::create(1, {0, 100})}));
+         },
+         {0, 100}},
     };
     for (const Case& c : cases) {
         for (bool elastic : {false, true}) {

@@ -136,3 +136,19 @@ TEST_F(ScrollViewTest, RowMenusSeeTheTouchAndCanTellADragFromATap) {
     EXPECT_FALSE(view_->isTouchMoved());
     stage_->touchEnd(onButton);
 }
+
+// The container follows the finger in the view's own space: under a parent shown at twice its
+// size, a drag of 200 design points scrolls the list by 100.
+TEST_F(ScrollViewTest, ADragUnderAScaledParentMovesTheListInTheViewsOwnUnits) {
+    RefPtr<Node> board = Node::create();
+    board->setScale(2);
+    view_->removeFromParentAndCleanup(false);
+    view_->setPosition(0, 0);
+    board->addChild(view_);
+    scene_->addChild(board);
+    stage_->touchBegin({100, 100});
+    stage_->touchMove({100, 200});
+    stage_->touchMove({100, 300});
+    EXPECT_EQ(view_->getContentOffset(), Vec2(0, -600));
+    stage_->touchEnd({100, 300});
+}
