@@ -268,7 +268,8 @@ void Director::mainLoop(float dt) {
     deltaTime_ = dt;
     if (!paused_) {
         scheduler_.update(dt);
-        actionManager_.update(dt);
+        // Actions follow the scheduler's time scale, so timers and actions keep step.
+        actionManager_.update(dt * scheduler_.getTimeScale());
     } else {
         scheduler_.runQueuedFunctions();
     }

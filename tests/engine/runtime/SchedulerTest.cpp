@@ -1,3 +1,4 @@
+#include "engine/action/ActionIntervals.h"
 #include "engine/base/Value.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -213,4 +214,18 @@ TEST_F(SchedulerFixture, NonNodeTargetsScheduleThroughTheScheduler) {
     scheduler->unscheduleAllForTarget(owner);
     stepFrames(1);
     EXPECT_EQ(fired, 2);
+}
+
+// The time scale speeds up the whole frame: timers and actions keep step with each other.
+TEST_F(SchedulerFixture, TheTimeScaleSpeedsTimersAndActionsAlike) {
+    stage.director().getScheduler()->setTimeScale(2);
+    int fired = 0;
+    node->scheduleOnce([&](float) { ++fired; }, 1.0f, "once");
+    node->runAction(MoveBy::create(1.0f, {60, 0}));
+    stepFrames(15);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 30);
+    stepFrames(15);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
 }
