@@ -262,7 +262,8 @@ TEST_F(DesktopHostTest, SimulatedPurchaseReportsWhatTheRegistrationServerAnswere
         const char* outcome;
     } kCases[] = {
         {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"130"}}])", "paid 130"},
-        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"99999999999"}}])", "paid 2147483647"},
+        {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"99999999999"}}])",
+         "paid 2147483647"},
         {R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":-1e300}}])", "paid -2147483648"},
         {R"([{"key":"header","value":-2000},{"key":"detail","value":{"pearl":"0"}}])", "maintenance 0"},
         {R"([{"key":"header","value":1e300}])", "payFailed"},

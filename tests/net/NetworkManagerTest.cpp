@@ -322,7 +322,8 @@ TEST_F(NetworkManagerTest, TargetThatLeftIsHeldUntilItsHandlerRan) {
 
 TEST_F(NetworkManagerTest, HostErrorTextIsLoggedWithoutCredentials) {
     std::vector<std::string> lines;
-    auto previous = engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    auto previous =
+        engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
     UserModel::getInstance()->setSns(1);
     UserModel::getInstance()->setFbAccessToken("secret-token");
     send("user4/login/");
