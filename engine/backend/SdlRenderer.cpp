@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -381,6 +382,161 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
     }
 }
 
+namespace {
+
+// x / 255, rounded, for x in 0..255 * 255.
+inline std::uint32_t divide255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// What the direct blitter needs of one quad: texel coordinates in 16.16 fixed point at the first
+// pixel of a row and their steps along the row, the texel rectangle they are kept inside, the tint.
+struct AffineSource {
+    const std::uint32_t* texels = nullptr; // as frame pixels, 0xAARRGGBB
+    int stride = 0;                        // texels per row
+    int uMin = 0, uMax = 0, vMin = 0, vMax = 0;
+    std::int32_t uStep = 0, vStep = 0;
+    std::uint32_t tintR = 255, tintG = 255, tintB = 255, tintA = 255;
+};
+
+// Two 8-bit lanes at once (bits 0-7 and 16-23), each x / 255 rounded, for lanes up to 255 * 255.
+inline std::uint32_t divide255Pair(std::uint32_t x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// One row span of a turned quad. Every pixel of [first, last) is inside the quad, so the loop has
+// no coverage test; the texel clamp only absorbs the rounding at the quad's edges. Without a colour
+// tint the channels are blended two at a time; the quad's opacity still scales the texel's alpha.
+template <BlendFunc::Mode kMode, bool kTinted>
+void blitSpan(std::uint32_t* row, int first, int last, std::int32_t u, std::int32_t v,
+              const AffineSource& source) {
+    for (int x = first; x < last; ++x, u += source.uStep, v += source.vStep) {
+        int tx = std::clamp(int(u >> 16), source.uMin, source.uMax);
+        int ty = std::clamp(int(v >> 16), source.vMin, source.vMax);
+        std::uint32_t pixel = source.texels[std::size_t(ty) * source.stride + tx];
+        if constexpr (!kTinted && (kMode == BlendFunc::Mode::Alpha || kMode == BlendFunc::Mode::Additive)) {
+            std::uint32_t a = source.tintA == 255 ? pixel >> 24 : divide255((pixel >> 24) * source.tintA);
+            if (a == 0) {
+                continue;
+            }
+            std::uint32_t destination = row[x];
+            if constexpr (kMode == BlendFunc::Mode::Alpha) {
+                if (a == 255) {
+                    row[x] = pixel | 0xFF000000u;
+                    continue;
+                }
+                // Red and blue in one lane pair; green and alpha in the other, where the source's
+                // alpha lane counts as 255 so that the result's alpha is a + da (255 - a) / 255.
+                std::uint32_t keep = 255 - a;
+                std::uint32_t redBlue =
+                    divide255Pair((pixel & 0x00FF00FFu) * a + (destination & 0x00FF00FFu) * keep);
+                std::uint32_t alphaGreen = divide255Pair((0x00FF0000u | ((pixel >> 8) & 0xFFu)) * a +
+                                                         ((destination >> 8) & 0x00FF00FFu) * keep);
+                row[x] = redBlue | alphaGreen << 8;
+            } else {
+                std::uint32_t added =
+                    divide255Pair((pixel & 0x00FF00FFu) * a) | divide255Pair(((pixel >> 8) & 0xFFu) * a) << 8;
+                // Per-channel saturating add of the three colour bytes; alpha stays.
+                std::uint32_t r = std::min(255u, ((destination >> 16) & 0xFF) + ((added >> 16) & 0xFF));
+                std::uint32_t g = std::min(255u, ((destination >> 8) & 0xFF) + ((added >> 8) & 0xFF));
+                std::uint32_t b = std::min(255u, (destination & 0xFF) + (added & 0xFF));
+                row[x] = (destination & 0xFF000000u) | r << 16 | g << 8 | b;
+            }
+            continue;
+        }
+        std::uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF, a = pixel >> 24;
+        if constexpr (kTinted) {
+            r = divide255(r * source.tintR), g = divide255(g * source.tintG), b = divide255(b * source.tintB);
+        }
+        a = divide255(a * source.tintA);
+        std::uint32_t destination = row[x];
+        std::uint32_t dr = (destination >> 16) & 0xFF, dg = (destination >> 8) & 0xFF,
+                      db = destination & 0xFF;
+        std::uint32_t da = destination >> 24;
+        if constexpr (kMode == BlendFunc::Mode::Alpha) {
+            std::uint32_t keep = 255 - a;
+            dr = divide255(r * a + dr * keep), dg = divide255(g * a + dg * keep),
+            db = divide255(b * a + db * keep);
+            da = a + divide255(da * keep);
+        } else if constexpr (kMode == BlendFunc::Mode::Additive) {
+            dr = std::min(255u, dr + divide255(r * a)), dg = std::min(255u, dg + divide255(g * a)),
+            db = std::min(255u, db + divide255(b * a));
+        } else if constexpr (kMode == BlendFunc::Mode::DestinationColor) {
+            // As SDL's multiply: source times destination plus what the source's alpha leaves.
+            std::uint32_t keep = 255 - a;
+            dr = std::min(255u, divide255(r * dr + dr * keep)),
+            dg = std::min(255u, divide255(g * dg + dg * keep)),
+            db = std::min(255u, divide255(b * db + db * keep));
+        } else {
+            dr = r, dg = g, db = b, da = a;
+        }
+        row[x] = da << 24 | dr << 16 | dg << 8 | db;
+    }
+}
+
+using SpanBlitter = void (*)(std::uint32_t*, int, int, std::int32_t, std::int32_t, const AffineSource&);
+
+template <bool kTinted> SpanBlitter spanBlitterFor(BlendFunc::Mode mode) {
+    switch (mode) {
+    case BlendFunc::Mode::Additive:
+        return blitSpan<BlendFunc::Mode::Additive, kTinted>;
+    case BlendFunc::Mode::DestinationColor:
+        return blitSpan<BlendFunc::Mode::DestinationColor, kTinted>;
+    case BlendFunc::Mode::Opaque:
+        return blitSpan<BlendFunc::Mode::Opaque, kTinted>;
+    case BlendFunc::Mode::Alpha:
+        break;
+    }
+    return blitSpan<BlendFunc::Mode::Alpha, kTinted>;
+}
+
+// Narrows [first, last) to the pixels x where value + step * (x - origin) lies in [0, 1).
+void narrowToUnit(double value, double step, int origin, int& first, int& last) {
+    if (step == 0) {
+        if (value < 0 || value >= 1) {
+            last = first;
+        }
+        return;
+    }
+    double enter = origin - value / step, leave = origin + (1 - value) / step;
+    if (step > 0) {
+        // value + step * (x - origin) >= 0 from `enter` on, and < 1 before `leave`.
+        first = std::max(first, int(std::ceil(enter)));
+        last = std::min(last, int(std::ceil(leave)));
+    } else {
+        // Decreasing: >= 0 up to `enter`, < 1 after `leave`.
+        first = std::max(first, int(std::floor(leave)) + 1);
+        last = std::min(last, int(std::floor(enter)) + 1);
+    }
+}
+
+} // namespace
+
+const SdlRenderer::FrameTexels& SdlRenderer::frameTexelsFor(const Texture2D* texture,
+                                                            const ImagePixels& image) {
+    FrameTexels& texels = textures_[texture].frameTexels;
+    if (texels.source == &image && texels.revision == image.revision && !texels.pixels.empty()) {
+        return texels;
+    }
+    // Rows a few cache lines longer than the image: turned quads read down the columns of an atlas,
+    // and rows a power of two apart would all fall into the same cache sets.
+    texels.stride = image.width + 16;
+    texels.pixels.assign(std::size_t(texels.stride) * image.height, 0);
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* from = image.pixel(0, y);
+        std::uint32_t* to = texels.pixels.data() + std::size_t(y) * texels.stride;
+        for (int x = 0; x < image.width; ++x, from += 4) {
+            to[x] = std::uint32_t(from[3]) << 24 | std::uint32_t(from[0]) << 16 |
+                    std::uint32_t(from[1]) << 8 | std::uint32_t(from[2]);
+        }
+    }
+    texels.source = &image;
+    texels.revision = image.revision;
+    return texels;
+}
+
 bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, BlendFunc blend) {
     if (!surface_ || !targets_.empty() || surface_->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return false;
@@ -398,94 +554,78 @@ bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, Ble
         return false;
     }
     // A parallelogram from the top left corner: P(s, t) = c2 + s (c3 - c2) + t (c0 - c2).
-    Vec2 e1{c[3].x - c[2].x, c[3].y - c[2].y};
-    Vec2 e2{c[0].x - c[2].x, c[0].y - c[2].y};
-    if (std::abs(c[1].x - (c[0].x + e1.x)) > 0.05f || std::abs(c[1].y - (c[0].y + e1.y)) > 0.05f) {
+    const double e1x = double(c[3].x) - c[2].x, e1y = double(c[3].y) - c[2].y;
+    const double e2x = double(c[0].x) - c[2].x, e2y = double(c[0].y) - c[2].y;
+    if (std::abs(c[1].x - (c[0].x + e1x)) > 0.05 || std::abs(c[1].y - (c[0].y + e1y)) > 0.05) {
         return false;
     }
-    float det = e1.x * e2.y - e1.y * e2.x;
-    if (std::abs(det) < 1e-3f) {
+    const double det = e1x * e2y - e1y * e2x;
+    if (std::abs(det) < 1e-3) {
         return true; // nothing to see
     }
+    const Color4B& tint = quad.colors[0];
+    if (tint.a == 0 && blend.mode != BlendFunc::Mode::Opaque) {
+        return true;
+    }
     SDL_RenderFlush(renderer_);
+    // The pixel box of the quad, inside the frame and the clip.
     Rect bounds = quad.bounds();
     float minX = std::max(0.0f, bounds.getMinX()), maxX = std::min(float(pixelsWide_), bounds.getMaxX());
     float minY = std::max(0.0f, bounds.getMinY()), maxY = std::min(float(pixelsHigh_), bounds.getMaxY());
     if (const Rect* clip = currentClip()) {
-        minX = std::max(minX, std::floor(clip->getMinX() + 0.5f)),
+        minX = std::max(minX, std::floor(clip->getMinX() + 0.5f));
         maxX = std::min(maxX, std::floor(clip->getMaxX() + 0.5f));
-        minY = std::max(minY, std::floor(clip->getMinY() + 0.5f)),
+        minY = std::max(minY, std::floor(clip->getMinY() + 0.5f));
         maxY = std::min(maxY, std::floor(clip->getMaxY() + 0.5f));
     }
-    int x0 = int(std::floor(minX)), x1 = int(std::ceil(maxX)), y0 = int(std::floor(minY)),
-        y1 = int(std::ceil(maxY));
+    const int x0 = int(std::floor(minX)), x1 = int(std::ceil(maxX));
+    const int y0 = int(std::floor(minY)), y1 = int(std::ceil(maxY));
+    if (x0 >= x1 || y0 >= y1) {
+        return true;
+    }
+    // (s, t) of a pixel centre and their steps along a row and down a column.
+    const double dsdx = e2y / det, dtdx = -e1y / det;
+    const double dsdy = -e2x / det, dtdy = e1x / det;
+    // Texel coordinates (texels, not 0..1) as functions of (s, t).
     const Vec2* uv = quad.texCoords;
-    Vec2 du{uv[3].x - uv[2].x, uv[3].y - uv[2].y}, dv{uv[0].x - uv[2].x, uv[0].y - uv[2].y};
-    const Color4B& tint = quad.colors[0];
-    const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
-    const float dsdx = e2.y / det, dtdx = -e1.y / det;
+    const double W = image->width, H = image->height;
+    const double u0 = uv[2].x * W, uS = (double(uv[3].x) - uv[2].x) * W, uT = (double(uv[0].x) - uv[2].x) * W;
+    const double v0 = uv[2].y * H, vS = (double(uv[3].y) - uv[2].y) * H, vT = (double(uv[0].y) - uv[2].y) * H;
+    constexpr double kFixed = 65536.0;
+
+    AffineSource source;
+    const FrameTexels& texels = frameTexelsFor(texture, *image);
+    source.texels = texels.pixels.data();
+    source.stride = texels.stride;
+    auto [uLow, uHigh] = std::minmax({uv[0].x, uv[1].x, uv[2].x, uv[3].x});
+    auto [vLow, vHigh] = std::minmax({uv[0].y, uv[1].y, uv[2].y, uv[3].y});
+    source.uMin = std::clamp(int(std::floor(uLow * W + 1e-3)), 0, image->width - 1);
+    source.uMax = std::clamp(int(std::ceil(uHigh * W - 1e-3)) - 1, source.uMin, image->width - 1);
+    source.vMin = std::clamp(int(std::floor(vLow * H + 1e-3)), 0, image->height - 1);
+    source.vMax = std::clamp(int(std::ceil(vHigh * H - 1e-3)) - 1, source.vMin, image->height - 1);
+    source.uStep = std::int32_t(std::llround((dsdx * uS + dtdx * uT) * kFixed));
+    source.vStep = std::int32_t(std::llround((dsdx * vS + dtdx * vT) * kFixed));
+    source.tintR = tint.r, source.tintG = tint.g, source.tintB = tint.b, source.tintA = tint.a;
+    bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    SpanBlitter blit = tinted ? spanBlitterFor<true>(blend.mode) : spanBlitterFor<false>(blend.mode);
+
+    // (s, t) at the centre of pixel (x0, y0).
+    const double startDx = x0 + 0.5 - c[2].x, startDy = y0 + 0.5 - c[2].y;
+    double rowS = (startDx * e2y - startDy * e2x) / det;
+    double rowT = (e1x * startDy - e1y * startDx) / det;
     auto* rows = static_cast<std::uint8_t*>(surface_->pixels);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(rows + std::size_t(y) * surface_->pitch);
-        float dx = x0 + 0.5f - c[2].x, dy = y + 0.5f - c[2].y;
-        float s0 = (dx * e2.y - dy * e2.x) / det;
-        float t0 = (e1.x * dy - e1.y * dx) / det;
-        // The span of the row where both s and t lie in [0, 1), widened by a pixel for rounding;
-        // the test below keeps the edges exact.
-        float from = 0, to = float(x1 - x0);
-        for (auto [value, step] : {std::pair{s0, dsdx}, std::pair{t0, dtdx}}) {
-            if (step == 0) {
-                if (value < 0 || value >= 1) {
-                    from = to;
-                }
-                continue;
-            }
-            float enter = (0 - value) / step, leave = (1 - value) / step;
-            from = std::max(from, std::min(enter, leave) - 1);
-            to = std::min(to, std::max(enter, leave) + 1);
-        }
-        if (from >= to) {
+    for (int y = y0; y < y1; ++y, rowS += dsdy, rowT += dtdy) {
+        int first = x0, last = x1;
+        narrowToUnit(rowS, dsdx, x0, first, last);
+        narrowToUnit(rowT, dtdx, x0, first, last);
+        if (first >= last) {
             continue;
         }
-        int first = x0 + std::max(0, int(from)), last = std::min(x1, x0 + int(std::ceil(to)));
-        float s = s0 + dsdx * float(first - x0), t = t0 + dtdx * float(first - x0);
-        for (int x = first; x < last; ++x, s += dsdx, t += dtdx) {
-            if (s < 0 || s >= 1 || t < 0 || t >= 1) {
-                continue;
-            }
-            int tx = std::clamp(int((uv[2].x + s * du.x + t * dv.x) * image->width), 0, image->width - 1);
-            int ty = std::clamp(int((uv[2].y + s * du.y + t * dv.y) * image->height), 0, image->height - 1);
-            const std::uint8_t* texel = image->pixel(tx, ty);
-            int alpha = texel[3] * ta / 255;
-            if (alpha == 0 && blend.mode != BlendFunc::Mode::Opaque) {
-                continue;
-            }
-            int r = texel[0] * tr / 255, g = texel[1] * tg / 255, b = texel[2] * tb / 255;
-            std::uint32_t& destination = row[x];
-            int dr = (destination >> 16) & 0xFF, dg = (destination >> 8) & 0xFF, db = destination & 0xFF;
-            int da = (destination >> 24) & 0xFF;
-            switch (blend.mode) {
-            case BlendFunc::Mode::Alpha:
-                dr = (r * alpha + dr * (255 - alpha)) / 255, dg = (g * alpha + dg * (255 - alpha)) / 255,
-                db = (b * alpha + db * (255 - alpha)) / 255, da = alpha + da * (255 - alpha) / 255;
-                break;
-            case BlendFunc::Mode::Additive:
-                dr = std::min(255, dr + r * alpha / 255), dg = std::min(255, dg + g * alpha / 255),
-                db = std::min(255, db + b * alpha / 255);
-                break;
-            case BlendFunc::Mode::DestinationColor:
-                // As SDL's multiply: source times destination plus what the source's alpha leaves.
-                dr = std::min(255, (r * dr + dr * (255 - alpha)) / 255),
-                dg = std::min(255, (g * dg + dg * (255 - alpha)) / 255),
-                db = std::min(255, (b * db + db * (255 - alpha)) / 255);
-                break;
-            case BlendFunc::Mode::Opaque:
-                dr = r, dg = g, db = b, da = alpha;
-                break;
-            }
-            destination = std::uint32_t(da) << 24 | std::uint32_t(dr) << 16 | std::uint32_t(dg) << 8 |
-                          std::uint32_t(db);
-        }
+        double s = rowS + dsdx * (first - x0), t = rowT + dtdx * (first - x0);
+        auto u = std::int32_t(std::llround((u0 + s * uS + t * uT) * kFixed));
+        auto v = std::int32_t(std::llround((v0 + s * vS + t * vT) * kFixed));
+        blit(reinterpret_cast<std::uint32_t*>(rows + std::size_t(y) * surface_->pitch), first, last, u, v,
+             source);
     }
     return true;
 }

@@ -84,12 +84,22 @@ private:
     // pixels, several times faster than SDL's software rotation. False when it does not apply.
     bool drawQuadDirect(const Texture2D* texture, const Quad& quad, BlendFunc blend);
 
+    // A texture's pixels in the frame's format, for the direct blitter.
+    struct FrameTexels {
+        std::vector<std::uint32_t> pixels;
+        int stride = 0;
+        const ImagePixels* source = nullptr;
+        std::uint64_t revision = 0;
+    };
     struct Uploaded {
         RefPtr<Texture2D> texture;
         SDL_Texture* sdl = nullptr;
         std::uint64_t revision = 0;
         const ImagePixels* pixels = nullptr;
+        FrameTexels frameTexels;
     };
+    // The texture's frame-format copy, made on first use and again when its pixels change.
+    const FrameTexels& frameTexelsFor(const Texture2D* texture, const ImagePixels& image);
     struct Target {
         Texture2D* texture = nullptr;
         SDL_Texture* sdl = nullptr;

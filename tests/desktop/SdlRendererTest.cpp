@@ -163,6 +163,51 @@ TEST_F(SdlRendererTest, BlendModesAddAndMultiply) {
     EXPECT_EQ(designPixel(150, 50), (Rgb{0, 100, 0}));
 }
 
+// A turned quad is drawn by the renderer's own blitter, an upright one by SDL's: a half-transparent
+// picture must come out the same colour either way, for every blend mode, tint and opacity.
+TEST_F(SdlRendererTest, TurnedSpritesBlendAsUprightOnesDo) {
+    auto pixels = std::make_shared<ImagePixels>(60, 60);
+    for (std::size_t at = 0; at < pixels->rgba.size(); at += 4) {
+        pixels->rgba[at] = 200, pixels->rgba[at + 1] = 100, pixels->rgba[at + 2] = 50,
+        pixels->rgba[at + 3] = 128;
+    }
+    auto texture = textureFromPixels("half", pixels);
+    struct Case {
+        const char* name;
+        BlendFunc blend;
+        Color3B tint;
+        std::uint8_t opacity;
+        Rgb expected; // over (60, 60, 60)
+    };
+    const Case kCases[] = {
+        {"alpha", BlendFunc::kAlpha, {255, 255, 255}, 255, {130, 80, 55}},
+        {"alpha, faded", BlendFunc::kAlpha, {255, 255, 255}, 128, {95, 70, 57}},
+        {"alpha, tinted", BlendFunc::kAlpha, {255, 0, 255}, 255, {130, 30, 55}},
+        {"additive", BlendFunc::kAdditive, {255, 255, 255}, 255, {160, 110, 85}},
+        {"additive, faded", BlendFunc::kAdditive, {255, 255, 255}, 128, {110, 85, 72}},
+        {"multiply", BlendFunc::kDestinationColor, {255, 255, 255}, 255, {77, 53, 42}},
+    };
+    for (const Case& c : kCases) {
+        for (float rotation : {0.0f, 30.0f, 90.0f}) {
+            scene_ = Scene::create();
+            scene_->addChild(LayerColor::create({60, 60, 60, 255}, 640, 960));
+            auto sprite = Sprite::createWithTexture(texture);
+            sprite->setPosition(320, 480);
+            sprite->setRotation(rotation);
+            sprite->setColor(c.tint);
+            sprite->setOpacity(c.opacity);
+            sprite->setBlendFunc(c.blend);
+            scene_->addChild(sprite);
+            drawFrame();
+            EXPECT_TRUE(near(designPixel(320, 480), c.expected))
+                << c.name << " turned " << rotation << ": " << designPixel(320, 480);
+            // Just inside and just outside the turned square's corner-free middle band.
+            EXPECT_TRUE(near(designPixel(320, 480 + 28), c.expected)) << c.name << " turned " << rotation;
+            EXPECT_EQ(designPixel(320, 480 + 45), (Rgb{60, 60, 60})) << c.name << " turned " << rotation;
+        }
+    }
+}
+
 TEST_F(SdlRendererTest, ScrollViewDrawsNothingOutsideItsRectangle) {
     // A tall green container scrolled inside a 100 x 100 view at (100, 100).
     auto container = LayerColor::create({0, 255, 0, 255}, 100, 1000);
