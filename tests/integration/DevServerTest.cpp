@@ -3,6 +3,9 @@
 
 #include "DevServer.h"
 #include "PipelineDriver.h"
+#include "app/kit/SingleButtonDialogScene.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/Stage.h"
 #include "host/Callbacks.h"
 #include "host/Settings.h"
 #include "model/UserModel.h"
@@ -119,4 +122,32 @@ TEST_F(DevServerSession, SimulatedStorePaymentIsRegisteredWithTheServer) {
         ASSERT_FALSE(store->answers.empty());
         EXPECT_EQ(store->answers.back(), c.expected) << c.productId;
     }
+}
+
+TEST_F(DevServerSession, MaintenanceShowsTheServersNoteAndCallsNeitherHandler) {
+    engine::testing::Stage stage;
+    stage.run(engine::Scene::create());
+    httplib::Client admin(server_.baseUrl().substr(0, server_.baseUrl().size() - 1));
+    auto switched =
+        admin.Post("/admin4/maintenance/", R"({"on": "1", "note": "Back at 18:00"})", "application/json");
+    ASSERT_TRUE(switched);
+    ASSERT_EQ(switched->status, 200);
+
+    auto during = integration::send(*host_, "user4/guest_login/");
+    EXPECT_TRUE(during->calls.empty()) << "neither handler runs";
+    SingleButtonDialogScene* dialog = nullptr;
+    for (const auto& child : stage.runningScene()->getChildren()) {
+        if (auto* found = engine::refCast<SingleButtonDialogScene>(child.get())) {
+            dialog = found;
+        }
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getMessage(), "Back at 18:00");
+    EXPECT_EQ(NetworkCache::shared()->size(), 0u);
+
+    switched = admin.Post("/admin4/maintenance/", R"({"on": "0"})", "application/json");
+    ASSERT_TRUE(switched);
+    auto after = integration::send(*host_, "user4/guest_login/");
+    EXPECT_EQ(after->calls, std::vector<std::string>{"success"});
+    EXPECT_EQ(after->header, 0);
 }
