@@ -23,6 +23,10 @@ NotificationCenter* NotificationCenter::getInstance() {
     return slot.get();
 }
 
+NotificationCenter* NotificationCenter::peekInstance() {
+    return instanceSlot().get();
+}
+
 void NotificationCenter::destroyInstance() {
     instanceSlot().reset();
 }

@@ -19,6 +19,8 @@ public:
 
     static NotificationCenter* getInstance();
     // Drops the instance and its observers (tests start clean).
+    // The instance if one exists (for teardown paths that must not create it).
+    static NotificationCenter* peekInstance();
     static void destroyInstance();
 
     // One registration per target and name: a second replaces the handler.

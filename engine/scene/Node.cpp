@@ -5,6 +5,7 @@
 #include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/Touch.h"
 
 #include <algorithm>
@@ -27,6 +28,10 @@ Node::~Node() {
     if (Director* director = Director::peekInstance()) {
         director->getScheduler()->unscheduleAllForTarget(this);
         director->getActionManager()->removeAllActionsFromTarget(this);
+    }
+    // A node that dies still registered is never notified again (nor looked at while posting).
+    if (NotificationCenter* center = NotificationCenter::peekInstance()) {
+        center->removeAllObservers(this);
     }
 }
 

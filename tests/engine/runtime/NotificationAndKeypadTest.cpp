@@ -73,6 +73,29 @@ TEST(NotificationCenter, ASenderFilterOnlyLetsThatObjectsPostsThrough) {
     EXPECT_EQ(heard, 1);
 }
 
+// A node that dies still registered (its handler keeps only what it captured) is dropped: the
+// next post neither calls it nor looks at the dead node.
+TEST(NotificationCenter, ANodeThatDiesRegisteredIsNeverNotifiedAgain) {
+    engine::testing::Stage stage;
+    NotificationCenter* center = NotificationCenter::getInstance();
+    int heard = 0;
+    for (bool onStage : {false, true}) {
+        SCOPED_TRACE(onStage ? "was on stage" : "never on stage");
+        RefPtr<Node> label = Node::create();
+        if (onStage) {
+            stage.run(Scene::create());
+            stage.runningScene()->addChild(label);
+            label->removeFromParent();
+        }
+        center->addObserver(
+            label, [&](Ref*) { ++heard; }, "N");
+        label = nullptr;
+        center->postNotification("N");
+        EXPECT_EQ(heard, 0);
+        EXPECT_EQ(center->observerCount(), 0u);
+    }
+}
+
 namespace {
 
 class KeyLayer : public Layer {
