@@ -7,8 +7,11 @@
 #include "puzzle/ScoreLayers.h"
 #include "puzzle/SplineEffect.h"
 #include "tools/sim/BoardScene.h"
+#include "tools/sim/SimRunner.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -124,6 +127,38 @@ TEST(BoardScene, PlaysWithDragsAndSoundsThroughTheFacade) {
     bool swapSound = false;
     for (const auto& call : stage.audio().callsOf("playEffect")) swapSound = swapSound || call.file == "SE_PZ_1.mp3";
     EXPECT_TRUE(swapSound);
+}
+
+// A scenario's frames show the popups and the combo label moving as they do on the play screen.
+TEST(BoardScene, ScenarioFramesShowPopupsRisingAndLeaving) {
+    engine::testing::Stage stage;
+    tk::sim::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(tk::sim::parseScenario("time 0\nboard\n4613502\n1350246\n5024613\n2461350\n6135024\n2304561\n"
+                                       "0010234\ndrag 2 1 down\nrun 1\n",
+                                       scenario, error))
+        << error;
+    std::map<long, std::vector<std::pair<float, int>>> popups; // frame: (y, label opacity) of each popup
+    auto hook = tk::sim::makeFrameRenderer([&](engine::Scene& scene, long frame) {
+        for (const auto& layer : scene.getChildren()) {
+            for (const auto& child : layer->getChildren()) {
+                if (auto* popup = dynamic_cast<ScorePointLayer*>(child.get())) {
+                    popups[frame].push_back({popup->getPositionY(), popup->label()->getOpacity()});
+                }
+            }
+        }
+    });
+    ASSERT_TRUE(tk::sim::runScenario(scenario, [](const std::string&) {}, error, hook)) << error;
+    // The line vanishes at frame 8; its popup starts at the row's centre (43 above the board's origin).
+    ASSERT_EQ(popups[9].size(), 1u);
+    float start = popups[9][0].first;
+    // 0.23 s in: opaque, past the overshoot of 57.5 and settling on 50 pixels higher.
+    ASSERT_EQ(popups[22].size(), 1u);
+    EXPECT_EQ(popups[22][0].second, 255);
+    EXPECT_NEAR(popups[22][0].first - start, 53.75, 3.75);
+    ASSERT_EQ(popups[36].size(), 1u);
+    EXPECT_LT(popups[36][0].second, 200);
+    EXPECT_TRUE(popups[50].empty());
 }
 
 } // namespace

@@ -200,7 +200,14 @@ FrameHook makeFrameRenderer(std::function<void(engine::Scene& scene, long frame)
                 return;
             }
             state->scene->addChild(state->view.get());
+            // The scene is on no stage: it enters by hand so that its popups and labels run.
+            state->scene->onEnter();
+            state->scene->onEnterTransitionDidFinish();
         }
+        // Popups and the combo label move on the engine's clock, one board frame at a time.
+        engine::Director* director = engine::Director::getInstance();
+        director->getScheduler()->update(SimSession::kFrameSeconds);
+        director->getActionManager()->update(SimSession::kFrameSeconds);
         state->view->afterFrame(SimSession::kFrameSeconds);
         render(*state->scene, session.frame());
     };
