@@ -1,4 +1,5 @@
 // The generated art pack loads through the engine, entry by entry, the way the game loads it.
+#include "engine/backend/ImagePixels.h"
 #include "engine/base/Value.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/BitmapFont.h"
@@ -120,6 +121,63 @@ TEST_F(ArtPack, EveryParticleSystemEmitsWithItsTexture) {
             EXPECT_TRUE(files->isFileExist("ja/" + entry.name)) << entry.name;
         }
     }
+}
+
+// Pictures whose look the game relies on, read back from the pack as the engine loads them.
+TEST_F(ArtPack, SpecialPicturesReadAsWhatTheyShow) {
+    auto pixelsOf = [](const std::string& file) -> std::shared_ptr<const engine::ImagePixels> {
+        engine::RefPtr<engine::Texture2D> texture = engine::TextureCache::getInstance()->addImage(file);
+        if (!texture)
+            return nullptr;
+        const auto* pixels = dynamic_cast<const engine::ImagePixels*>(texture->getData());
+        return pixels ? std::make_shared<engine::ImagePixels>(*pixels) : nullptr;
+    };
+    // The share of opaque pixels for which `test` holds.
+    auto share = [](const engine::ImagePixels& image, auto test) {
+        int opaque = 0, matching = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint8_t* p = image.pixel(x, y);
+                if (p[3] < 200)
+                    continue;
+                ++opaque;
+                matching += test(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
+            }
+        }
+        return opaque ? double(matching) / opaque : 0.0;
+    };
+    auto near = [](int r, int g, int b, int tr, int tg, int tb) {
+        return std::abs(r - tr) + std::abs(g - tg) + std::abs(b - tb) < 90;
+    };
+
+    // The roulette block shows every block colour and is no blue block.
+    auto roulette = pixelsOf("Block_06.png");
+    ASSERT_TRUE(roulette);
+    EXPECT_LT(share(*roulette, [&](int r, int g, int b) { return near(r, g, b, 40, 110, 235); }), 0.25);
+    const int kBlockColors[7][3] = {{40, 110, 235}, {140, 85, 40},   {255, 160, 200}, {250, 215, 30},
+                                    {50, 185, 60},  {240, 240, 245}, {230, 20, 140}};
+    for (const auto& color : kBlockColors) {
+        EXPECT_GT(share(*roulette,
+                        [&](int r, int g, int b) { return near(r, g, b, color[0], color[1], color[2]); }),
+                  0.03)
+            << color[0] << "," << color[1] << "," << color[2];
+    }
+    // The unread badge is a plain disc under its number label: nothing white in its middle.
+    auto badge = pixelsOf("Icon_Badge.png");
+    ASSERT_TRUE(badge);
+    for (int y = badge->height * 3 / 10; y < badge->height * 7 / 10; ++y) {
+        for (int x = badge->width * 3 / 10; x < badge->width * 7 / 10; ++x) {
+            const std::uint8_t* p = badge->pixel(x, y);
+            EXPECT_FALSE(p[0] > 200 && p[1] > 200 && p[2] > 200) << "white at " << x << "," << y;
+        }
+    }
+    // Check boxes: a green tick when on, none when off.
+    auto green = [](int r, int g, int b) { return g > r + 60 && g > b + 60; };
+    auto on = pixelsOf("Button_CheckBoxOn.png"), off = pixelsOf("Button_CheckBoxOff.png");
+    ASSERT_TRUE(on && off);
+    EXPECT_GT(share(*on, green), 0.1);
+    EXPECT_EQ(share(*off, green), 0.0);
+    engine::TextureCache::getInstance()->removeAllTextures();
 }
 
 // Every sound is a short distinct tone under the .mp3 name's stem.

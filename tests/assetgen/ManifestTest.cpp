@@ -103,6 +103,48 @@ TEST(Manifest, LabelsComeFromTheName) {
     }
 }
 
+// A pressed picture is drawn as the darker, lowered form of its base; a name that merely ends in
+// "on" keeps its own label ("Setting Information", not the pressed "Setting Informati").
+TEST(Manifest, PressedPicturesAreTheOnVariantsOfAnotherPicture) {
+    struct Case {
+        const char* name;
+        bool pressed;
+    };
+    const Case kCases[] = {
+        {"Button_Playon.png", true},
+        {"SettingBtn_Crediton.png", true},
+        {"Button_Settingon-LS.png", true},
+        {"Icon_ItemNormaln1on.png", true},
+        {"Button_SettingInformation.png", false},
+        {"Button_SettingInvitation.png", false},
+        {"Button_Decision.png", false},
+        {"SettingBtn_Option.png", false},
+        {"Button_SearchOn.png", false},
+        {"Ribbon.png", false},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(isPressedPictureName(c.name), c.pressed) << c.name;
+    }
+}
+
+// The screens' backgrounds are shown whole and centred: they must cover the long design sizes
+// (640 x 1136 and turned), or a long phone shows black bands above and below them.
+TEST(Manifest, ScreenBackgroundsCoverTheLongScreens) {
+    Manifest manifest = projectManifest();
+    int checked = 0;
+    for (const ImageEntry& image : manifest.images) {
+        for (const char* screen : {"Background_Title", "Background_Base", "Background_Battle"}) {
+            bool landscape = image.name == std::string(screen) + "-LS.png";
+            if (image.name != std::string(screen) + ".png" && !landscape)
+                continue;
+            ++checked;
+            EXPECT_GE(image.width, landscape ? 1136 : 640) << image.name;
+            EXPECT_GE(image.height, landscape ? 640 : 1136) << image.name;
+        }
+    }
+    EXPECT_EQ(checked, 6);
+}
+
 // Every picture, sheet, font and sound named in the game's code is in the manifest. A name built
 // with printf placeholders ("Block_%d%d.png") must match at least one entry.
 TEST(Manifest, ListsEveryAssetTheGameCodeNames) {

@@ -74,9 +74,11 @@ bool isPressedName(const std::string& stem, std::string* base = nullptr) {
         tail = core.substr(ls);
         core = core.substr(0, ls);
     }
-    static const char* kWordsEndingInOn[] = {"Decision", "Option", "Button"};
+    // Words of their own that end in "on": every "-ion" (Decision, Information, Invitation...) and
+    // a few more; a pressed variant of one of them ends in "onon" or "ionon".
+    static const char* kWordsEndingInOn[] = {"ion", "Button", "Icon", "Balloon", "Ribbon"};
     if (core.size() > 2 && core.compare(core.size() - 2, 2, "on") == 0 &&
-        std::isalpha(static_cast<unsigned char>(core[core.size() - 3]))) {
+        std::isalnum(static_cast<unsigned char>(core[core.size() - 3]))) {
         for (const char* word : kWordsEndingInOn) {
             std::string w = word;
             if (core.size() >= w.size() && core.compare(core.size() - w.size(), w.size(), w) == 0) {
@@ -310,8 +312,33 @@ void drawSparkle(Canvas& canvas, const Rgba& color, float scale) {
         {1, 1, 1, 1});
 }
 
+// The roulette block: a wheel of the seven block colours on a dark plate with a golden rim, so it
+// reads as no colour of its own. Its picture is also the blue block's glow frame, which the
+// roulette shows only while it spins.
+void drawRouletteBlock(Canvas& canvas) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    float size = std::min(w, h), cx = w / 2, cy = h / 2;
+    canvas.fillRoundedRect(size * 0.06f, size * 0.06f, size * 0.88f, size * 0.88f, size * 0.25f,
+                           Rgba::bytes(80, 60, 110), Rgba::bytes(40, 30, 60));
+    float radius = size * 0.38f;
+    canvas.fillShape([=](float x, float y) { return std::hypot(x - cx, y - cy) - radius; },
+                     [=](float x, float y) {
+                         float turn = (std::atan2(y - cy, x - cx) + kPi) / (2 * kPi);
+                         return blockColor(std::clamp(int(turn * 7), 0, 6));
+                     });
+    canvas.fillRing(cx, cy, radius, size * 0.05f, Rgba::bytes(255, 210, 60));
+    canvas.fillCircle(cx, cy, size * 0.1f, Rgba::bytes(255, 210, 60));
+    canvas.fillCircle(cx, cy, size * 0.05f, Rgba::bytes(120, 80, 20));
+    canvas.strokeRoundedRect(size * 0.06f, size * 0.06f, size * 0.88f, size * 0.88f, size * 0.25f, 3,
+                             Rgba::bytes(255, 210, 60));
+}
+
 bool drawBlockPicture(Canvas& canvas, const std::string& stem) {
     static const char* kEffectColors[] = {"Blue", "Brown", "Pink", "Yellow", "Green", "White", "Hotpink"};
+    if (stem == "Block_06") {
+        drawRouletteBlock(canvas);
+        return true;
+    }
     if (startsWith(stem, "Block_") && stem.size() == 8 && std::isdigit(static_cast<unsigned char>(stem[6])) &&
         std::isdigit(static_cast<unsigned char>(stem[7]))) {
         int type = stem[6] - '0', frame = stem[7] - '0';
@@ -453,9 +480,43 @@ void drawButton(Canvas& canvas, const std::string& stem, const std::string& lang
     canvas.strokeRoundedRect(2, top, w - 4, h - 4 - drop, radius, 2, color.shade(-0.55f));
     canvas.fillRoundedRect(w * 0.1f, top + 3, w * 0.8f, (h - drop) * 0.28f, radius * 0.6f, {1, 1, 1, 0.45f},
                            {1, 1, 1, 0.05f});
-    canvas.drawText(fonts.bold, label, w / 2, top + (h - 4 - drop) / 2, int(h * 0.42f), w - 16, {1, 1, 1, 1},
-                    color.shade(-0.7f));
+    float middle = top + (h - 4 - drop) / 2;
+    auto space = label.find(' ');
+    if (w < h * 1.6f && space != std::string::npos) {
+        // A square button has no room for two words side by side: one above the other, split at
+        // the space nearest the middle of the label.
+        for (auto at = label.find(' ', space + 1); at != std::string::npos; at = label.find(' ', at + 1)) {
+            if (std::abs(int(at) - int(label.size() / 2)) < std::abs(int(space) - int(label.size() / 2)))
+                space = at;
+        }
+        float lineHeight = (h - drop) * 0.3f;
+        canvas.drawText(fonts.bold, label.substr(0, space), w / 2, middle - lineHeight * 0.55f,
+                        int(lineHeight), w - 12, {1, 1, 1, 1}, color.shade(-0.7f));
+        canvas.drawText(fonts.bold, label.substr(space + 1), w / 2, middle + lineHeight * 0.55f,
+                        int(lineHeight), w - 12, {1, 1, 1, 1}, color.shade(-0.7f));
+    } else {
+        canvas.drawText(fonts.bold, label, w / 2, middle, int(h * 0.42f), w - 16, {1, 1, 1, 1},
+                        color.shade(-0.7f));
+    }
     drawLanguageTag(canvas, fonts, language);
+}
+
+// A check box: a rounded white box, ticked when its name says "On".
+void drawCheckBox(Canvas& canvas, bool ticked) {
+    float w = float(canvas.width()), h = float(canvas.height()), s = std::min(w, h);
+    float x = (w - s) / 2 + s * 0.1f, y = (h - s) / 2 + s * 0.1f, edge = s * 0.8f;
+    canvas.fillRoundedRect(x, y, edge, edge, edge * 0.18f, {1, 1, 1, 1}, Rgba::bytes(225, 225, 230));
+    canvas.strokeRoundedRect(x, y, edge, edge, edge * 0.18f, std::max(2.0f, s * 0.06f),
+                             Rgba::bytes(90, 90, 100));
+    if (ticked) {
+        canvas.fillPolygon({{x + edge * 0.15f, y + edge * 0.5f},
+                            {x + edge * 0.3f, y + edge * 0.35f},
+                            {x + edge * 0.45f, y + edge * 0.55f},
+                            {x + edge * 0.8f, y + edge * 0.1f},
+                            {x + edge * 0.95f, y + edge * 0.25f},
+                            {x + edge * 0.45f, y + edge * 0.85f}},
+                           Rgba::bytes(40, 170, 60));
+    }
 }
 
 void drawBanner(Canvas& canvas, const std::string& stem, const std::string& language, Fonts& fonts,
@@ -696,10 +757,12 @@ void drawIcon(Canvas& canvas, const std::string& stem, const std::string& langua
                                              : Rgba::bytes(230, 60, 60);
         canvas.fillCircle(cx, cy, s * 0.42f, color.shade(-0.3f));
         canvas.fillCircle(cx, cy, s * 0.36f, color);
+        // The unread badge carries a number label of its own: a plain disc.
         std::string mark = contains(stem, "x2")     ? "x2"
                            : contains(stem, "Win")  ? "W"
                            : contains(stem, "Lose") ? "L"
                            : contains(stem, "wait") ? "..."
+                           : stem == "Icon_Badge"   ? ""
                                                     : "!";
         canvas.drawText(fonts.bold, mark, cx, cy, int(s * 0.42f), s * 0.7f, {1, 1, 1, 1});
         return;
@@ -826,6 +889,10 @@ Rgba blockColor(int type) {
     return kColors[std::clamp(type, 0, 6)];
 }
 
+bool isPressedPictureName(const std::string& name) {
+    return isPressedName(stemOf(name));
+}
+
 std::string labelFromName(const std::string& name) {
     std::string stem = stemOf(name);
     static const char* kPrefixes[] = {"Button_",     "button_", "Title_",    "Headline_", "headline_",
@@ -906,6 +973,8 @@ Canvas drawPicture(const std::string& name, int width, int height, const std::st
                             width * 0.8f, {1, 1, 1, 1}, Rgba::bytes(80, 50, 20));
         }
         drawLanguageTag(canvas, fonts, language);
+    } else if (contains(stem, "CheckBox")) {
+        drawCheckBox(canvas, contains(stem, "CheckBoxOn"));
     } else if (isButtonStem(stem)) {
         drawButton(canvas, stem, language, fonts);
     } else if (startsWith(stem, "Logo_")) {

@@ -22,6 +22,10 @@ Canvas drawPicture(const std::string& name, int width, int height, const std::st
 // "Play Again").
 std::string labelFromName(const std::string& name);
 
+// Whether a picture is the pressed ("on") variant of another ("Button_Playon.png"), as opposed to
+// a name whose last word ends in "on" ("Button_SettingInformation.png").
+bool isPressedPictureName(const std::string& name);
+
 // The seven block colours, by block type 0..6.
 Rgba blockColor(int type);
 
