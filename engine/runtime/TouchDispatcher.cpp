@@ -164,16 +164,22 @@ void TouchDispatcher::touchBegan(int id, Vec2 designPoint) {
         if (handlers_[i].removed) {
             continue;
         }
-        RefPtr<Node> hold = holdIfNodeOnStage(handlers_[i].delegate);
-        if (handlers_[i].delegate->onTouchBegan(touch.get())) {
-            Handler& handler = handlers_[i];
-            if (!handler.removed) {
-                handler.claimed.push_back(id);
-            } else {
-                // Removed during its own begin: the claim goes with it.
-                continue;
+        TouchDelegate* delegate = handlers_[i].delegate;
+        RefPtr<Node> hold = holdIfNodeOnStage(delegate);
+        if (delegate->onTouchBegan(touch.get())) {
+            Handler* handler = &handlers_[i];
+            if (handler->removed) {
+                // Registered again during its own begin (a new priority or swallowing): the claim
+                // goes to the new registration. Removed for good: the claim goes with it.
+                auto again = std::find_if(pendingAdds_.begin(), pendingAdds_.end(),
+                                          [delegate](const Handler& h) { return h.delegate == delegate; });
+                if (again == pendingAdds_.end()) {
+                    continue;
+                }
+                handler = &*again;
             }
-            if (handler.swallows) {
+            handler->claimed.push_back(id);
+            if (handler->swallows) {
                 break;
             }
         }
@@ -191,6 +197,9 @@ void TouchDispatcher::touchCancelled(int id, Vec2 designPoint) {
     dispatchFollowUp(id, designPoint, Phase::Cancelled);
 }
 
+// Moves and the end go to every handler that claimed the touch at its begin (swallowing already
+// kept it from the handlers after a swallowing claimer then), so no claim outlives its touch even
+// when a handler changes its swallowing or priority while the touch is down.
 void TouchDispatcher::dispatchFollowUp(int id, Vec2 designPoint, Phase phase) {
     auto found = touches_.find(id);
     if (found == touches_.end()) {
@@ -208,7 +217,6 @@ void TouchDispatcher::dispatchFollowUp(int id, Vec2 designPoint, Phase phase) {
         if (handler.removed || claim == handler.claimed.end()) {
             continue;
         }
-        bool swallows = handler.swallows;
         TouchDelegate* delegate = handler.delegate;
         if (phase != Phase::Moved) {
             handler.claimed.erase(claim);
@@ -223,9 +231,6 @@ void TouchDispatcher::dispatchFollowUp(int id, Vec2 designPoint, Phase phase) {
             break;
         case Phase::Cancelled:
             delegate->onTouchCancelled(touch.get());
-            break;
-        }
-        if (swallows) {
             break;
         }
     }

@@ -59,8 +59,9 @@ void Layer::setTouchPriority(int priority) {
         return;
     }
     touchPriority_ = priority;
+    // Registering again updates the registration: the touches it holds and its place among equal
+    // priorities stay.
     if (touchEnabled_ && isRunning()) {
-        unregisterFromTouchDispatcher();
         registerWithTouchDispatcher();
     }
 }
@@ -71,7 +72,6 @@ void Layer::setSwallowsTouches(bool swallows) {
     }
     swallowsTouches_ = swallows;
     if (touchEnabled_ && isRunning()) {
-        unregisterFromTouchDispatcher();
         registerWithTouchDispatcher();
     }
 }

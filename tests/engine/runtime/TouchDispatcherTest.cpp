@@ -149,9 +149,13 @@ public:
     explicit TouchLayer(Log& log) : log_(log) {}
     bool onTouchBegan(Touch* touch) override {
         log_.push_back("began " + std::to_string(static_cast<int>(touch->getLocation().x)));
+        if (onBegan) {
+            onBegan();
+        }
         return true;
     }
     void onTouchEnded(Touch*) override { log_.push_back("ended"); }
+    std::function<void()> onBegan;
 
 private:
     Log& log_;
@@ -178,4 +182,47 @@ TEST(TouchDispatcher, ATouchEnabledLayerListensOnlyWhileOnStage) {
     stage.tap({9, 5});
     EXPECT_EQ(log.size(), 2u);
     EXPECT_FALSE(stage.director().getTouchDispatcher()->hasDelegate(layer.get()));
+}
+
+// A layer that changes its priority or swallowing, during the touch it holds or between its begin
+// and end, keeps that touch and its place among equal priorities.
+TEST(TouchDispatcher, ALayerChangingItsPriorityKeepsTheTouchItHolds) {
+    for (bool duringBegin : {true, false}) {
+        SCOPED_TRACE(duringBegin ? "during its begin" : "between begin and end");
+        Log log;
+        engine::testing::Stage stage;
+        RefPtr<Scene> scene = Scene::create();
+        stage.run(scene);
+        RefPtr<TouchLayer> layer = makeRef<TouchLayer>(log);
+        RefPtr<TouchLayer> other = makeRef<TouchLayer>(log);
+        for (TouchLayer* each : {layer.get(), other.get()}) {
+            each->init();
+            each->setSwallowsTouches(false);
+            each->setTouchEnabled(true);
+            scene->addChild(each);
+        }
+        // Swallowing from now on does not take back the touch the other layer already holds.
+        auto change = [&, duringBegin] {
+            layer->setTouchPriority(-5);
+            layer->setTouchPriority(0);
+            if (!duringBegin) {
+                layer->setSwallowsTouches(true);
+            }
+        };
+        if (duringBegin) {
+            layer->onBegan = change;
+        }
+        stage.touchBegin({3, 3});
+        if (!duringBegin) {
+            change();
+        }
+        stage.touchEnd({3, 3});
+        EXPECT_EQ(log, (Log{"began 3", "began 3", "ended", "ended"}));
+        // Still asked first among the two.
+        log.clear();
+        layer->onBegan = nullptr;
+        layer->setSwallowsTouches(true);
+        stage.tap({4, 4});
+        EXPECT_EQ(log, (Log{"began 4", "ended"}));
+    }
 }
