@@ -1,5 +1,6 @@
 // The generated art pack loads through the engine, entry by entry, the way the game loads it.
 #include "engine/backend/ImagePixels.h"
+#include "engine/backend/SdlAudio.h"
 #include "engine/base/Value.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/BitmapFont.h"
@@ -187,6 +188,8 @@ TEST_F(ArtPack, EverySoundIsADistinctWave) {
     for (const SoundEntry& entry : manifest_.sounds) {
         std::string path = files->fullPathForFilename(soundFileFor(entry.name));
         ASSERT_FALSE(path.empty()) << entry.name;
+        // The game asks for the .mp3 name; the sound engine finds the tone under its stem.
+        EXPECT_EQ(engine::SdlAudio::resolveSoundFile(entry.name), path) << entry.name;
         SDL_AudioSpec spec;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
