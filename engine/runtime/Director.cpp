@@ -10,9 +10,12 @@ namespace engine {
 
 namespace {
 
+// The slot is never destroyed: at the process's exit the stage is not torn down by static
+// destructors in an order nobody chose (a node dying after the notification centre would reach
+// a freed centre); destroyInstance() is the one way to end it.
 std::unique_ptr<Director>& instanceSlot() {
-    static std::unique_ptr<Director> instance;
-    return instance;
+    static auto* instance = new std::unique_ptr<Director>();
+    return *instance;
 }
 
 } // namespace
