@@ -370,9 +370,14 @@ void PuzzleBoard2::mainUpdate(float dt) {
             movesRecheck_ = false;
         }
         showHints(dt);
+        // A reshuffle begun just now runs before a time stop or time up, which would otherwise
+        // leave the board without a move (after the stop, or after a paid extension).
+        bool reshuffling = state_ == BoardState::Respace;
         if (mode_ == SpecialMode::Paint) {
             resetHints();
             splashAllReplaceBlock();
+        } else if (reshuffling) {
+            // The time stop or time up is taken at the new board's first idle frame.
         } else if (timeStopRequested) {
             setBoardState(BoardState::TheWorld);
             if (owner_ != nullptr) {

@@ -283,6 +283,22 @@ TEST(BoardScenario, BoardWithoutMoveIsReshuffledWithTwoRouletteBlocks) {
     EXPECT_EQ(count(lines, "\"event\":\"invariant\""), 0);
 }
 
+// The reshuffle that a still board without a move starts is not overtaken by time up in the same
+// frame: the board is rebuilt first and the play ends from a board that can be played again.
+TEST(BoardScenario, ReshuffleBegunInTheFrameOfTimeUpRunsBeforeTheEnd) {
+    std::string text = "board\n";
+    for (const std::string& row : tk::test::movelessRows(8)) text += row + "\n";
+    text += "timeup\nrun 3\n";
+    std::vector<std::string> lines = run(text);
+    int respace = firstIndex(lines, "\"event\":\"state\",\"state\":\"Respace\"");
+    int ends = firstIndex(lines, "\"event\":\"state\",\"state\":\"Ends\"");
+    ASSERT_GE(respace, 0);
+    ASSERT_GT(ends, respace);
+    int rebuilt = firstIndex(lines, "\"event\":\"state\",\"state\":\"Main\"");
+    EXPECT_GT(rebuilt, respace);
+    EXPECT_LT(rebuilt, ends);
+}
+
 TEST(BoardScenario, TimeStopLetsEveryDragSwapAndScoresFivePerBlock) {
     std::vector<std::string> lines =
         run(std::string("items r2\nboard\n") + kFiller + "2304561\n0010234\ntimestop\nrun 0.2\ndrag 2 1 down\nrun 1\n");
