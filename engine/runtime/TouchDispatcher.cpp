@@ -243,6 +243,25 @@ void TouchDispatcher::dispatchFollowUp(int id, Vec2 designPoint, Phase phase) {
     endDispatch();
 }
 
+void TouchDispatcher::cancelTouchesOf(TouchDelegate* delegate) {
+    std::vector<int> held;
+    for (auto* list : {&handlers_, &pendingAdds_}) {
+        for (Handler& handler : *list) {
+            if (handler.delegate == delegate) {
+                held.insert(held.end(), handler.claimed.begin(), handler.claimed.end());
+                handler.claimed.clear();
+            }
+        }
+    }
+    for (int id : held) {
+        auto touch = touches_.find(id);
+        if (touch != touches_.end()) {
+            RefPtr<Touch> keep = touch->second;
+            delegate->onTouchCancelled(keep.get());
+        }
+    }
+}
+
 void TouchDispatcher::cancelAllTouches() {
     std::vector<std::pair<int, Vec2>> under;
     for (auto& [id, touch] : touches_) {

@@ -49,6 +49,10 @@ public:
     void touchCancelled(int id, Vec2 designPoint);
     // Cancels every touch under way (the app going to the background).
     void cancelAllTouches();
+    // Tells the handler its touches are cancelled and drops its claims on them (the touches go on
+    // for the other handlers that hold them). For a handler that stops listening while a finger
+    // is down, so it is not left waiting for an end that will never come.
+    void cancelTouchesOf(TouchDelegate* delegate);
 
 private:
     struct Handler {

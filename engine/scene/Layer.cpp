@@ -50,6 +50,11 @@ void Layer::setTouchEnabled(bool enabled) {
     if (enabled) {
         registerWithTouchDispatcher();
     } else {
+        // A finger still down on the layer ends for it as cancelled.
+        if (touchRegistered_) {
+            RefPtr<Layer> keep(this);
+            Director::getInstance()->getTouchDispatcher()->cancelTouchesOf(this);
+        }
         unregisterFromTouchDispatcher();
     }
 }

@@ -2,6 +2,7 @@
 #include "engine/ui/MenuItemLabel.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/MenuItemToggle.h"
+#include "engine/ui/ScrollView.h"
 
 using namespace engine;
 using tktest::TouchRecorder;
@@ -159,4 +160,40 @@ TEST_F(UiTest, MenuItemToggleCyclesBeforeItsCallback) {
     toggle->setEnabled(false);
     stage_->tap({320, 480});
     EXPECT_EQ(seen.size(), 4u);
+}
+
+// Switching touches off while a finger is down on a menu or a scroll view ends that touch for
+// them as cancelled: switched on again they take the next touch instead of waiting for an end
+// that never came.
+TEST_F(UiTest, AMenuOrScrollViewSwitchedOffMidTouchTakesTheNextTouch) {
+    RefPtr<MenuItem> play = item("play");
+    RefPtr<Menu> menu = Menu::create({play});
+    scene_->addChild(menu);
+    const Vec2 centre(320, 480);
+    stage_->touchBegin(centre);
+    EXPECT_TRUE(play->isSelected());
+    menu->setTouchEnabled(false);
+    EXPECT_FALSE(play->isSelected());
+    stage_->touchEnd(centre);
+    EXPECT_TRUE(activations_.empty());
+    menu->setTouchEnabled(true);
+    stage_->tap(centre);
+    EXPECT_EQ(activations_, std::vector<std::string>{"play"});
+    menu->removeFromParent();
+
+    RefPtr<ScrollView> view = ScrollView::create(Size(400, 300));
+    view->setDirection(ScrollView::Direction::Vertical);
+    view->setContentSize(Size(400, 1000));
+    view->setContentOffset(view->minContainerOffset());
+    scene_->addChild(view);
+    stage_->touchBegin({100, 100});
+    stage_->touchMove({100, 200});
+    view->setTouchEnabled(false);
+    EXPECT_FALSE(view->isDragging());
+    stage_->touchEnd({100, 200});
+    view->setTouchEnabled(true);
+    stage_->advance(2);
+    stage_->touchBegin({100, 100});
+    EXPECT_TRUE(view->isDragging());
+    stage_->touchEnd({100, 100});
 }
