@@ -35,6 +35,18 @@ SDL_Color sdlColor(const Color4B& color) {
     return {color.r, color.g, color.b, color.a};
 }
 
+// SDL's multiply takes the source colour as it stands: source times destination plus destination
+// times (1 - source alpha), so a half-faded white picture would brighten what lies below. Weighted
+// by its alpha first, the colour multiplies as the blend means (white leaves the destination as
+// it is, at any opacity).
+Color4B colorForBlend(const Color4B& color, BlendFunc blend) {
+    if (blend.mode != BlendFunc::Mode::DestinationColor) {
+        return color;
+    }
+    auto weighted = [&](std::uint8_t channel) { return std::uint8_t((channel * color.a + 127) / 255); };
+    return {weighted(color.r), weighted(color.g), weighted(color.b), color.a};
+}
+
 } // namespace
 
 std::shared_ptr<SdlRenderer> SdlRenderer::createOffscreen(int pixelsWide, int pixelsHigh) {
@@ -329,7 +341,7 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
             ++quadsThisFrame_;
             return;
         }
-        const Color4B& color = quad.colors[0];
+        const Color4B color = colorForBlend(quad.colors[0], blend);
         if (sdl) {
             int wide = 0, high = 0;
             SDL_QueryTexture(sdl, nullptr, nullptr, &wide, &high);
@@ -365,7 +377,7 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
         vertices[i].position = {quad.corners[i].x, quad.corners[i].y};
         vertices[i].color =
             texture && !sdl ? SDL_Color{kMissingColor.r, kMissingColor.g, kMissingColor.b, quad.colors[i].a}
-                            : sdlColor(quad.colors[i]);
+                            : sdlColor(colorForBlend(quad.colors[i], blend));
         vertices[i].tex_coord = {quad.texCoords[i].x, quad.texCoords[i].y};
     }
     // Corners run bottom left, bottom right, top left, top right: two triangles share the diagonal.
@@ -464,11 +476,11 @@ void blitSpan(std::uint32_t* row, int first, int last, std::int32_t u, std::int3
             dr = std::min(255u, dr + divide255(r * a)), dg = std::min(255u, dg + divide255(g * a)),
             db = std::min(255u, db + divide255(b * a));
         } else if constexpr (kMode == BlendFunc::Mode::DestinationColor) {
-            // As SDL's multiply: source times destination plus what the source's alpha leaves.
+            // The destination times the source colour weighted by its alpha, plus what the alpha
+            // leaves: a transparent texel leaves the destination as it was.
             std::uint32_t keep = 255 - a;
-            dr = std::min(255u, divide255(r * dr + dr * keep)),
-            dg = std::min(255u, divide255(g * dg + dg * keep)),
-            db = std::min(255u, divide255(b * db + db * keep));
+            dr = divide255(dr * (divide255(r * a) + keep)), dg = divide255(dg * (divide255(g * a) + keep)),
+            db = divide255(db * (divide255(b * a) + keep));
         } else {
             dr = r, dg = g, db = b, da = a;
         }
@@ -550,7 +562,8 @@ bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, Ble
     bool upright = c[0].x == c[2].x && c[1].x == c[3].x && c[0].y == c[1].y && c[2].y == c[3].y &&
                    c[1].x > c[0].x && c[0].y > c[2].y && quad.texCoords[1].x > quad.texCoords[0].x &&
                    quad.texCoords[0].y > quad.texCoords[2].y;
-    if (upright) {
+    // The multiply blend is drawn here even upright: SDL's own does not weight by alpha per texel.
+    if (upright && blend.mode != BlendFunc::Mode::DestinationColor) {
         return false;
     }
     // A parallelogram from the top left corner: P(s, t) = c2 + s (c3 - c2) + t (c0 - c2).

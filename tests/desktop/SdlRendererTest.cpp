@@ -157,10 +157,24 @@ TEST_F(SdlRendererTest, BlendModesAddAndMultiply) {
     multiplied->setBlendFunc(BlendFunc::kDestinationColor);
     multiplied->setPosition(50, 250);
     scene_->addChild(multiplied);
+    // Multiplying at half opacity goes half way: white stays white, the tint counts half.
+    auto halfMultiplied = Sprite::createWithTexture(whiteTexture(50, 50));
+    halfMultiplied->setColor({128, 255, 64});
+    halfMultiplied->setOpacity(128);
+    halfMultiplied->setBlendFunc(BlendFunc::kDestinationColor);
+    halfMultiplied->setPosition(150, 250);
+    scene_->addChild(halfMultiplied);
+    auto halfWhite = Sprite::createWithTexture(whiteTexture(50, 50));
+    halfWhite->setOpacity(128);
+    halfWhite->setBlendFunc(BlendFunc::kDestinationColor);
+    halfWhite->setPosition(150, 50);
+    scene_->addChild(halfWhite);
     drawFrame();
     EXPECT_TRUE(near(designPixel(50, 50), Rgb{100, 100, 0})) << designPixel(50, 50);
     EXPECT_TRUE(near(designPixel(50, 250), Rgb{128, 255, 64})) << designPixel(50, 250);
-    EXPECT_EQ(designPixel(150, 50), (Rgb{0, 100, 0}));
+    EXPECT_TRUE(near(designPixel(150, 250), Rgb{191, 255, 159})) << designPixel(150, 250);
+    EXPECT_TRUE(near(designPixel(150, 50), Rgb{0, 100, 0})) << designPixel(150, 50);
+    EXPECT_EQ(designPixel(250, 50), (Rgb{0, 100, 0}));
 }
 
 // A turned quad is drawn by the renderer's own blitter, an upright one by SDL's: a half-transparent
@@ -185,7 +199,7 @@ TEST_F(SdlRendererTest, TurnedSpritesBlendAsUprightOnesDo) {
         {"alpha, tinted", BlendFunc::kAlpha, {255, 0, 255}, 255, {130, 30, 55}},
         {"additive", BlendFunc::kAdditive, {255, 255, 255}, 255, {160, 110, 85}},
         {"additive, faded", BlendFunc::kAdditive, {255, 255, 255}, 128, {110, 85, 72}},
-        {"multiply", BlendFunc::kDestinationColor, {255, 255, 255}, 255, {77, 53, 42}},
+        {"multiply", BlendFunc::kDestinationColor, {255, 255, 255}, 255, {54, 42, 36}},
     };
     for (const Case& c : kCases) {
         for (float rotation : {0.0f, 30.0f, 90.0f}) {
