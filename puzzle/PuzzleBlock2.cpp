@@ -24,7 +24,10 @@ long PuzzleBlock2::liveCount() { return liveBlocks; }
 
 void PuzzleBlock2::rondmDispFrame() { setDispFrame(static_cast<int>(engine::Random::next() % 2)); }
 
-void PuzzleBlock2::setDispFrame(int shown) { frame = shown; }
+void PuzzleBlock2::setDispFrame(int shown) {
+    frame = shown;
+    frameSet = true;
+}
 
 // Above the board a block is invisible; it fades in between 688 and 602 and is opaque inside.
 void PuzzleBlock2::setBlockPosition(engine::Vec2 point) {

@@ -52,8 +52,9 @@ public:
     float fallStart = 0;
     engine::Vec2 position;
 
-    // What the picture shows.
+    // What the picture shows: the type's own picture until a frame is first set.
     int frame = 0;
+    bool frameSet = false;
     float scale = 0.91f;
     std::uint8_t opacity = 0;
     bool backVisible = false;

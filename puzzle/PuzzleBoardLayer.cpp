@@ -50,6 +50,23 @@ std::string PuzzleBoardLayer::frameName(int type, int frame) {
     return "Block_" + std::to_string(type) + std::to_string(frame) + ".png";
 }
 
+std::string PuzzleBoardLayer::pictureName(const PuzzleBlock2& block) {
+    if (!block.frameSet) {
+        if (block.type == tk::puzzle::Roulette) {
+            return "Block_06.png";
+        }
+        if (block.type == tk::puzzle::Rundog) {
+            return "Block_76.png";
+        }
+    }
+    return frameName(block.type, block.frame);
+}
+
+std::string PuzzleBoardLayer::shownPicture(std::uint64_t blockId) const {
+    auto found = blocks_.find(blockId);
+    return found != blocks_.end() && found->second.sprite ? found->second.shown : std::string();
+}
+
 void PuzzleBoardLayer::updateBoard(float dt) {
     boardPointer_->updateBoard(dt);
     syncPictures();
@@ -57,10 +74,8 @@ void PuzzleBoardLayer::updateBoard(float dt) {
 
 void PuzzleBoardLayer::syncBlock(const PuzzleBlock2& block, BlockPictures& pictures) {
     if (!pictures.sprite) {
-        std::string first = block.type == tk::puzzle::Roulette ? "Block_06.png"
-                            : block.type == tk::puzzle::Rundog ? "Block_76.png"
-                                                               : frameName(block.type, 0);
-        pictures.sprite = engine::Sprite::createWithSpriteFrameName(first);
+        pictures.shown = pictureName(block);
+        pictures.sprite = engine::Sprite::createWithSpriteFrameName(pictures.shown);
         addChild(pictures.sprite.get(), 10);
         if (block.isNormal()) {
             pictures.back = engine::Sprite::createWithSpriteFrameName("Block_" + std::to_string(block.type) + "_Back.png");
@@ -79,12 +94,10 @@ void PuzzleBoardLayer::syncBlock(const PuzzleBlock2& block, BlockPictures& pictu
         removeChild(pictures.particle.get());
         pictures.particle.reset();
     }
-    if (pictures.frame != block.frame || pictures.type != block.type) {
-        pictures.frame = block.frame;
-        pictures.type = block.type;
-        if (block.type != tk::puzzle::Splash) {
-            pictures.sprite->setSpriteFrame(frameName(block.type, block.frame));
-        }
+    std::string picture = pictureName(block);
+    if (picture != pictures.shown) {
+        pictures.shown = std::move(picture);
+        pictures.sprite->setSpriteFrame(pictures.shown);
     }
     pictures.sprite->setPosition(block.position);
     pictures.sprite->setScale(block.scale);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class PuzzleBoardLayer : public engine::Layer {
 public:
@@ -35,15 +36,19 @@ public:
 
     // "Block_%d0.png" and the seven animation frames of a type (roulette: one per colour).
     static std::string frameName(int type, int frame);
+    // What a block's sprite shows: its type's picture ("Block_06.png" for a roulette block,
+    // "Block_76.png" for a rundog) until it is first given a frame, then that frame.
+    static std::string pictureName(const tk::puzzle::PuzzleBlock2& block);
     size_t spriteCount() const { return blocks_.size(); }
+    // The picture a block's sprite shows now; empty for a block without a sprite.
+    std::string shownPicture(std::uint64_t blockId) const;
 
 private:
     struct BlockPictures {
         engine::RefPtr<engine::Sprite> sprite;
         engine::RefPtr<engine::Sprite> back;
         engine::RefPtr<engine::ParticleSystem> particle;
-        int frame = -1;
-        int type = -1;
+        std::string shown;
         bool particleTried = false;
     };
     struct DogPictures {

@@ -102,6 +102,34 @@ TEST(PuzzleBoardLayer, KeepsOnePicturePerBlockThroughCascades) {
     EXPECT_EQ(PuzzleBoardLayer::frameName(tk::puzzle::Rundog, 2), "Block_72.png");
 }
 
+// Special blocks show their own picture at rest: a rundog its dog, a roulette block its picture
+// until it starts cycling through the colours.
+TEST(PuzzleBoardLayer, SpecialBlocksShowTheirPictureUntilGivenAFrame) {
+    engine::testing::Stage stage;
+    auto layer = PuzzleBoardLayer::create();
+    ASSERT_TRUE(layer);
+    tk::puzzle::PuzzleBoard2& board = layer->board();
+    board.setSoundSink([](const std::string&) {});
+    std::array<std::array<int, 7>, 7> types{};
+    std::array<std::array<bool, 7>, 7> hyper{};
+    const char* rows[7] = {"S010234", "23R4561", "6D35024", "2461350", "5024613", "1350246", "4613502"};
+    for (int row = 0; row < 7; ++row)
+        for (int column = 0; column < 7; ++column) {
+            char cell = rows[row][column];
+            types[row][column] = cell == 'R' ? 7 : cell == 'D' ? 8 : cell == 'S' ? 9 : cell - '0';
+        }
+    board.loadBoard(types, hyper);
+    layer->syncPictures();
+    auto shown = [&](int column, int row) { return layer->shownPicture(board.blockAt(column, row)->id); };
+    EXPECT_EQ(shown(1, 2), "Block_76.png");
+    EXPECT_EQ(shown(2, 1), "Block_06.png");
+    EXPECT_EQ(shown(0, 0), "Block_ColorSplash.png");
+    EXPECT_EQ(shown(1, 0), "Block_00.png");
+    for (int frame = 0; frame < 30; ++frame) layer->updateBoard(1 / 60.0f);
+    EXPECT_EQ(shown(1, 2), "Block_76.png");
+    EXPECT_EQ(shown(2, 1), "Block_" + std::to_string(board.blockAt(2, 1)->frame) + "5.png");
+}
+
 TEST(BoardScene, PlaysWithDragsAndSoundsThroughTheFacade) {
     engine::testing::Stage stage;
     tk::sim::BoardSceneOptions options;
