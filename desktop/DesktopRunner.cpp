@@ -13,7 +13,9 @@
 #include "engine/runtime/Audio.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
+#include "engine/runtime/Scheduler.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/EditBox.h"
 #if TK_HAVE_BOARD_SCENE
 #include "tools/sim/BoardScene.h"
@@ -255,6 +257,9 @@ int DesktopRunner::loop(engine::Application&) {
         if (quit_) {
             break;
         }
+        if (!window_ || recorder_.isOpen() || replayer_) {
+            settleImageLoads();
+        }
         std::uint64_t updateStart = SDL_GetPerformanceCounter();
         // The clock runs on in background, so coming back reports the time spent away; the
         // frame loop itself is stopped then.
@@ -287,6 +292,25 @@ int DesktopRunner::loop(engine::Application&) {
         }
     }
     return exitCode_;
+}
+
+void DesktopRunner::settleImageLoads() {
+    // Game time is frames, and offscreen they follow each other as fast as the machine draws: the
+    // loader's thread would finish at a frame that depends on the machine. Waiting here until every
+    // image asked for is in makes a run show the same screen at the same frame, so recordings
+    // replay and screenshots repeat. The wait is bounded: a stuck load only costs time.
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    constexpr std::uint32_t kLongestWaitMilliseconds = 20000;
+    std::uint32_t waited = 0;
+    while (textures->getPendingAsyncCount() > 0 && waited < kLongestWaitMilliseconds) {
+        scheduler->runQueuedFunctions();
+        if (textures->getPendingAsyncCount() == 0) {
+            break;
+        }
+        SDL_Delay(1);
+        ++waited;
+    }
 }
 
 bool DesktopRunner::afterFrame() {

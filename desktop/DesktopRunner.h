@@ -45,6 +45,8 @@ private:
     void showBoard();
     // The gallery page in the surface's current orientation.
     void showGalleryPage();
+    // Before a frame offscreen, recording or replaying: delivers every image load asked for so far.
+    void settleImageLoads();
     // After a frame: series screenshots; true when the run is over.
     bool afterFrame();
     void writeScreenshot(const std::string& path);

@@ -4,6 +4,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/TextureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,28 @@ TEST(DesktopRunner, RecordedLifecycleInputsReachTheGameAsItsBroadcasts) {
     // In background the frame loop stood still.
     EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), 40u);
     EXPECT_EQ(runner.renderer()->pixelsWide(), 960);
+}
+
+// Offscreen, frames follow each other far faster than the image loader's thread works: images
+// asked for in one frame are in by the next, so that a run shows the same screen at the same frame
+// on any machine. The splash lasts 2 s (120 frames); the loading screen then asks for its images.
+TEST(DesktopRunner, OffscreenImageLoadsAreInByTheNextFrame) {
+    fs::path folder = fs::temp_directory_path() / ("tk-runner-loads-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "run.txt")
+        << "tumblekit-input 1\nseed 4\nclock 1767225600.000000\nsurface 640 960\nend 124\n";
+    DesktopOptions options;
+    options.mode = DesktopOptions::Mode::Offscreen;
+    options.replayFile = (folder / "run.txt").string();
+    options.dataFolder = (folder / "data").string();
+    DesktopRunner runner(options);
+    EXPECT_EQ(runner.run(), 0);
+    fs::remove_all(folder);
+    EXPECT_EQ(engine::TextureCache::getInstance()->getPendingAsyncCount(), 0u);
+    for (const char* image :
+         {"Blocks.png", "GameBackTextures.png", "popEffects.png", "Background_Base.png"}) {
+        EXPECT_NE(engine::TextureCache::getInstance()->getTextureForKey(image), nullptr) << image;
+    }
 }
 
 } // namespace
