@@ -42,6 +42,8 @@ const FileCase kFileCases[] = {
     {"sideways-swap-over-a-gap.txt", "\"event\":\"vanish\",\"col\":4,\"row\":1", 1},
     // The first roulette block fired does not keep the second from firing.
     {"second-roulette.txt", "\"event\":\"roulette\"", 2},
+    // The reshuffle begun with time up rebuilds the board before the play ends.
+    {"reshuffle-at-time-up.txt", "\"event\":\"state\",\"state\":\"Main\"", 1},
 };
 
 TEST(ScenarioFiles, EdgeCasesKeepTheBoardWhole) {
