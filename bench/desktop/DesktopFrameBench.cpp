@@ -17,7 +17,8 @@ namespace {
 void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
     const int spriteCount = int(state.range(0));
     const int labelCount = int(state.range(1));
-    const bool rotated = state.range(2) != 0;
+    // 0 upright, 1 turned, 2 turned, tinted and half faded (the renderer's own blitter, both loops).
+    const int look = int(state.range(2));
     engine::testing::Stage stage;
     engine::FileUtils::getInstance()->addSearchPath(TK_GENERATED_ASSETS_DIR);
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Blocks.plist");
@@ -32,8 +33,12 @@ void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
     for (int i = 0; i < spriteCount; ++i) {
         auto sprite =
             engine::Sprite::createWithSpriteFrameName(engine::formatText("Block_%d%d.png", i % 7, i % 7));
-        if (rotated)
-            sprite->setRotation(float(i * 7 % 360));
+        if (look >= 1)
+            sprite->setRotation(float(i * 7 % 360 + 1));
+        if (look == 2) {
+            sprite->setColor({255, 200, 160});
+            sprite->setOpacity(128);
+        }
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
@@ -61,9 +66,10 @@ void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OffscreenFrameSpritesAndLabels)
-    ->ArgNames({"sprites", "labels", "rotated"})
+    ->ArgNames({"sprites", "labels", "look"})
     ->Args({500, 50, 0})
     ->Args({500, 50, 1})
+    ->Args({500, 50, 2})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -419,8 +419,9 @@ inline std::uint32_t divide255Pair(std::uint32_t x) {
 }
 
 // One row span of a turned quad. Every pixel of [first, last) is inside the quad, so the loop has
-// no coverage test; the texel clamp only absorbs the rounding at the quad's edges. Without a colour
-// tint the channels are blended two at a time; the quad's opacity still scales the texel's alpha.
+// no coverage test; the texel clamp only absorbs the rounding at the quad's edges. The alpha and
+// additive blends work on two channels at a time (red with blue, green with alpha); a transparent
+// texel is skipped and an opaque one stored as it is.
 template <BlendFunc::Mode kMode, bool kTinted>
 void blitSpan(std::uint32_t* row, int first, int last, std::int32_t u, std::int32_t v,
               const AffineSource& source) {
@@ -428,10 +429,16 @@ void blitSpan(std::uint32_t* row, int first, int last, std::int32_t u, std::int3
         int tx = std::clamp(int(u >> 16), source.uMin, source.uMax);
         int ty = std::clamp(int(v >> 16), source.vMin, source.vMax);
         std::uint32_t pixel = source.texels[std::size_t(ty) * source.stride + tx];
-        if constexpr (!kTinted && (kMode == BlendFunc::Mode::Alpha || kMode == BlendFunc::Mode::Additive)) {
+        if constexpr (kMode == BlendFunc::Mode::Alpha || kMode == BlendFunc::Mode::Additive) {
             std::uint32_t a = source.tintA == 255 ? pixel >> 24 : divide255((pixel >> 24) * source.tintA);
             if (a == 0) {
                 continue;
+            }
+            if constexpr (kTinted) {
+                std::uint32_t redBlue = divide255Pair(((pixel >> 16) & 0xFFu) * source.tintR << 16 |
+                                                      (pixel & 0xFFu) * source.tintB);
+                std::uint32_t green = divide255(((pixel >> 8) & 0xFFu) * source.tintG);
+                pixel = (pixel & 0xFF000000u) | redBlue | green << 8;
             }
             std::uint32_t destination = row[x];
             if constexpr (kMode == BlendFunc::Mode::Alpha) {
