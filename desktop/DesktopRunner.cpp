@@ -232,6 +232,13 @@ int DesktopRunner::loop(engine::Application&) {
     std::uint64_t frequency = SDL_GetPerformanceFrequency();
     while (!quit_ && !director->isEnded()) {
         std::uint64_t frameStart = SDL_GetPerformanceCounter();
+        if (window_) {
+            // The frame fills the window whatever shape the window manager gave it.
+            int windowWide = 0, windowHigh = 0;
+            SDL_GetWindowSize(window_->window(), &windowWide, &windowHigh);
+            input_.setScale(float(windowWide) / float(surfaceWidth_),
+                            float(windowHigh) / float(surfaceHeight_));
+        }
         SDL_Event event;
         while (window_ && SDL_PollEvent(&event)) {
             input_.handle(event);

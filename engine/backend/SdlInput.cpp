@@ -128,18 +128,18 @@ void SdlInput::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && !pressed_) {
             pressed_ = true;
-            push({InputEvent::Kind::TouchBegan, {event.button.x / scale_, event.button.y / scale_}, {}});
+            push({InputEvent::Kind::TouchBegan, {event.button.x / scaleX_, event.button.y / scaleY_}, {}});
         }
         break;
     case SDL_MOUSEMOTION:
         if (pressed_) {
-            push({InputEvent::Kind::TouchMoved, {event.motion.x / scale_, event.motion.y / scale_}, {}});
+            push({InputEvent::Kind::TouchMoved, {event.motion.x / scaleX_, event.motion.y / scaleY_}, {}});
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && pressed_) {
             pressed_ = false;
-            push({InputEvent::Kind::TouchEnded, {event.button.x / scale_, event.button.y / scale_}, {}});
+            push({InputEvent::Kind::TouchEnded, {event.button.x / scaleX_, event.button.y / scaleY_}, {}});
         }
         break;
     case SDL_KEYDOWN:

@@ -54,7 +54,13 @@ struct InputEvent {
 class SdlInput {
 public:
     // Window pixels per frame pixel (the window's scale).
-    void setScale(float scale) { scale_ = scale > 0 ? scale : 1; }
+    void setScale(float scale) { setScale(scale, scale); }
+    // Across and down apart: a window manager may give the window another shape than asked for,
+    // and the frame is stretched over the whole window.
+    void setScale(float across, float down) {
+        scaleX_ = across > 0 ? across : 1;
+        scaleY_ = down > 0 ? down : 1;
+    }
     // Whether typed text goes to an edit box (Backspace then deletes, R and P type letters).
     void setTextInputActive(bool active) { textInput_ = active; }
     bool isTextInputActive() const { return textInput_; }
@@ -70,7 +76,8 @@ private:
     void handleWindow(int windowEvent);
 
     std::vector<InputEvent> queue_;
-    float scale_ = 1;
+    float scaleX_ = 1;
+    float scaleY_ = 1;
     bool textInput_ = false;
     bool pressed_ = false;
     bool minimized_ = false;

@@ -113,6 +113,16 @@ TEST(SdlInput, TranslatesMouseKeysAndWindowEvents) {
     std::vector<engine::InputEvent> typing{
         {Kind::DeleteBackward, {}, {}}, {Kind::Return, {}, {}}, {Kind::Text, {}, "r"}};
     EXPECT_EQ(input.takeEvents(), typing);
+
+    // A window the window manager made wider than asked: the touch lands where the frame shows it.
+    input.setScale(0.75f, 0.5f);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 150;
+    e.button.y = 100;
+    send(e);
+    EXPECT_EQ(input.takeEvents(), (std::vector<engine::InputEvent>{{Kind::TouchBegan, {200, 200}, {}}}));
 }
 
 TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
