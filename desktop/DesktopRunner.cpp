@@ -126,6 +126,11 @@ bool DesktopRunner::setUp() {
             options_.boardSeed = recording.boardSeed;
             options_.boardItems = recording.boardItems;
         }
+        // So does a recording of the gallery, from the page it started at.
+        if (recording.gallery) {
+            options_.gallery = true;
+            options_.galleryPage = recording.galleryPage;
+        }
         replayer_.emplace(std::move(recording));
     }
     engine::Random::seed(seed_);
@@ -141,6 +146,8 @@ bool DesktopRunner::setUp() {
         header.board = options_.board;
         header.boardSeed = options_.boardSeed.value_or(seed_);
         header.boardItems = options_.boardItems;
+        header.gallery = options_.gallery;
+        header.galleryPage = options_.galleryPage;
         if (!recorder_.open(options_.recordFile, header, why)) {
             std::fprintf(stderr, "tumblekit: %s\n", why.c_str());
             return false;

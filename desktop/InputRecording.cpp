@@ -52,6 +52,10 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
                 return bad("board needs its seed");
             in >> recording.boardItems;
             recording.board = true;
+        } else if (tag == "gallery") {
+            if (!(in >> recording.galleryPage) || recording.galleryPage < 0)
+                return bad("gallery needs its page number");
+            recording.gallery = true;
         } else if (tag == "input") {
             RecordedInput input;
             if (!(in >> input.frame))
@@ -98,6 +102,9 @@ bool InputRecorder::open(const std::string& path, const InputRecording& header, 
     if (header.board) {
         out_ << "board " << header.boardSeed << (header.boardItems.empty() ? "" : " " + header.boardItems)
              << "\n";
+    }
+    if (header.gallery) {
+        out_ << "gallery " << header.galleryPage << "\n";
     }
     out_.flush();
     return bool(out_);

@@ -7,6 +7,7 @@
 //   clock 1767225600.000000        the game clock at frame 0 (seconds since the epoch)
 //   surface 640 960                the phone's surface size in pixels
 //   board 7 n1,r2                  only for a run of the board alone: its seed and items
+//   gallery 3                      only for a run of the screen kit's gallery: its first page
 //   input 42 touch-began 320.00 480.00   one input: its frame number and the event
 //   end 3600                       the frame the run stopped at
 //
@@ -37,6 +38,8 @@ struct InputRecording {
     bool board = false;
     long boardSeed = 0;
     std::string boardItems;
+    bool gallery = false;
+    int galleryPage = 0;
     std::vector<RecordedInput> inputs; // by frame, in arrival order
     std::uint64_t endFrame = 0;
     bool hasEnd = false;

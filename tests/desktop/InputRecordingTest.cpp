@@ -166,6 +166,25 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
     EXPECT_FALSE(replayer.isFinished(11));
     EXPECT_EQ(replayer.inputsFor(11), (std::vector<engine::InputEvent>{{Kind::Text, {}, "hi there"}}));
     EXPECT_TRUE(replayer.isFinished(12));
+
+    // A run of the gallery replays the gallery from its first page.
+    {
+        InputRecorder recorder;
+        std::string error;
+        InputRecording header;
+        header.gallery = true;
+        header.galleryPage = 3;
+        ASSERT_TRUE(recorder.open(path, header, error)) << error;
+        recorder.finish(5);
+    }
+    std::ifstream galleryIn(path);
+    std::stringstream galleryText;
+    galleryText << galleryIn.rdbuf();
+    std::filesystem::remove(path);
+    ASSERT_EQ(readInputRecording(galleryText.str(), recording), "");
+    EXPECT_TRUE(recording.gallery);
+    EXPECT_EQ(recording.galleryPage, 3);
+    EXPECT_FALSE(recording.board);
 }
 
 TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
