@@ -190,12 +190,12 @@ TEST_F(ArtPack, EverySoundIsADistinctWave) {
         ASSERT_FALSE(path.empty()) << entry.name;
         // The game asks for the .mp3 name; the sound engine finds the tone under its stem.
         EXPECT_EQ(engine::SdlAudio::resolveSoundFile(entry.name), path) << entry.name;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &length), nullptr)
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &format, &buffer, &length), nullptr)
             << entry.name << ": " << SDL_GetError();
-        double seconds = double(length) / (spec.freq * spec.channels * 2);
+        double seconds = double(length) / (format.freq * format.channels * 2);
         EXPECT_NEAR(seconds, entry.seconds, 0.01) << entry.name;
         std::vector<Uint8> start(buffer, buffer + std::min<Uint32>(length, 4000));
         EXPECT_TRUE(heard.insert({length, start}).second) << entry.name << " sounds like another";
