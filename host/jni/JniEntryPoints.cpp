@@ -8,7 +8,6 @@
 // move the work to the main thread.
 
 #include "app/GameApplication.h"
-#include "app/kit/BrowserLauncher.h"
 #include "engine/base/Clock.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -18,7 +17,6 @@
 #include "host/Settings.h"
 #include "host/jni/JniHost.h"
 #include "host/jni/JniText.h"
-#include "model/UserModel.h"
 
 #include <jni.h>
 
@@ -44,22 +42,6 @@ double lastFrameSeconds = -1;
 using host::jni::fromJava;
 using host::jni::toJava;
 
-void installAppHooks() {
-    host::AppHooks hooks;
-    hooks.applicationDidBecomeActive = [] {
-        if (GameApplication* application = GameApplication::getInstance()) {
-            application->applicationDidBecomeActive();
-        }
-    };
-    hooks.powerKeyLongPress = [] { GameApplication::notifyPowerKeyLongPress(); };
-    hooks.resumeBackgroundMusic = [] { GameApplication::resumeBackgroundMusicEntry(); };
-    hooks.browserAction = [] { EngineExt::BrowserLauncher::doAction(); };
-    hooks.deviceTokenReceived = [](const std::string& id) { UserModel::getInstance()->setDtid(id); };
-    // Asked on the host's thread; the id changes only at login.
-    hooks.getMyUserId = [] { return UserModel::getInstance()->getGameUserId(); };
-    host::setAppHooks(std::move(hooks));
-}
-
 engine::Vec2 point(jfloat x, jfloat y) {
     return engine::Vec2(x, y);
 }
@@ -75,7 +57,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_ERR;
     }
     host::setHost(std::make_shared<host::jni::JniHost>(vm, env, host::settings().javaPackage));
-    installAppHooks();
+    // The host may call back before the surface exists; the application's hooks are ready for it.
+    GameApplication::installHostHooks();
     // The Java renderer drives the frames (nativeRender): running the application only launches it.
     engine::Application::setRunLoop([](engine::Application&) { return 0; });
     return kJniVersion;
