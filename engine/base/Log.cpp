@@ -9,7 +9,9 @@ namespace engine {
 
 namespace {
 
-std::mutex sinkMutex;
+// Recursive: a sink may log itself (on its own thread) without deadlocking; sinks still run one at a
+// time, so a capturing sink needs no lock of its own.
+std::recursive_mutex sinkMutex;
 LogSink currentSink;
 
 std::string formatList(const char* format, va_list arguments) {
