@@ -245,11 +245,14 @@ std::optional<Identity> checkIdentity(Call& call, int sns)
         call.refuse(kNothing, "unknown social id '" + id.substr(0, 40) + "'");
         return std::nullopt;
     }
-    if (token != identity->token) {
+    TokenCheck check = sns == kGooglePlus
+                           ? checkGooglePlusToken(*identity, token, call.now, call.config.gplusTokenSeconds)
+                           : (token == identity->token ? TokenCheck::Live : TokenCheck::Wrong);
+    if (check == TokenCheck::Wrong) {
         call.refuse(kRefused, "wrong access token for " + id);
         return std::nullopt;
     }
-    if (sns == kGooglePlus && call.now - identity->issuedAt > call.config.gplusTokenSeconds) {
+    if (check == TokenCheck::Expired) {
         call.refuse(kTokenExpired, "Google+ token of " + id + " expired");
         return std::nullopt;
     }
@@ -371,12 +374,11 @@ void refreshGooglePlusToken(Call& call)
 {
     std::string gid = call.params.text("gid");
     auto identity = findIdentity(call.db, kGooglePlus, gid);
-    if (!identity || call.params.text("g_access_token") != identity->token)
+    // Any token of the identity's, expired or not, buys a new one.
+    if (!identity || checkGooglePlusToken(*identity, call.params.text("g_access_token"), call.now,
+                                          call.config.gplusTokenSeconds) == TokenCheck::Wrong)
         return call.refuse(kRefused, "unknown Google+ identity or token");
-    call.db.prepare("UPDATE identities SET issued_at = ? WHERE sns = ? AND social_id = ?")
-        .with(call.now, kGooglePlus, gid)
-        .run();
-    put(call.detail.get(), "g_access_token", identity->token);
+    put(call.detail.get(), "g_access_token", mintGooglePlusToken(*identity, call.now, call.random()));
     put(call.detail.get(), "expires_in", call.config.gplusTokenSeconds);
 }
 

@@ -24,9 +24,12 @@ Player& Call::player(int64_t uid)
     } else if (found->sns == kGooglePlus) {
         std::string gid = params.text("gid", "-1");
         auto identity = findIdentity(db, kGooglePlus, found->socialId);
-        if (gid != found->socialId || !identity || params.text("g_access_token", "-1") != identity->token)
+        TokenCheck check = identity ? checkGooglePlusToken(*identity, params.text("g_access_token", "-1"), now,
+                                                           config.gplusTokenSeconds)
+                                    : TokenCheck::Wrong;
+        if (gid != found->socialId || check == TokenCheck::Wrong)
             throw RequestError(kRefused, "Google+ credentials do not match player " + std::to_string(uid));
-        if (now - identity->issuedAt > config.gplusTokenSeconds)
+        if (check == TokenCheck::Expired)
             throw RequestError(kTokenExpired, "Google+ token of player " + std::to_string(uid) + " expired");
     }
     self = std::move(*found);

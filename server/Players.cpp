@@ -1,6 +1,9 @@
 #include "server/Players.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include <algorithm>
 
 namespace tk::server {
 
@@ -218,6 +221,35 @@ std::optional<Identity> findIdentity(Database& db, int sns, const std::string& s
     Identity identity{sns, socialId, s.text(0), s.text(1), s.text(2), s.integer(3)};
     s.reset();
     return identity;
+}
+
+TokenCheck checkGooglePlusToken(const Identity& identity, const std::string& presented, int64_t now,
+                                int64_t lifetimeSeconds)
+{
+    int64_t issuedAt = identity.issuedAt;
+    if (presented != identity.token) {
+        const std::string prefix = identity.token + ".";
+        if (identity.token.empty() || presented.compare(0, prefix.size(), prefix) != 0)
+            return TokenCheck::Wrong;
+        std::string rest = presented.substr(prefix.size());
+        std::size_t dot = rest.find('.');
+        std::string issued = rest.substr(0, dot);
+        if (dot == std::string::npos || issued.empty() || issued.size() > 12 ||
+            !std::all_of(issued.begin(), issued.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return TokenCheck::Wrong;
+        issuedAt = std::stoll(issued);
+        // A token from the future was not minted here.
+        if (issuedAt > now)
+            return TokenCheck::Wrong;
+    }
+    return now - issuedAt > lifetimeSeconds ? TokenCheck::Expired : TokenCheck::Live;
+}
+
+std::string mintGooglePlusToken(const Identity& identity, int64_t now, uint64_t randomBits)
+{
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%012llx", static_cast<unsigned long long>(randomBits & 0xFFFFFFFFFFFFull));
+    return identity.token + "." + std::to_string(now) + "." + suffix;
 }
 
 std::vector<int64_t> friendUids(Database& db, const Player& player)

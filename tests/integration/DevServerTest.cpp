@@ -88,6 +88,7 @@ TEST_F(DevServerSession, ExpiredGooglePlusTokenIsRenewedAndTheRequestSucceeds) {
     ASSERT_EQ(login->calls, std::vector<std::string>{"success"});
     ASSERT_EQ(login->header, 0);
     user->setGameUserId(login->uid);
+    const std::string signedInWith = user->getStoredGplusAccessToken();
 
     httplib::Client admin(server_.baseUrl().substr(0, server_.baseUrl().size() - 1));
     auto moved = admin.Post("/admin4/clock/", R"({"advance": "3600"})", "application/json");
@@ -101,6 +102,10 @@ TEST_F(DevServerSession, ExpiredGooglePlusTokenIsRenewedAndTheRequestSucceeds) {
     std::ifstream events(host_->eventsLogPath());
     std::string all((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("updateGooglePlusToken"), std::string::npos);
+    // The renewal brought a new token, and the server takes it.
+    integration::runFrame();
+    EXPECT_NE(user->getStoredGplusAccessToken(), signedInWith);
+    EXPECT_EQ(integration::send(*host_, "user4/get_pearl")->header, 0);
 }
 
 TEST_F(DevServerSession, SimulatedStorePaymentIsRegisteredWithTheServer) {

@@ -116,8 +116,22 @@ TEST_F(AccountsTest, GooglePlusTokenExpiresAfterItsLifetimeUntilRefreshed)
     EXPECT_EQ(post("game4/itemList", asGrace).header, -8000);
     EXPECT_EQ(post("social4/gplus_refresh/", {{"gid", "200001"}, {"g_access_token", "wrong"}}).header, -9999);
     Reply refreshed = post("social4/gplus_refresh/", {{"gid", "200001"}, {"g_access_token", "gp-dev-token-grace"}});
-    EXPECT_EQ(refreshed.header, 0);
-    EXPECT_EQ(post("game4/itemList", asGrace).header, 0);
+    ASSERT_EQ(refreshed.header, 0);
+    // A new token, which the server takes; the expired one stays expired.
+    const std::string fresh = refreshed.text("g_access_token");
+    EXPECT_NE(fresh, "gp-dev-token-grace");
+    EXPECT_EQ(post("game4/itemList", googlePlus(uid, "200001", fresh)).header, 0);
+    EXPECT_EQ(post("game4/itemList", asGrace).header, -8000);
+    // A token superseded by a later refresh lives on until its own lifetime ends.
+    Reply again = post("social4/gplus_refresh/", {{"gid", "200001"}, {"g_access_token", fresh}});
+    ASSERT_EQ(again.header, 0);
+    EXPECT_NE(again.text("g_access_token"), fresh);
+    EXPECT_EQ(post("game4/itemList", googlePlus(uid, "200001", fresh)).header, 0);
+    advance(config_.gplusTokenSeconds + 1);
+    EXPECT_EQ(post("game4/itemList", googlePlus(uid, "200001", fresh)).header, -8000);
+    // Tokens the server never minted.
+    for (const std::string forged : {"gp-dev-token-grace.99999999999.0", "gp-dev-token-grace.x.0", "gp-dev-token-grace."})
+        EXPECT_EQ(post("game4/itemList", googlePlus(uid, "200001", forged)).header, -9999) << forged;
 }
 
 TEST_F(AccountsTest, NicknameProfileAndFlags)
