@@ -191,6 +191,8 @@ void LoadingScene::finishLoading() {
     for (const std::string& effect : preloadedEffects()) {
         sound->preloadEffect(effect);
     }
+    // The bar shows what came in even when every image arrived between two frames.
+    progressBar_->setData(static_cast<float>(getLoadedCount()), static_cast<float>(totalCount_ - 1));
     unscheduleUpdate();
     LoadingLayer::hideLoadingLayer();
     if (auto title = Routes::createTitleScene()) {

@@ -77,12 +77,15 @@ TEST_F(FirstScreensTest, SplashHandsOverToLoadingWhichHandsOverToTheTitle) {
     }
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getTotalCount(), 12);
+    // Kept past its stay on stage, to look at its bar afterwards.
+    engine::RefPtr<LoadingScene> keptLoading(loading);
 
     // The images come in over the next frames; the last one opens the title screen.
     for (int frame = 0; frame < 600 && stage_.runningScene() != title_.get(); ++frame) {
         stage_.step();
     }
     ASSERT_EQ(stage_.runningScene(), title_.get());
+    EXPECT_FLOAT_EQ(loading->getProgressBar()->getFillScale(), 1.0f) << "the bar ends full";
 
     std::vector<std::string> preloaded;
     for (const auto& call : stage_.audio().callsOf("preloadEffect")) {
