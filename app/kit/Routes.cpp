@@ -2,8 +2,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
+
+#include <map>
 
 namespace {
 
@@ -11,6 +14,8 @@ struct Hooks {
     Routes::SceneFactory titleScene;
     std::function<void()> openEventRanking;
     std::function<void()> clearEventModel;
+    std::map<std::string, Routes::Route> routes;
+    std::map<std::string, Routes::LayerFactory> layers;
 };
 
 Hooks& hooks() {
@@ -66,6 +71,39 @@ void Routes::clearEventModel() {
     if (hooks().clearEventModel) {
         hooks().clearEventModel();
     }
+}
+
+void Routes::setRoute(const std::string& name, Route route) {
+    hooks().routes[name] = std::move(route);
+}
+
+bool Routes::hasRoute(const std::string& name) {
+    auto found = hooks().routes.find(name);
+    return found != hooks().routes.end() && found->second;
+}
+
+bool Routes::goTo(const std::string& name) {
+    auto found = hooks().routes.find(name);
+    if (found == hooks().routes.end() || !found->second) {
+        engine::logLine("Routes", "no screen registered for the route \"" + name + "\"");
+        return false;
+    }
+    // A copy: the route may register routes itself.
+    Route route = found->second;
+    route();
+    return true;
+}
+
+void Routes::setLayerFactory(const std::string& name, LayerFactory factory) {
+    hooks().layers[name] = std::move(factory);
+}
+
+engine::RefPtr<engine::Layer> Routes::createLayer(const std::string& name) {
+    auto found = hooks().layers.find(name);
+    if (found == hooks().layers.end() || !found->second) {
+        return {};
+    }
+    return found->second();
 }
 
 void Routes::resetForTesting() {

@@ -8,9 +8,11 @@
 #include "engine/base/Ref.h"
 
 #include <functional>
+#include <string>
 
 namespace engine {
 class Scene;
+class Layer;
 }
 
 class Routes {
@@ -29,6 +31,21 @@ public:
 
     static void setClearEventModel(std::function<void()> clear);
     static void clearEventModel();
+
+    // Named routes: a screen that a lower floor, or a screen of a folder that does not link it,
+    // must reach ("main", "itemSelect", "messages", ...). The screen's own folder registers the
+    // route at start. Going to a route nobody registered is logged and answers false, so the
+    // caller can go on to its next step instead.
+    using Route = std::function<void()>;
+    static void setRoute(const std::string& name, Route route);
+    static bool hasRoute(const std::string& name);
+    static bool goTo(const std::string& name);
+
+    // Named layer factories: parts that screens of other folders add to themselves ("header").
+    // Empty when nobody registered the name.
+    using LayerFactory = std::function<engine::RefPtr<engine::Layer>()>;
+    static void setLayerFactory(const std::string& name, LayerFactory factory);
+    static engine::RefPtr<engine::Layer> createLayer(const std::string& name);
 
     // Forgets every hook (tests).
     static void resetForTesting();
