@@ -13,7 +13,7 @@
 namespace engine {
 class Scene;
 class Layer;
-}
+} // namespace engine
 
 class Routes {
 public:

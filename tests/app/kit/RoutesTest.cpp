@@ -29,7 +29,10 @@ TEST_F(RoutesTest, RouteNobodyRegisteredAnswersFalseAndARegisteredOneRunsOnce) {
     EXPECT_TRUE(Routes::goTo("tutorial"));
     EXPECT_EQ(opened, 1);
     // A route that replaces itself while it runs.
-    Routes::setRoute("main", [&opened] { Routes::setRoute("main", [] {}); ++opened; });
+    Routes::setRoute("main", [&opened] {
+        Routes::setRoute("main", [] {});
+        ++opened;
+    });
     EXPECT_TRUE(Routes::goTo("main"));
     EXPECT_TRUE(Routes::goTo("main"));
     EXPECT_EQ(opened, 2);
