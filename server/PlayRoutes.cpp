@@ -137,6 +137,30 @@ int rankOf(const std::vector<RankRow>& rows, int64_t uid)
     return 0;
 }
 
+// A result resent after its answer was lost (saved here, the client timed out and retried): the
+// newest single play is the one saved with this score and these items, so the answer it was given
+// is given again and nothing is stored twice.
+bool replaySavedAnswer(Call& call, int64_t uid, int64_t score, const std::string& usedItems)
+{
+    auto& s = call.db.prepare(
+        "SELECT state, score, used_items, answer FROM plays WHERE uid = ? AND kind = 'single' "
+        "ORDER BY id DESC LIMIT 1");
+    s.with(uid);
+    if (!s.step())
+        return false;
+    const bool same = s.text(0) == "done" && s.integer(1) == score && s.text(2) == usedItems;
+    std::string answer = s.text(3);
+    s.reset();
+    if (!same || answer.empty())
+        return false;
+    Json saved(cJSON_Parse(answer.c_str()));
+    if (!saved || !cJSON_IsObject(saved.get()))
+        return false;
+    call.detail = std::move(saved);
+    call.self.reset();  // the player was saved with the first answer
+    return true;
+}
+
 void refuseWithSteps(Call& call, const std::vector<std::string>& steps, const std::string& why)
 {
     call.refuse(kRefused, why);
@@ -155,8 +179,11 @@ void saveResult(Call& call)
     if (score < 0)
         throw RequestError(kBadRequest, "negative score");
     auto play = openPlay(call, player.uid, "single");
-    if (!play)
+    if (!play) {
+        if (replaySavedAnswer(call, player.uid, score, usedItems))
+            return;
         return refuseWithSteps(call, {"start:none"}, "no single play started");
+    }
     const int64_t ceiling = scoreCeiling(game, play->items, usedItems);
     if (score > ceiling)
         return refuseWithSteps(call, {"start:" + play->items, "used:" + usedItems, "ceiling:" + std::to_string(ceiling)},
@@ -206,10 +233,6 @@ void saveResult(Call& call)
         points = eventPointsFor(total);
         addEventPoints(call, *event, player.uid, points);
     }
-    call.db.prepare("UPDATE plays SET state = 'done', score = ?, used_items = ?, ended_at = ? WHERE id = ?")
-        .with(score, usedItems, call.now, play->id)
-        .run();
-
     cJSON* d = call.detail.get();
     put(d, "exp", experiencePercent(player, game));
     put(d, "expGet", expGet);
@@ -229,6 +252,9 @@ void saveResult(Call& call)
     put(d, "weekly", weeklyJson(call, player, after));
     put(d, "pt", points);
     put(d, "promotion", player.plays == 10 ? 1 : 0);
+    call.db.prepare("UPDATE plays SET state = 'done', score = ?, used_items = ?, ended_at = ?, answer = ? WHERE id = ?")
+        .with(score, usedItems, call.now, printCompact(d), play->id)
+        .run();
 }
 
 void retire(Call& call)

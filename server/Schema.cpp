@@ -188,6 +188,10 @@ INSERT INTO products (product_id, item_name, qty, omake_qty, price, sort) VALUES
     ('com.tumblekit.game.pearl120', '120 Pearls', 120, 20, '$9.99', 3),
     ('com.tumblekit.game.pearl390', '390 Pearls', 390, 30, '$29.99', 4);
 )sql",
+    // 3: the answer a saved single play was given, for a result resent after its answer was lost.
+    R"sql(
+ALTER TABLE plays ADD COLUMN answer TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 }  // namespace

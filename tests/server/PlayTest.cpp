@@ -123,7 +123,8 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
     EXPECT_EQ(extended.text("lv"), "3");
     EXPECT_EQ(extended.text("pearl"), std::to_string(config_.game.levelUpPearls));
     EXPECT_LT(extended.number("exp"), 100);
-    EXPECT_EQ(post("game4/result/", with(me, {{"score", "10"}, {"used_items", ""}})).header, -9999);  // saved once
+    // Saved once: another score for the saved play is refused.
+    EXPECT_EQ(post("game4/result/", with(me, {{"score", "10"}, {"used_items", ""}})).header, -9999);
 
     ASSERT_EQ(post("game4/start/", play(me)).header, 0);
     EXPECT_EQ(post("game4/retire/", with(me, {{"used_items", ""}})).header, 0);
@@ -143,6 +144,44 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
         row.reset();
     });
     EXPECT_EQ(stored, std::to_string(uid) + " GameScene2::failSaveResultSingle() -9999 " + report);
+}
+
+// The save reached the server but its answer was lost, and the client sends the same result again:
+// it gets the first answer back, and nothing is counted twice.
+TEST_F(PlayTest, AResultResentAfterItsAnswerWasLostGetsTheSameAnswerAndStoresNothingTwice)
+{
+    const Fields me = guest(newGuest());
+    ASSERT_EQ(post("game4/start/", play(me, "n1")).header, 0);
+    const Fields result = with(me, {{"score", "400000"}, {"used_items", "r3"}});
+    Reply first = post("game4/result/", result);
+    ASSERT_EQ(first.header, 0);
+    ASSERT_EQ(first.text("isLevelUp"), "1");
+    const Reply before = post("user4/guest_login/", me);
+
+    for (int resend = 0; resend < 2; ++resend) {
+        advance(30);
+        Reply again = post("game4/result/", result);
+        ASSERT_EQ(again.header, 0);
+        EXPECT_EQ(printCompact(again.detail), printCompact(first.detail));
+    }
+    const Reply after = post("user4/guest_login/", me);
+    for (const char* key : {"lv", "exp", "pearl", "milk", "reserve_milk"})
+        EXPECT_EQ(after.text(key), before.text(key)) << key;
+    EXPECT_EQ(field(cJSON_GetArrayItem(after.item("weekly"), 0), "score"), "404000");
+    int plays = 0;
+    server_->withDatabase([&](Database& db) {
+        auto& row = db.prepare("SELECT plays FROM players WHERE uid = ?");
+        row.with(static_cast<int64_t>(std::stoll(me.at("uid"))));
+        plays = row.step() ? static_cast<int>(row.integer(0)) : -1;
+        row.reset();
+    });
+    EXPECT_EQ(plays, 1);
+
+    // A different result is not a resend; nor is one after a newer play was retired.
+    EXPECT_EQ(post("game4/result/", with(me, {{"score", "400000"}, {"used_items", ""}})).header, -9999);
+    ASSERT_EQ(post("game4/start/", play(me)).header, 0);
+    ASSERT_EQ(post("game4/retire/", with(me, {{"used_items", ""}})).header, 0);
+    EXPECT_EQ(post("game4/result/", result).header, -9999);
 }
 
 TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday)
