@@ -160,7 +160,7 @@ void answerLogin(Call& call, Player& player)
     if (auto event = runningEvent(call)) {
         Json record = eventRecord(call, *event);
         // The player's world place, ordered as the rankings are: points, then who got them first.
-        auto& s = call.db.prepare(
+        auto s = call.db.prepare(
             "SELECT e.pt, (SELECT COUNT(*) + 1 FROM event_points o WHERE o.event_id = e.event_id AND "
             "(o.pt > e.pt OR (o.pt = e.pt AND (o.at < e.at OR (o.at = e.at AND o.uid < e.uid))))) "
             "FROM event_points e WHERE e.event_id = ? AND e.uid = ? AND e.pt > 0");
@@ -284,7 +284,7 @@ void socialLogin(Call& call)
         if (!player)
             player = createPlayer(call.db, identity->sns, identity->socialId, identity->name, call.now, call.game);
         // Friends who invited this identity are thanked once it plays.
-        auto& s = call.db.prepare("SELECT uid FROM invitations WHERE target = ? ORDER BY at LIMIT 1");
+        auto s = call.db.prepare("SELECT uid FROM invitations WHERE target = ? ORDER BY at LIMIT 1");
         s.with(identity->socialId);
         int64_t inviter = s.step() ? s.integer(0) : 0;
         s.reset();

@@ -6,25 +6,39 @@ namespace tk::server {
 
 Statement::~Statement() { sqlite3_finalize(handle_); }
 
-Statement& Statement::bind(int index, int64_t value)
+Query::Query(Statement& statement, std::unique_ptr<Statement> own)
+    : statement_(statement), own_(std::move(own)), handle_(statement.handle())
+{
+    if (!own_)
+        statement_.inUse = true;
+}
+
+Query::~Query()
+{
+    reset();
+    if (!own_)
+        statement_.inUse = false;
+}
+
+Query& Query::bind(int index, int64_t value)
 {
     sqlite3_bind_int64(handle_, index, value);
     return *this;
 }
 
-Statement& Statement::bind(int index, const std::string& value)
+Query& Query::bind(int index, const std::string& value)
 {
     sqlite3_bind_text(handle_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
-Statement& Statement::bindNull(int index)
+Query& Query::bindNull(int index)
 {
     sqlite3_bind_null(handle_, index);
     return *this;
 }
 
-bool Statement::step()
+bool Query::step()
 {
     int rc = sqlite3_step(handle_);
     if (rc == SQLITE_ROW)
@@ -36,19 +50,19 @@ bool Statement::step()
     throw DatabaseError(message);
 }
 
-void Statement::run()
+void Query::run()
 {
     while (step()) {
     }
 }
 
-void Statement::reset()
+void Query::reset()
 {
     sqlite3_reset(handle_);
     sqlite3_clear_bindings(handle_);
 }
 
-std::string Statement::text(int column) const
+std::string Query::text(int column) const
 {
     auto* data = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
     return data ? std::string(data, sqlite3_column_bytes(handle_, column)) : std::string();
@@ -73,19 +87,28 @@ Database::~Database()
     sqlite3_close(handle_);
 }
 
-Statement& Database::prepare(const std::string& sql)
+sqlite3_stmt* Database::compile(const std::string& sql)
 {
-    auto found = statements_.find(sql);
-    if (found != statements_.end()) {
-        found->second->reset();
-        return *found->second;
-    }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
         throw DatabaseError(std::string(sqlite3_errmsg(handle_)) + " in: " + sql);
-    auto& slot = statements_[sql];
-    slot = std::make_unique<Statement>(statement);
-    return *slot;
+    return statement;
+}
+
+Query Database::prepare(const std::string& sql)
+{
+    auto found = statements_.find(sql);
+    if (found == statements_.end()) {
+        auto& slot = statements_[sql];
+        slot = std::make_unique<Statement>(compile(sql));
+        return Query(*slot);
+    }
+    if (found->second->inUse) {
+        auto own = std::make_unique<Statement>(compile(sql));
+        Statement& statement = *own;
+        return Query(statement, std::move(own));
+    }
+    return Query(*found->second);
 }
 
 void Database::execute(const std::string& sql)
@@ -100,7 +123,7 @@ void Database::execute(const std::string& sql)
 
 int Database::schemaVersion()
 {
-    auto& statement = prepare("PRAGMA user_version");
+    auto statement = prepare("PRAGMA user_version");
     return statement.step() ? static_cast<int>(statement.integer(0)) : 0;
 }
 

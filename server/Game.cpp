@@ -23,7 +23,7 @@ RankRow rankRowFor(Call& call, const Player& subject, const Player& viewer, int6
 
 int64_t weekScore(Call& call, int64_t uid, int64_t week)
 {
-    auto& s = call.db.prepare("SELECT score FROM weekly_scores WHERE uid = ? AND week = ?");
+    auto s = call.db.prepare("SELECT score FROM weekly_scores WHERE uid = ? AND week = ?");
     s.with(uid, week);
     int64_t score = s.step() ? s.integer(0) : 0;
     s.reset();
@@ -68,7 +68,7 @@ std::string weekTimeLeft(Call& call)
 
 int64_t plimLeft(Call& call, int64_t from, int64_t to, int type)
 {
-    auto& s = call.db.prepare("SELECT at FROM gifts WHERE from_uid = ? AND to_uid = ? AND type = ?");
+    auto s = call.db.prepare("SELECT at FROM gifts WHERE from_uid = ? AND to_uid = ? AND type = ?");
     s.with(from, to, type);
     int64_t left = 0;
     if (s.step())
@@ -128,7 +128,7 @@ std::vector<std::string> splitIds(const std::string& text)
 
 std::optional<Event> runningEvent(Call& call)
 {
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT id, name, start_at, end_at FROM events WHERE start_at <= ? AND end_at > ? ORDER BY start_at DESC "
         "LIMIT 1");
     s.with(call.now, call.now);
@@ -141,7 +141,7 @@ std::optional<Event> runningEvent(Call& call)
 
 std::optional<Event> eventClosedSince(Call& call, int64_t since)
 {
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT id, name, start_at, end_at FROM events WHERE end_at > ? AND end_at <= ? ORDER BY end_at DESC "
         "LIMIT 1");
     s.with(since, call.now);
@@ -185,7 +185,7 @@ Json eventRanking(Call& call, const Event& event, const Player& player, bool fri
         int64_t uid, pt;
     };
     std::vector<Entry> entries;
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT uid, pt FROM event_points WHERE event_id = ? AND pt > 0 ORDER BY pt DESC, at ASC, uid ASC");
     s.with(event.id);
     while (s.step()) {
@@ -244,7 +244,7 @@ void sendMessage(Call& call, int64_t to, int64_t from, int type, const std::stri
 
 int64_t unreadCount(Call& call, int64_t uid)
 {
-    auto& s = call.db.prepare("SELECT COUNT(*) FROM messages WHERE to_uid = ? AND opened_at = 0");
+    auto s = call.db.prepare("SELECT COUNT(*) FROM messages WHERE to_uid = ? AND opened_at = 0");
     s.with(uid);
     int64_t count = s.step() ? s.integer(0) : 0;
     s.reset();

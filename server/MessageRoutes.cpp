@@ -21,7 +21,7 @@ void messageList(Call& call)
         std::string kind, note;
     };
     std::vector<Row> rows;
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT mid, from_uid, type, kind, note FROM messages WHERE to_uid = ? AND opened_at = 0 "
         "ORDER BY mid DESC LIMIT 100");
     s.with(player.uid);
@@ -63,7 +63,7 @@ void openMessage(Call& call)
 {
     Player& player = call.player();
     const int64_t mid = call.params.integer("mid");
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT from_uid, type, kind, milk, pearl FROM messages WHERE mid = ? AND to_uid = ? AND opened_at = 0");
     s.with(mid, player.uid);
     if (!s.step()) {

@@ -19,7 +19,7 @@ struct OpenPlay {
 
 std::optional<OpenPlay> openPlay(Call& call, int64_t uid, const char* kind)
 {
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT id, items, rare, vsid, opponent_uid FROM plays WHERE uid = ? AND kind = ? AND state = 'open' "
         "ORDER BY id DESC LIMIT 1");
     s.with(uid, kind);
@@ -142,7 +142,7 @@ int rankOf(const std::vector<RankRow>& rows, int64_t uid)
 // is given again and nothing is stored twice.
 bool replaySavedAnswer(Call& call, int64_t uid, int64_t score, const std::string& usedItems)
 {
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT state, score, used_items, answer FROM plays WHERE uid = ? AND kind = 'single' "
         "ORDER BY id DESC LIMIT 1");
     s.with(uid);

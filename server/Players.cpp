@@ -14,7 +14,7 @@ constexpr const char* kColumns =
     "login_cnt, last_bonus_day, exp, lv, pearl, milk, reserve_milk, milk_at, best_score, plays, vs_results, win, "
     "lose, draw, streak, max_streak, rare_offer, invited_by, reviewed, wall_post_day, user_agent, device_token";
 
-Player readPlayer(const Statement& s)
+Player readPlayer(const Query& s)
 {
     Player p;
     int c = 0;
@@ -57,7 +57,7 @@ Player readPlayer(const Statement& s)
 
 std::optional<Player> loadPlayer(Database& db, int64_t uid)
 {
-    auto& s = db.prepare(std::string("SELECT ") + kColumns + " FROM players WHERE uid = ?");
+    auto s = db.prepare(std::string("SELECT ") + kColumns + " FROM players WHERE uid = ?");
     s.with(uid);
     if (!s.step())
         return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<Player> loadPlayer(Database& db, int64_t uid)
 
 std::optional<Player> findSocialPlayer(Database& db, int sns, const std::string& socialId)
 {
-    auto& s = db.prepare(std::string("SELECT ") + kColumns + " FROM players WHERE sns = ? AND social_id = ?");
+    auto s = db.prepare(std::string("SELECT ") + kColumns + " FROM players WHERE sns = ? AND social_id = ?");
     s.with(sns, socialId);
     if (!s.step())
         return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<Player> findSocialPlayer(Database& db, int sns, const std::string&
 Player createPlayer(Database& db, int sns, const std::string& socialId, const std::string& name, int64_t now,
                     const GameConstants& game)
 {
-    auto& s = db.prepare(
+    auto s = db.prepare(
         "INSERT INTO players (sns, social_id, name, nickname, created_at, milk, milk_at, pearl) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, 10)");
     s.bind(1, sns);
@@ -95,7 +95,7 @@ Player createPlayer(Database& db, int sns, const std::string& socialId, const st
 
 void savePlayer(Database& db, const Player& p)
 {
-    auto& s = db.prepare(
+    auto s = db.prepare(
         "UPDATE players SET sns = ?, social_id = ?, name = ?, nickname = ?, icon = ?, nn_flg = ?, tutorial_flg = ?, "
         "last_login_at = ?, login_cnt = ?, last_bonus_day = ?, exp = ?, lv = ?, pearl = ?, milk = ?, reserve_milk = ?, "
         "milk_at = ?, best_score = ?, plays = ?, vs_results = ?, win = ?, lose = ?, draw = ?, streak = ?, "
@@ -214,7 +214,7 @@ std::string invitationCode(int64_t uid)
 
 std::optional<Identity> findIdentity(Database& db, int sns, const std::string& socialId)
 {
-    auto& s = db.prepare("SELECT token, name, pic, issued_at FROM identities WHERE sns = ? AND social_id = ?");
+    auto s = db.prepare("SELECT token, name, pic, issued_at FROM identities WHERE sns = ? AND social_id = ?");
     s.with(sns, socialId);
     if (!s.step())
         return std::nullopt;
@@ -257,7 +257,7 @@ std::vector<int64_t> friendUids(Database& db, const Player& player)
     std::vector<int64_t> uids;
     if (player.sns == kGuest)
         return uids;
-    auto& s = db.prepare(
+    auto s = db.prepare(
         "SELECT p.uid FROM friendships f JOIN players p ON p.sns = f.sns AND p.social_id = f.b "
         "WHERE f.sns = ? AND f.a = ? ORDER BY p.uid");
     s.with(player.sns, player.socialId);
@@ -270,7 +270,7 @@ bool areFriends(Database& db, const Player& a, const Player& b)
 {
     if (a.sns == kGuest || a.sns != b.sns)
         return false;
-    auto& s = db.prepare("SELECT 1 FROM friendships WHERE sns = ? AND a = ? AND b = ?");
+    auto s = db.prepare("SELECT 1 FROM friendships WHERE sns = ? AND a = ? AND b = ?");
     s.with(a.sns, a.socialId, b.socialId);
     bool found = s.step();
     s.reset();

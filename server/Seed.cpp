@@ -49,7 +49,7 @@ std::string seedWorld(GameServer& server)
     ServerClock& clock = server.clock();
     try {
         server.withDatabase([&](Database& db) {
-            auto& existing = db.prepare("SELECT COUNT(*) FROM identities");
+            auto existing = db.prepare("SELECT COUNT(*) FROM identities");
             existing.step();
             if (existing.integer(0) > 0) {
                 existing.reset();

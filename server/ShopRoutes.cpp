@@ -11,7 +11,7 @@ void products(Call& call)
 {
     call.player();
     Json list = makeArray();
-    auto& s = call.db.prepare("SELECT product_id, item_name, qty, omake_qty, price FROM products ORDER BY sort");
+    auto s = call.db.prepare("SELECT product_id, item_name, qty, omake_qty, price FROM products ORDER BY sort");
     while (s.step()) {
         Json item = makeObject();
         put(item.get(), "product_id", s.text(0));
@@ -33,7 +33,7 @@ void registerPurchase(Call& call)
     const std::string receipt = call.params.text("receipt");
     if (receipt.empty() || receipt.size() > 256)
         throw RequestError(kBadRequest, "receipt of 1 to 256 characters expected");
-    auto& s = call.db.prepare("SELECT qty FROM products WHERE product_id = ?");
+    auto s = call.db.prepare("SELECT qty FROM products WHERE product_id = ?");
     s.with(productId);
     if (!s.step()) {
         s.reset();
@@ -41,7 +41,7 @@ void registerPurchase(Call& call)
     }
     const int64_t pearls = s.integer(0);
     s.reset();
-    auto& seen = call.db.prepare("SELECT uid FROM purchases WHERE receipt = ?");
+    auto seen = call.db.prepare("SELECT uid FROM purchases WHERE receipt = ?");
     seen.with(receipt);
     const bool replayed = seen.step();
     seen.reset();

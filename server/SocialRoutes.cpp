@@ -23,7 +23,7 @@ std::vector<Friend> socialFriends(Call& call, const Player& player)
     std::vector<Friend> friends;
     if (player.sns == kGuest)
         return friends;
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT i.social_id, i.name, i.pic, IFNULL(p.uid, 0) FROM friendships f "
         "JOIN identities i ON i.sns = f.sns AND i.social_id = f.b "
         "LEFT JOIN players p ON p.sns = f.sns AND p.social_id = f.b WHERE f.sns = ? AND f.a = ? ORDER BY i.name");
@@ -46,7 +46,7 @@ bool matches(const std::string& name, const std::string& search)
 
 bool bragSent(Call& call, const Player& player, const std::string& target, const std::string& type)
 {
-    auto& s = call.db.prepare("SELECT 1 FROM brags WHERE uid = ? AND target = ? AND type = ? AND day = ?");
+    auto s = call.db.prepare("SELECT 1 FROM brags WHERE uid = ? AND target = ? AND type = ? AND day = ?");
     s.with(player.uid, target, type, call.clock.dayNumber(call.now));
     bool sent = s.step();
     s.reset();
@@ -55,7 +55,7 @@ bool bragSent(Call& call, const Player& player, const std::string& target, const
 
 bool invited(Call& call, const Player& player, const std::string& target)
 {
-    auto& s = call.db.prepare("SELECT 1 FROM invitations WHERE uid = ? AND target = ?");
+    auto s = call.db.prepare("SELECT 1 FROM invitations WHERE uid = ? AND target = ?");
     s.with(player.uid, target);
     bool sent = s.step();
     s.reset();

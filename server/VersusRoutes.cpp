@@ -38,7 +38,7 @@ struct Match {
 
 std::optional<Match> loadMatch(Call& call, int64_t vsid)
 {
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT vsid, a_uid, b_uid, random_flg, a1, a2, a3, b1, b2, b3, created_at, moved_at, finished_at "
         "FROM matches WHERE vsid = ?");
     s.with(vsid);
@@ -222,7 +222,7 @@ void opponentRandom(Call& call)
         player.nnFlg = call.params.integer("nn_flg") != 0 ? 1 : 0;
     // Among the players seen most recently, one without a running match with this player.
     std::vector<int64_t> candidates;
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT uid FROM players WHERE uid <> ? AND last_login_at > 0 ORDER BY last_login_at DESC LIMIT 50");
     s.with(player.uid);
     std::vector<int64_t> recent;
@@ -369,7 +369,7 @@ void saveVersusResult(Call& call)
     if (score < 0)
         throw RequestError(kBadRequest, "negative score");
 
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT id, items, vsid, opponent_uid, random_flg FROM plays WHERE uid = ? AND kind = 'vs' AND state = 'open' "
         "ORDER BY id DESC LIMIT 1");
     s.with(player.uid);
@@ -387,7 +387,7 @@ void saveVersusResult(Call& call)
         // opponent: the match its save created.
         int64_t known = vsid;
         if (vsid == -1 && sentOpponent > 0) {
-            auto& saved = call.db.prepare(
+            auto saved = call.db.prepare(
                 "SELECT vsid FROM plays WHERE uid = ? AND kind = 'vs' AND state = 'done' AND opponent_uid = ? "
                 "ORDER BY id DESC LIMIT 1");
             saved.with(player.uid, sentOpponent);
@@ -481,7 +481,7 @@ void saveVersusResult(Call& call)
 
 int64_t runningMatchId(Call& call, int64_t a, int64_t b)
 {
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT vsid FROM matches WHERE ((a_uid = ? AND b_uid = ?) OR (a_uid = ? AND b_uid = ?)) AND finished_at = 0 "
         "AND moved_at >= ? ORDER BY vsid DESC LIMIT 1");
     s.with(a, b, b, a, call.now - call.game.versusTurnSeconds);
@@ -495,7 +495,7 @@ Json situationsJson(Call& call, const Player& player)
     static const char* const kKeys[] = {"your turn", "their turn", "you win", "you lose", "draw", "game over"};
     constexpr int64_t kShownFor = 7 * 86400;  // finished matches stay listed this long
     std::vector<int64_t> ids;
-    auto& s = call.db.prepare(
+    auto s = call.db.prepare(
         "SELECT vsid FROM matches WHERE (a_uid = ? OR b_uid = ?) AND "
         "((finished_at = 0 AND moved_at + ? > ?) OR finished_at > ?) ORDER BY moved_at DESC LIMIT 100");
     s.with(player.uid, player.uid, call.game.versusTurnSeconds + kShownFor, call.now, call.now - kShownFor);

@@ -138,7 +138,7 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
               0);
     std::string stored;
     server_->withDatabase([&](Database& db) {
-        auto& row = db.prepare("SELECT uid, path, code, message FROM app_errors");
+        auto row = db.prepare("SELECT uid, path, code, message FROM app_errors");
         while (row.step())
             stored += std::to_string(row.integer(0)) + " " + row.text(1) + " " + row.text(2) + " " + row.text(3);
         row.reset();
@@ -170,7 +170,7 @@ TEST_F(PlayTest, AResultResentAfterItsAnswerWasLostGetsTheSameAnswerAndStoresNot
     EXPECT_EQ(field(cJSON_GetArrayItem(after.item("weekly"), 0), "score"), "404000");
     int plays = 0;
     server_->withDatabase([&](Database& db) {
-        auto& row = db.prepare("SELECT plays FROM players WHERE uid = ?");
+        auto row = db.prepare("SELECT plays FROM players WHERE uid = ?");
         row.with(static_cast<int64_t>(std::stoll(me.at("uid"))));
         plays = row.step() ? static_cast<int>(row.integer(0)) : -1;
         row.reset();

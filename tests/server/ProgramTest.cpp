@@ -119,11 +119,11 @@ TEST_F(ProgramTest, MigrationsRunOnceAndKeepTheData)
     }
     tk::server::Database reopened(db_);
     EXPECT_EQ(reopened.migrate(), 3);
-    auto& products = reopened.prepare("SELECT COUNT(*) FROM products");
+    auto products = reopened.prepare("SELECT COUNT(*) FROM products");
     ASSERT_TRUE(products.step());
     EXPECT_EQ(products.integer(0), 4);
     products.reset();
-    auto& players = reopened.prepare("SELECT COUNT(*) FROM players");
+    auto players = reopened.prepare("SELECT COUNT(*) FROM players");
     ASSERT_TRUE(players.step());
     EXPECT_EQ(players.integer(0), 1);
     players.reset();

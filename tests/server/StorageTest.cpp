@@ -1,0 +1,53 @@
+// The database under load: the write-ahead log is checkpointed as it goes, because no statement
+// is left holding a read transaction between requests.
+
+#include <thread>
+#include <vector>
+
+#include "ServerFixture.h"
+
+namespace tk::server::testing {
+
+using StorageTest = ServerTest;
+
+TEST_F(StorageTest, TheWriteAheadLogStaysBoundedUnderSustainedLoad)
+{
+    startServer([](ServerConfig& config) { config.game.maxMilk = 1000000; });
+    constexpr int kClients = 4, kPairs = 150;
+    std::vector<std::thread> clients;
+    std::atomic<int> failures{0};
+    const std::string wal = config_.databasePath + "-wal";
+    std::atomic<uintmax_t> largestWal{0};
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", server_->port());
+            auto send = [&](const std::string& path, const std::string& body) {
+                auto result = client.Post(("/" + path).c_str(), body, "application/json");
+                if (!result || result->body.rfind("[{\"key\":\"header\",\"value\":0}", 0) != 0)
+                    ++failures;
+                return result ? result->body : std::string();
+            };
+            Json login(cJSON_Parse(send("user4/guest_login/", R"({"uid":"0"})").c_str()));
+            const std::string uid =
+                field(cJSON_GetObjectItem(cJSON_GetArrayItem(login.get(), 1), "value"), "uid");
+            const std::string me = R"("uid":")" + uid + R"(","sns":"0","fid":"-1","access_token":"-1")";
+            for (int i = 0; i < kPairs; ++i) {
+                send("game4/start/", "{" + me + R"(,"use_items":"","use_items_rare":""})");
+                send("game4/result/", "{" + me + R"(,"score":"1000","used_items":""})");
+                std::error_code ignored;
+                uintmax_t size = std::filesystem::file_size(wal, ignored);
+                for (uintmax_t seen = largestWal; size != static_cast<uintmax_t>(-1) && size > seen &&
+                                                  !largestWal.compare_exchange_weak(seen, size);) {
+                }
+            }
+        });
+    }
+    for (auto& client : clients)
+        client.join();
+    EXPECT_EQ(failures, 0);
+    // The automatic checkpoint starts the log over every 1000 pages (4 MB); 1,200 commits that
+    // are never checkpointed leave several times that.
+    EXPECT_LT(largestWal, 6u << 20);
+}
+
+}  // namespace tk::server::testing
