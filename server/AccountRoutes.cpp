@@ -246,7 +246,7 @@ std::optional<Identity> checkIdentity(Call& call, int sns)
         return std::nullopt;
     }
     TokenCheck check = sns == kGooglePlus
-                           ? checkGooglePlusToken(*identity, token, call.now, call.config.gplusTokenSeconds)
+                           ? checkGooglePlusToken(call.db, *identity, token, call.now, call.config.gplusTokenSeconds)
                            : (token == identity->token ? TokenCheck::Live : TokenCheck::Wrong);
     if (check == TokenCheck::Wrong) {
         call.refuse(kRefused, "wrong access token for " + id);
@@ -375,10 +375,10 @@ void refreshGooglePlusToken(Call& call)
     std::string gid = call.params.text("gid");
     auto identity = findIdentity(call.db, kGooglePlus, gid);
     // Any token of the identity's, expired or not, buys a new one.
-    if (!identity || checkGooglePlusToken(*identity, call.params.text("g_access_token"), call.now,
+    if (!identity || checkGooglePlusToken(call.db, *identity, call.params.text("g_access_token"), call.now,
                                           call.config.gplusTokenSeconds) == TokenCheck::Wrong)
         return call.refuse(kRefused, "unknown Google+ identity or token");
-    put(call.detail.get(), "g_access_token", mintGooglePlusToken(*identity, call.now, call.random()));
+    put(call.detail.get(), "g_access_token", mintGooglePlusToken(call.db, *identity, call.now));
     put(call.detail.get(), "expires_in", call.config.gplusTokenSeconds);
 }
 

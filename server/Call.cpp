@@ -24,7 +24,7 @@ Player& Call::player(int64_t uid)
     } else if (found->sns == kGooglePlus) {
         std::string gid = params.text("gid", "-1");
         auto identity = findIdentity(db, kGooglePlus, found->socialId);
-        TokenCheck check = identity ? checkGooglePlusToken(*identity, params.text("g_access_token", "-1"), now,
+        TokenCheck check = identity ? checkGooglePlusToken(db, *identity, params.text("g_access_token", "-1"), now,
                                                            config.gplusTokenSeconds)
                                     : TokenCheck::Wrong;
         if (gid != found->socialId || check == TokenCheck::Wrong)

@@ -1,5 +1,9 @@
 #include "server/Players.h"
 
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -223,33 +227,57 @@ std::optional<Identity> findIdentity(Database& db, int sns, const std::string& s
     return identity;
 }
 
-TokenCheck checkGooglePlusToken(const Identity& identity, const std::string& presented, int64_t now,
+namespace {
+
+std::string hex(const unsigned char* bytes, std::size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+std::string tokenHash(const std::string& token)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest);
+    return hex(digest, sizeof digest);
+}
+
+bool sameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+TokenCheck checkGooglePlusToken(Database& db, const Identity& identity, const std::string& presented, int64_t now,
                                 int64_t lifetimeSeconds)
 {
     int64_t issuedAt = identity.issuedAt;
-    if (presented != identity.token) {
-        const std::string prefix = identity.token + ".";
-        if (identity.token.empty() || presented.compare(0, prefix.size(), prefix) != 0)
+    if (identity.token.empty() || !sameText(presented, identity.token)) {
+        auto minted = db.prepare("SELECT issued_at FROM tokens WHERE hash = ? AND sns = ? AND social_id = ?");
+        minted.with(tokenHash(presented), identity.sns, identity.socialId);
+        if (!minted.step())
             return TokenCheck::Wrong;
-        std::string rest = presented.substr(prefix.size());
-        std::size_t dot = rest.find('.');
-        std::string issued = rest.substr(0, dot);
-        if (dot == std::string::npos || issued.empty() || issued.size() > 12 ||
-            !std::all_of(issued.begin(), issued.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return TokenCheck::Wrong;
-        issuedAt = std::stoll(issued);
-        // A token from the future was not minted here.
-        if (issuedAt > now)
-            return TokenCheck::Wrong;
+        issuedAt = minted.integer(0);
     }
     return now - issuedAt > lifetimeSeconds ? TokenCheck::Expired : TokenCheck::Live;
 }
 
-std::string mintGooglePlusToken(const Identity& identity, int64_t now, uint64_t randomBits)
+std::string mintGooglePlusToken(Database& db, const Identity& identity, int64_t now)
 {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%012llx", static_cast<unsigned long long>(randomBits & 0xFFFFFFFFFFFFull));
-    return identity.token + "." + std::to_string(now) + "." + suffix;
+    unsigned char bits[16];
+    if (RAND_bytes(bits, sizeof bits) != 1)
+        throw DatabaseError("no random bits for a token");
+    const std::string token = "gp-" + hex(bits, sizeof bits);
+    db.prepare("INSERT INTO tokens (hash, sns, social_id, issued_at) VALUES (?, ?, ?, ?)")
+        .with(tokenHash(token), identity.sns, identity.socialId, now)
+        .run();
+    return token;
 }
 
 std::vector<int64_t> friendUids(Database& db, const Player& player)

@@ -85,12 +85,13 @@ struct Identity {
 std::optional<Identity> findIdentity(Database& db, int sns, const std::string& socialId);
 
 // Google+ access tokens: the identity's own token (issued at its issued_at), or one minted by a
-// refresh, "<own token>.<issue time>.<random hex>". Each lives for the token lifetime from its
-// issue, so a token superseded by a refresh still works until it expires, as the service's do.
+// refresh: 128 random bits, of which the server keeps only a hash, with the identity and the issue
+// time. Each lives for the token lifetime from its issue, so a token superseded by a refresh still
+// works until it expires, as the service's do; a token the server did not mint is Wrong.
 enum class TokenCheck { Live, Expired, Wrong };
-TokenCheck checkGooglePlusToken(const Identity& identity, const std::string& presented, int64_t now,
+TokenCheck checkGooglePlusToken(Database& db, const Identity& identity, const std::string& presented, int64_t now,
                                 int64_t lifetimeSeconds);
-std::string mintGooglePlusToken(const Identity& identity, int64_t now, uint64_t randomBits);
+std::string mintGooglePlusToken(Database& db, const Identity& identity, int64_t now);
 
 // The uids of the player's friends who play (same network, friends there).
 std::vector<int64_t> friendUids(Database& db, const Player& player);

@@ -192,6 +192,15 @@ INSERT INTO products (product_id, item_name, qty, omake_qty, price, sort) VALUES
     R"sql(
 ALTER TABLE plays ADD COLUMN answer TEXT NOT NULL DEFAULT '';
 )sql",
+    // 4: the Google+ tokens minted by refreshes, kept as SHA-256 hashes of the token.
+    R"sql(
+CREATE TABLE tokens (
+    hash TEXT PRIMARY KEY,
+    sns INTEGER NOT NULL,
+    social_id TEXT NOT NULL,
+    issued_at INTEGER NOT NULL
+);
+)sql",
 };
 
 }  // namespace

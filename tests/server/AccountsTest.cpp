@@ -130,8 +130,15 @@ TEST_F(AccountsTest, GooglePlusTokenExpiresAfterItsLifetimeUntilRefreshed)
     advance(config_.gplusTokenSeconds + 1);
     EXPECT_EQ(post("game4/itemList", googlePlus(uid, "200001", fresh)).header, -8000);
     // Tokens the server never minted.
-    for (const std::string forged : {"gp-dev-token-grace.99999999999.0", "gp-dev-token-grace.x.0", "gp-dev-token-grace."})
+    EXPECT_EQ(fresh.find("gp-dev-token-grace"), std::string::npos);  // random, not derived from the table token
+    const std::string forgedNow = "gp-dev-token-grace." + std::to_string(config_.fixedTime + 2 * (config_.gplusTokenSeconds + 1)) + ".forged";
+    const std::string hugos = post("social4/gplus_refresh/", {{"gid", "200002"}, {"g_access_token", "gp-dev-token-hugo"}})
+                                  .text("g_access_token");
+    ASSERT_FALSE(hugos.empty());
+    for (const std::string& forged : {forgedNow, std::string("gp-dev-token-grace."), hugos, fresh + "0"}) {
         EXPECT_EQ(post("game4/itemList", googlePlus(uid, "200001", forged)).header, -9999) << forged;
+        EXPECT_EQ(post("social4/gplus_refresh/", {{"gid", "200001"}, {"g_access_token", forged}}).header, -9999) << forged;
+    }
 }
 
 TEST_F(AccountsTest, NicknameProfileAndFlags)

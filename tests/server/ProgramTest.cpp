@@ -114,11 +114,11 @@ TEST_F(ProgramTest, MigrationsRunOnceAndKeepTheData)
 {
     {
         tk::server::Database db(db_);
-        EXPECT_EQ(db.migrate(), 3);
+        EXPECT_EQ(db.migrate(), 4);
         db.execute("INSERT INTO players (created_at) VALUES (1)");
     }
     tk::server::Database reopened(db_);
-    EXPECT_EQ(reopened.migrate(), 3);
+    EXPECT_EQ(reopened.migrate(), 4);
     auto products = reopened.prepare("SELECT COUNT(*) FROM products");
     ASSERT_TRUE(products.step());
     EXPECT_EQ(products.integer(0), 4);
