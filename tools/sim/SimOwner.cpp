@@ -1,6 +1,5 @@
 #include "tools/sim/SimOwner.h"
 
-#include "puzzle/KestInterpolation.h"
 #include "puzzle/ScoreRules.h"
 
 namespace tk::sim {
@@ -25,10 +24,7 @@ void SimOwner::report(const std::string& what) {
 }
 
 float SimOwner::getThresholdComboIdleTime() const {
-    if (items_.r1) {
-        return 3.0f;
-    }
-    return KestInterpolation::linear(static_cast<float>(remainingSeconds_), 0, 60, 1.0f, 3.0f);
+    return puzzle::comboIdleThreshold(remainingSeconds_, items_.r1 != 0);
 }
 
 void SimOwner::update(float dt) {
@@ -200,15 +196,7 @@ void SimOwner::animationCombo(int combo) {
     }
 }
 
-// Single precision on purpose: ten steps of 1.22 / 10 stay just below 1.22.
-bool SimOwner::progressComboGauge() {
-    gauge_ += kGaugeFull / 10.0f;
-    if (kGaugeFull <= gauge_) {
-        gauge_ = 0;
-        return true;
-    }
-    return false;
-}
+bool SimOwner::progressComboGauge() { return gauge_.progress(); }
 
 void SimOwner::starFervae() {
     feverShown_ = true;

@@ -3,6 +3,7 @@
 // happy-bonus logos as timers, the time stop, the combo gauge, fever display, score and popups.
 // It follows the play screen's rules; what it draws is left to the board scene.
 
+#include "puzzle/PlayRules.h"
 #include "puzzle/PuzzleBoard2.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     std::uint32_t score() const { return score_; }
     int remainingSeconds() const { return remainingSeconds_; }
     void setRemainingSeconds(int seconds) { remainingSeconds_ = seconds; }
-    float comboGauge() const { return gauge_; }
+    float comboGauge() const { return gauge_.scale; }
     bool feverShown() const { return feverShown_; }
     bool timeStopRunning() const { return timeStopRunning_; }
     float getThresholdComboIdleTime() const;
@@ -62,7 +63,7 @@ public:
     void stopBoardUpdate() override { updating_ = false; }
 
     static constexpr float kOpeningSeconds = 2.1f;
-    static constexpr float kGaugeFull = 1.22f;
+    static constexpr float kGaugeFull = puzzle::ComboGauge::kFullWidth;
 
 private:
     void updateTimer(float dt);
@@ -89,7 +90,7 @@ private:
     bool happyLogoShown_ = false;
     float timeUpLogoTimer_ = -1;
     float happyLogoTimer_ = -1;
-    float gauge_ = 0;
+    puzzle::ComboGauge gauge_;
     std::uint32_t score_ = 0;
 };
 
