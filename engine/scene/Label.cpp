@@ -5,148 +5,14 @@
 #include "engine/backend/TrueTypeFont.h"
 #include "engine/base/Log.h"
 #include "engine/scene/BitmapFont.h"
+#include "engine/scene/LabelLineBreaker.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace engine {
 
 namespace {
-
-// Decodes the UTF-8 character at `at`; a malformed byte reads as U+FFFD and takes one byte.
-char32_t decodeAt(std::string_view text, std::size_t at, std::size_t& length) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    int extra = lead < 0x80           ? 0
-                : (lead >> 5) == 0x6  ? 1
-                : (lead >> 4) == 0xE  ? 2
-                : (lead >> 3) == 0x1E ? 3
-                                      : -1;
-    if (extra < 0 || at + extra >= text.size() + (extra == 0 ? 1 : 0)) {
-        length = 1;
-        return extra == 0 ? lead : U'\uFFFD';
-    }
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            length = 1;
-            return U'\uFFFD';
-        }
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    length = static_cast<std::size_t>(extra) + 1;
-    return code;
-}
-
-// Ideographs, kana, hangul and full-width forms: lines may break before and after each.
-bool breaksAround(char32_t code) {
-    return (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) ||
-           (code >= 0xF900 && code <= 0xFAFF) || (code >= 0xFF00 && code <= 0xFFEF) || code >= 0x20000;
-}
-
-std::string_view trimTrailingSpaces(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-using Measure = std::function<float(std::string_view)>;
-
-// Splits a paragraph into pieces at the places a line may break: after spaces, around ideographs.
-std::vector<std::string_view> breakPieces(std::string_view paragraph) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    std::size_t at = 0;
-    while (at < paragraph.size()) {
-        std::size_t length = 1;
-        char32_t code = decodeAt(paragraph, at, length);
-        bool ideograph = breaksAround(code);
-        if (ideograph && at > start) {
-            pieces.push_back(paragraph.substr(start, at - start));
-            start = at;
-        }
-        at += length;
-        bool nextIsSpace = at < paragraph.size() && (paragraph[at] == ' ' || paragraph[at] == '\t');
-        bool isSpace = code == ' ' || code == '\t';
-        if (ideograph || (isSpace && !nextIsSpace)) {
-            pieces.push_back(paragraph.substr(start, at - start));
-            start = at;
-        }
-    }
-    if (start < paragraph.size()) {
-        pieces.push_back(paragraph.substr(start));
-    }
-    return pieces;
-}
-
-// Greedy word wrap of one paragraph to lines no wider than maxWidth (when it is positive).
-void wrapParagraph(std::string_view paragraph, float maxWidth, const Measure& measure,
-                   std::vector<std::string>& lines) {
-    if (maxWidth <= 0 || measure(paragraph) <= maxWidth) {
-        lines.emplace_back(trimTrailingSpaces(paragraph));
-        return;
-    }
-    std::string current;
-    auto flush = [&] {
-        lines.emplace_back(trimTrailingSpaces(current));
-        current.clear();
-    };
-    for (std::string_view piece : breakPieces(paragraph)) {
-        std::string candidate = current + std::string(piece);
-        if (measure(trimTrailingSpaces(candidate)) <= maxWidth) {
-            current = std::move(candidate);
-            continue;
-        }
-        if (!current.empty()) {
-            flush();
-            // A wrapped line does not start with the spaces that ended the previous one.
-            while (!piece.empty() && piece.front() == ' ') {
-                piece.remove_prefix(1);
-            }
-        }
-        if (measure(trimTrailingSpaces(piece)) <= maxWidth) {
-            current = std::string(piece);
-            continue;
-        }
-        // A word wider than the line: break it between characters.
-        std::size_t at = 0;
-        while (at < piece.size()) {
-            std::size_t length = 1;
-            decodeAt(piece, at, length);
-            std::string next = current + std::string(piece.substr(at, length));
-            if (!current.empty() && measure(trimTrailingSpaces(next)) > maxWidth) {
-                flush();
-                next = std::string(piece.substr(at, length));
-            }
-            current = std::move(next);
-            at += length;
-        }
-    }
-    if (!current.empty() || lines.empty()) {
-        flush();
-    }
-}
-
-std::vector<std::string> wrapText(std::string_view text, float maxWidth, const Measure& measure) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = text.find('\n', start);
-        std::string_view paragraph =
-            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r') {
-            paragraph.remove_suffix(1);
-        }
-        wrapParagraph(paragraph, maxWidth, measure, lines);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return lines;
-}
 
 Quad quadFor(const Transform& transform, const Rect& box) {
     Quad quad;
@@ -287,7 +153,7 @@ float Label::measure(std::string_view text) const {
     char32_t previous = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t length = 1;
-        char32_t code = decodeAt(text, at, length);
+        char32_t code = decodeUtf8At(text, at, length);
         at += length;
         const formats::BitmapFontGlyph* glyph = file.glyph(code);
         if (!glyph) {
@@ -306,7 +172,7 @@ float Label::measure(std::string_view text) const {
 void Label::layout() {
     float lineHeight = getLineHeight();
     std::vector<std::string> texts =
-        wrapText(text_, dimensions_.width, [this](std::string_view t) { return measure(t); });
+        breakTextIntoLines(text_, dimensions_.width, [this](std::string_view t) { return measure(t); });
     if (text_.empty()) {
         texts.clear();
     }
@@ -410,7 +276,7 @@ void Label::drawBitmapText(Renderer& renderer, const Transform& transform) {
         char32_t previous = 0;
         for (std::size_t at = 0; at < line.text.size();) {
             std::size_t length = 1;
-            char32_t code = decodeAt(line.text, at, length);
+            char32_t code = decodeUtf8At(line.text, at, length);
             at += length;
             const formats::BitmapFontGlyph* glyph = file.glyph(code);
             if (!glyph) {

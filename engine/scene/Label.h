@@ -6,9 +6,11 @@
 // the box, where one is set); it is rasterised only when a renderer draws it. The anchor defaults
 // to the centre.
 //
-// Wrapping breaks at spaces and between ideographic characters; a word wider than the line is
-// broken between characters. "\n" always breaks. A bitmap font that cannot be loaded falls back to
-// the default outline font, so the text stays visible (the failure is logged once).
+// Wrapping follows each language's rules (engine/scene/LabelLineBreaker.h): at spaces, and between
+// Japanese and Chinese characters but never before closing punctuation or after an opening
+// bracket; a word wider than the line is broken between characters. "\n" always breaks. A bitmap
+// font that cannot be loaded falls back to the default outline font, so the text stays visible
+// (the failure is logged once).
 
 #include "engine/base/BlendFunc.h"
 #include "engine/scene/Node.h"

@@ -1,0 +1,30 @@
+#pragma once
+// Where a label's text may break, and the greedy wrap that uses it.
+//
+// A line may break after a run of spaces (English, Korean and every language that spaces its
+// words) and between two characters of the scripts that do not (Japanese kana, Chinese and
+// Japanese ideographs, full-width forms), except before closing punctuation and small kana
+// ("。", "、", "」", "）", "！", "ッ" ...: they stay at the end of the line they close) and after
+// opening brackets ("「", "（" ...: they stay with what they open). Hangul breaks at spaces only. A
+// piece wider than the whole line is broken between characters rather than overflowing. "\n"
+// always breaks; spaces at a break are dropped.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Decodes the UTF-8 character at `at` (which must be inside the text) and sets `length` to its
+// bytes; a malformed or cut-off sequence reads as U+FFFD and takes one byte.
+char32_t decodeUtf8At(std::string_view text, std::size_t at, std::size_t& length);
+
+// The width of a run of text on one line, in the caller's unit.
+using TextMeasure = std::function<float(std::string_view)>;
+
+// The lines of `text` no wider than maxWidth (maxWidth <= 0: break at "\n" only). A carriage
+// return before "\n" is dropped.
+std::vector<std::string> breakTextIntoLines(std::string_view text, float maxWidth, const TextMeasure& measure);
+
+} // namespace engine
