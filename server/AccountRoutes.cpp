@@ -100,9 +100,9 @@ void answerLogin(Call& call, Player& player)
 {
     const GameConstants& game = call.game;
     if (call.params.has("device_token_id"))
-        player.deviceToken = call.params.text("device_token_id").substr(0, 256);
+        player.deviceToken = cutText(call.params.text("device_token_id"), 256);
     if (call.params.has("user_agent"))
-        player.userAgent = call.params.text("user_agent").substr(0, 256);
+        player.userAgent = cutText(call.params.text("user_agent"), 256);
     settleMilk(player, call.now, game);
     const int64_t previousLogin = player.lastLoginAt;
     cJSON* d = call.detail.get();
@@ -242,7 +242,7 @@ std::optional<Identity> checkIdentity(Call& call, int sns)
     std::string token = call.params.text(sns == kFacebook ? "access_token" : "g_access_token", "-1");
     auto identity = findIdentity(call.db, sns, id);
     if (id == "-1" || id.empty() || !identity) {
-        call.refuse(kNothing, "unknown social id '" + id.substr(0, 40) + "'");
+        call.refuse(kNothing, "unknown social id '" + cutText(id, 40) + "'");
         return std::nullopt;
     }
     TokenCheck check = sns == kGooglePlus
@@ -360,7 +360,7 @@ void thanksForReview(Call& call)
     int64_t uid = 0;
     if (text.size() < 2 || !parseDecimal(text, uid) || text[0] == '-' || text[0] == '+' ||
         gs1CheckDigit(text.substr(0, text.size() - 1)) != text.back() - '0')
-        throw RequestError(kBadRequest, "uid with a wrong check digit: '" + text.substr(0, 40) + "'");
+        throw RequestError(kBadRequest, "uid with a wrong check digit: '" + cutText(text, 40) + "'");
     Player& player = call.player(uid / 10);
     if (!player.reviewed) {
         player.reviewed = 1;

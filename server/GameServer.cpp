@@ -28,7 +28,7 @@ constexpr const char* kPurchasePath = "purchase4/apearl/";
 // cannot forge log lines.
 void logLine(const std::string& line)
 {
-    std::string clean = line.substr(0, 1000);
+    std::string clean = cutText(line, 1000);
     for (char& c : clean)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
@@ -102,6 +102,10 @@ Answer GameServer::handlePost(const std::string& rawPath, const std::string& bod
     Answer answer;
     if (body.size() > config_.maxBodyBytes) {
         answer.body = errorAnswer(kBodyTooLarge, path, "body of " + std::to_string(body.size()) + " bytes", now);
+        return answer;
+    }
+    if (std::string why = checkRequestText(body); !why.empty()) {
+        answer.body = errorAnswer(kBadRequest, path, why, now);
         return answer;
     }
     Json request(cJSON_ParseWithLength(body.data(), body.size()));

@@ -66,9 +66,10 @@ const cJSON* Params::raw(const char* key) const { return cJSON_GetObjectItemCase
 
 bool Params::has(const char* key) const { return raw(key) != nullptr; }
 
-std::string Params::text(const char* key) const
+namespace {
+
+std::string rawText(const cJSON* item, const char* key)
 {
-    const cJSON* item = raw(key);
     if (!item)
         throw RequestError(kBadRequest, std::string("missing parameter \"") + key + "\"");
     if (cJSON_IsString(item))
@@ -82,9 +83,95 @@ std::string Params::text(const char* key) const
     throw RequestError(kBadRequest, std::string("parameter \"") + key + "\" is not a text");
 }
 
+void refuseControls(const std::string& text, const char* key, bool lines)
+{
+    for (unsigned char c : text)
+        if ((c < 0x20 || c == 0x7F) && !(lines && (c == '\n' || c == '\r' || c == '\t')))
+            throw RequestError(kBadRequest, std::string("parameter \"") + key + "\" holds a control character");
+}
+
+}  // namespace
+
+std::string Params::text(const char* key) const
+{
+    std::string text = rawText(raw(key), key);
+    refuseControls(text, key, false);
+    return text;
+}
+
 std::string Params::text(const char* key, const std::string& fallback) const
 {
     return has(key) ? text(key) : fallback;
+}
+
+std::string Params::textLines(const char* key) const
+{
+    std::string text = rawText(raw(key), key);
+    refuseControls(text, key, true);
+    return text;
+}
+
+bool validUtf8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        uint32_t code;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            code = c & 0x07;
+        } else {
+            return false;  // a continuation byte first, an overlong lead (C0, C1) or past U+10FFFF
+        }
+        if (i + length > size)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (bytes[i + k] & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string checkRequestText(const std::string& body)
+{
+    if (!validUtf8(body))
+        return "body is not UTF-8";
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+        if (body[i] != '\\')
+            continue;
+        if (body[i + 1] == 'u' && body.compare(i + 2, 4, "0000") == 0)
+            return "a text holds NUL";
+        ++i;  // the escaped character, a backslash included
+    }
+    return {};
+}
+
+std::string cutText(const std::string& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 int64_t Params::integer(const char* key) const

@@ -27,6 +27,13 @@ cJSON* put(cJSON* object, const char* key, Json item);  // takes the item
 cJSON* append(cJSON* array, Json item);                  // takes the item
 std::string printCompact(const cJSON* item);
 
+// Client texts. The request body must be valid UTF-8 without an escaped NUL (which cJSON would cut a
+// text at): otherwise the reason, else "". cutText shortens a valid UTF-8 text to at most maxBytes
+// without splitting a character.
+std::string checkRequestText(const std::string& body);
+bool validUtf8(const std::string& text);
+std::string cutText(const std::string& text, std::size_t maxBytes);
+
 // A refused request: the header code and a log text. Thrown inside a request only; the dispatcher
 // turns it into an answer and rolls the request's transaction back.
 struct RequestError : std::runtime_error {
@@ -40,8 +47,11 @@ public:
     explicit Params(const cJSON* object) : object_(object) {}
 
     bool has(const char* key) const;
-    std::string text(const char* key) const;  // missing or not text: RequestError
+    // Missing, not a text, or holding a control character: RequestError. Reports (textLines) may
+    // hold tabs and line breaks.
+    std::string text(const char* key) const;
     std::string text(const char* key, const std::string& fallback) const;
+    std::string textLines(const char* key) const;
     int64_t integer(const char* key) const;  // missing or not a decimal integer: RequestError
     int64_t integer(const char* key, int64_t fallback) const;
     const cJSON* raw(const char* key) const;

@@ -42,7 +42,7 @@ bool payForPlay(Call& call, Player& player, std::string& items, std::string& rar
         auto item = std::find_if(call.game.items.begin(), call.game.items.end(),
                                  [&](const ItemSpec& offered) { return offered.id == id; });
         if (item == call.game.items.end())
-            throw RequestError(kBadRequest, "unknown item '" + id.substr(0, 20) + "'");
+            throw RequestError(kBadRequest, "unknown item '" + cutText(id, 20) + "'");
         if (player.lv < item->needLevel) {
             call.refuse(kRefused, "item " + id + " needs level " + std::to_string(item->needLevel));
             return false;
@@ -55,7 +55,7 @@ bool payForPlay(Call& call, Player& player, std::string& items, std::string& rar
         auto item = std::find_if(call.game.rareItems.begin(), call.game.rareItems.end(),
                                  [&](const ItemSpec& offered) { return offered.id == rare; });
         if (item == call.game.rareItems.end() || rare != player.rareOffer) {
-            call.refuse(kRefused, "rare item '" + rare.substr(0, 20) + "' was not offered");
+            call.refuse(kRefused, "rare item '" + cutText(rare, 20) + "' was not offered");
             return false;
         }
         price += item->pearls;
@@ -273,11 +273,11 @@ void saveAppError(Call& call)
     if (call.params.has("uid"))
         parseDecimal(call.params.text("uid"), uid);
     call.db.prepare("INSERT INTO app_errors (uid, path, code, message, at) VALUES (?, ?, ?, ?, ?)")
-        .with(uid, call.params.text("path").substr(0, 500), call.params.text("code").substr(0, 40),
-              call.params.text("message").substr(0, 4000), call.now)
+        .with(uid, cutText(call.params.text("path"), 500), cutText(call.params.text("code"), 40),
+              cutText(call.params.textLines("message"), 4000), call.now)
         .run();
-    logLine("client error from " + std::to_string(uid) + ": " + call.params.text("path").substr(0, 200) + " " +
-            call.params.text("code").substr(0, 40));
+    logLine("client error from " + std::to_string(uid) + ": " + cutText(call.params.text("path"), 200) + " " +
+            cutText(call.params.text("code"), 40));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void registerPurchase(Call& call)
     s.with(productId);
     if (!s.step()) {
         s.reset();
-        return call.refuse(kNothing, "no product '" + productId.substr(0, 60) + "'");
+        return call.refuse(kNothing, "no product '" + cutText(productId, 60) + "'");
     }
     const int64_t pearls = s.integer(0);
     s.reset();

@@ -143,7 +143,7 @@ void bragSentTo(Call& call)
         return call.refuse(kNothing, "not a friend");
     call.db.prepare("INSERT OR REPLACE INTO brags (uid, target, type, day, value) VALUES (?, ?, ?, ?, ?)")
         .with(player.uid, target, call.params.text("type"), call.clock.dayNumber(call.now),
-              call.params.text("value", "").substr(0, 100))
+              cutText(call.params.text("value", ""), 100))
         .run();
 }
 

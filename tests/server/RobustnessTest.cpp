@@ -16,6 +16,9 @@ TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
         std::string body;
         int header;
     };
+    auto nickname = [&](const std::string& text) {
+        return "{\"uid\": \"" + me + "\", \"nickname\": \"" + text + "\"}";
+    };
     const Case cases[] = {
         {"no/such/path/", "{}", -1001},
         {"user4/guest_login/", "{\"uid\": ", -1000},
@@ -31,6 +34,15 @@ TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
         {"user4/login/", "{\"uid\": \"0\", \"sns\": \"7\"}", -1000},
         {"user4/updateNickname/", "{\"uid\": \"" + me + "\", \"nickname\": " + std::string(70000, ' ') + "\"x\"}",
          -1002},
+        // Texts: NUL (which would cut "a" out of the rest), control characters, and bytes or
+        // escapes that are not UTF-8 (a stray byte, an overlong form, surrogates).
+        {"user4/updateNickname/", nickname("a\\u0000bcdefghijkl"), -1000},
+        {"user4/updateNickname/", nickname("a\\tb"), -1000},
+        {"user4/updateNickname/", nickname("a\x01"), -1000},
+        {"user4/updateNickname/", nickname("ab\xFF"), -1000},
+        {"user4/updateNickname/", nickname("\xC0\xAF"), -1000},
+        {"user4/updateNickname/", nickname("\xED\xA0\x80"), -1000},
+        {"user4/updateNickname/", nickname("\\ud800"), -1000},
     };
     ::testing::internal::CaptureStderr();
     for (const auto& c : cases)
@@ -50,6 +62,32 @@ TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
     EXPECT_EQ(login.text("nickname"), "");
     // A numeric JSON value is read as its decimal text.
     EXPECT_EQ(postRaw("user4/get_pearl", "{\"uid\": " + me + "}").header, 0);
+}
+
+// What the server says and keeps is UTF-8: a refusal quoting a client's text cuts it between
+// characters, a report keeps its line breaks, and an escaped backslash is not taken for an escape.
+TEST_F(RobustnessTest, AnswersAndStoredTextsStayUtf8)
+{
+    const Fields me = guest(newGuest());
+    std::string longId;
+    for (int i = 0; i < 30; ++i)
+        longId += "\xE3\x81\x82";
+    Reply refused = post("game4/start/", with(me, {{"use_items", longId}, {"use_items_rare", ""}}));
+    EXPECT_EQ(refused.header, -1000);
+    const std::string message = refused.text("message");
+    EXPECT_NE(message.find("\xE3\x81\x82"), std::string::npos) << message;
+    EXPECT_TRUE(validUtf8(message)) << message;
+
+    EXPECT_EQ(post("user4/updateNickname/", with(me, {{"nickname", "\\u0000"}})).header, 0);
+    EXPECT_EQ(post("user4/guest_login/", me).text("nickname"), "\\u0000");
+    const std::string report = "steps:[a,b]\n\tat play";
+    ASSERT_EQ(post("backdoor4/save_app_error/", with(me, {{"path", "p"}, {"code", "-1"}, {"message", report}})).header, 0);
+    std::string stored;
+    server_->withDatabase([&](Database& db) {
+        auto row = db.prepare("SELECT message FROM app_errors");
+        stored = row.step() ? row.text(0) : "";
+    });
+    EXPECT_EQ(stored, report);
 }
 
 TEST_F(RobustnessTest, MaintenanceAnswersEveryPathWithTheNoteButKeepsPurchases)
