@@ -1,5 +1,7 @@
 #include "desktop/DesktopOptions.h"
 
+#include "app/kit/ScreenTable.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -38,7 +40,7 @@ bool parseInteger(const std::string& text, long& value) {
 } // namespace
 
 std::string desktopUsage() {
-    return "usage: tumblekit [options] [--setting=value ...]\n"
+    std::string usage = "usage: tumblekit [options] [--setting=value ...]\n"
            "  --size WxH               the phone's surface (default 640x960; e.g. 640x1136, 480x800, "
            "720x1280)\n"
            "  --scale S                window pixels per phone pixel (default: fit the screen)\n"
@@ -54,9 +56,24 @@ std::string desktopUsage() {
            "  --board [--seed S] [--items n1,r2,...]  the board alone\n"
            "  --gallery [--page N]     the dialogs and widgets, one page each (menu key: next page;\n"
            "                           a landscape --size or R shows them turned)\n"
+           "  --screen NAME [--as ID]  one screen alone, after signing in as ID through the real login\n"
+           "                           (aiko, ben, chloe, dmitri, elena, farid, grace, hugo, isla,\n"
+           "                           jonas, mochi, pip, tofu, or guest for a new guest)\n"
            "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
            "held,\n"
            "      minimise/restore = background/foreground\n";
+    std::vector<ScreenTable::Entry> screens = ScreenTable::entries();
+    if (screens.empty()) {
+        usage += "screens: none in this build\n";
+    } else {
+        usage += "screens (--screen NAME):\n";
+        for (const ScreenTable::Entry& entry : screens) {
+            std::string line = "  " + entry.name;
+            line += std::string(line.size() < 24 ? 24 - line.size() : 1, ' ');
+            usage += line + " " + entry.summary + "\n";
+        }
+    }
+    return usage;
 }
 
 std::string parseDesktopOptions(const std::vector<std::string>& arguments, DesktopOptions& options) {
@@ -145,6 +162,14 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
                 return "--seed takes a whole number";
             }
             seedSeen = true;
+        } else if (name == "--screen") {
+            if (!value(options.screen) || options.screen.empty()) {
+                return "--screen takes a screen name (see --help for the list)";
+            }
+        } else if (name == "--as") {
+            if (!value(options.identity) || options.identity.empty()) {
+                return "--as takes an identity (aiko, grace, mochi, ... or guest)";
+            }
         } else if (name == "--items") {
             if (!value(options.boardItems)) {
                 return "--items takes a comma-separated list of item ids";
@@ -167,6 +192,12 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
     }
     if (options.gallery && options.board) {
         return "--gallery and --board cannot be used together";
+    }
+    if (!options.identity.empty() && options.screen.empty()) {
+        return "--as goes with --screen";
+    }
+    if (!options.screen.empty() && (options.board || options.gallery)) {
+        return "--screen cannot be used with --board or --gallery";
     }
     if (options.mode == DesktopOptions::Mode::Window &&
         (!options.screenshotFile.empty() || !options.screenshotFolder.empty())) {

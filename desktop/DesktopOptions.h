@@ -33,6 +33,10 @@ struct DesktopOptions {
     // The screen kit's gallery, from this page on (the menu key shows the next one).
     bool gallery = false;
     int galleryPage = 0;
+    // One screen alone, by its name in the screen table, after signing in as the identity (a
+    // development identity of the server's seed world, or "guest"); no identity: no sign-in.
+    std::string screen;
+    std::string identity;
     bool help = false;
 
     bool offscreenAsked() const {
@@ -44,7 +48,7 @@ struct DesktopOptions {
 // success.
 std::string parseDesktopOptions(const std::vector<std::string>& arguments, DesktopOptions& options);
 
-// The help text.
+// The help text, with the names of the screens registered so far.
 std::string desktopUsage();
 
 } // namespace tk::desktop

@@ -4,6 +4,10 @@
 
 #include "app/Gallery.h"
 #include "app/GameApplication.h"
+#include "app/LoadingScene.h"
+#include "app/kit/AudioEngineWrapper.h"
+#include "app/kit/LoadingLayer.h"
+#include "app/kit/ScreenTable.h"
 #include "engine/backend/ImagePixels.h"
 #include "engine/backend/SdlAudio.h"
 #include "engine/base/Clock.h"
@@ -14,9 +18,20 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/Scheduler.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/ui/EditBox.h"
+#if TK_HAVE_PLAY_SCREENS
+#include "play/PlayScreens.h"
+#endif
+#if TK_HAVE_VERSUS_SCREENS
+#include "versus/VersusScreens.h"
+#endif
+#if TK_HAVE_META_SCREENS
+#include "screens/MetaScreens.h"
+#endif
 #if TK_HAVE_BOARD_SCENE
 #include "tools/sim/BoardScene.h"
 #include "tools/sim/SimSession.h"
@@ -70,6 +85,24 @@ std::string defaultDataFolder() {
         return std::string(home) + "/.local/share/tumblekit";
     }
     return "tumblekit-data";
+}
+
+void registerGameScreens() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    // Lower floors first: the meta screens may replace what the play folder lends by default.
+#if TK_HAVE_PLAY_SCREENS
+    registerPlayScreens();
+#endif
+#if TK_HAVE_VERSUS_SCREENS
+    registerVersusScreens();
+#endif
+#if TK_HAVE_META_SCREENS
+    registerMetaScreens();
+#endif
 }
 
 DesktopRunner::DesktopRunner(DesktopOptions options) : options_(std::move(options)) {}
@@ -131,11 +164,26 @@ bool DesktopRunner::setUp() {
             options_.gallery = true;
             options_.galleryPage = recording.galleryPage;
         }
+        // And a recording of one screen that screen, signed in as before.
+        if (!recording.screen.empty()) {
+            options_.screen = recording.screen;
+            options_.identity = recording.identity;
+        }
         replayer_.emplace(std::move(recording));
     }
     engine::Random::seed(seed_);
     engine::Clock::setManual(
         engine::TimeValue::fromMicroseconds(std::int64_t(std::llround(clockStart_ * 1e6))));
+    registerGameScreens();
+    if (!options_.screen.empty() && !ScreenTable::find(options_.screen)) {
+        std::string names;
+        for (const ScreenTable::Entry& entry : ScreenTable::entries()) {
+            names += (names.empty() ? "" : ", ") + entry.name;
+        }
+        std::fprintf(stderr, "tumblekit: --screen: no screen named \"%s\" in this build (%s%s)\n",
+                     options_.screen.c_str(), names.empty() ? "it has none" : "the screens: ", names.c_str());
+        return false;
+    }
     if (!options_.recordFile.empty()) {
         std::string why;
         InputRecording header;
@@ -148,6 +196,8 @@ bool DesktopRunner::setUp() {
         header.boardItems = options_.boardItems;
         header.gallery = options_.gallery;
         header.galleryPage = options_.galleryPage;
+        header.screen = options_.screen;
+        header.identity = options_.identity;
         if (!recorder_.open(options_.recordFile, header, why)) {
             std::fprintf(stderr, "tumblekit: %s\n", why.c_str());
             return false;
@@ -235,6 +285,8 @@ int DesktopRunner::loop(engine::Application&) {
         showBoard();
     } else if (options_.gallery) {
         showGalleryPage();
+    } else if (!options_.screen.empty()) {
+        showScreen();
     }
     std::uint64_t frequency = SDL_GetPerformanceFrequency();
     while (!quit_ && !director->isEnded()) {
@@ -390,6 +442,53 @@ void DesktopRunner::showGalleryPage() {
     std::printf("tumblekit: gallery page %d of %d: %s (%s)\n", options_.galleryPage, pages,
                 app::galleryPageName(options_.galleryPage).c_str(), landscape ? "landscape" : "portrait");
     engine::Director::getInstance()->replaceScene(app::createGalleryScene(options_.galleryPage, landscape));
+}
+
+void DesktopRunner::showScreen() {
+    // What the loading screen would have loaded on the way to the title, here at once.
+    auto* textures = engine::TextureCache::getInstance();
+    for (const std::string& image : LoadingScene::imageQueue()) {
+        textures->addImage(image);
+    }
+    for (const std::string& sheet : LoadingScene::spriteSheets()) {
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    for (const std::string& effect : LoadingScene::preloadedEffects()) {
+        AudioEngineWrapper::sharedEngine()->preloadEffect(effect);
+    }
+    // A quiet screen under the busy indicator while the sign-in runs; the first screen's own
+    // steps (splash, loading, title) stay out of the way.
+    auto waiting = engine::Scene::create();
+    waiting->addChild(engine::LayerColor::create({0, 0, 0, 255}));
+    engine::Director::getInstance()->replaceScene(waiting);
+    if (options_.identity.empty()) {
+        openScreen();
+        return;
+    }
+    LoadingLayer::showLoadingLayer(true);
+    std::printf("tumblekit: signing in as %s for the screen %s\n", options_.identity.c_str(),
+                options_.screen.c_str());
+    ScreenTable::signIn(options_.identity, [this](const std::string& failure) {
+        LoadingLayer::hideLoadingLayer();
+        if (!failure.empty()) {
+            std::fprintf(stderr, "tumblekit: --as %s: %s\n", options_.identity.c_str(), failure.c_str());
+            quit_ = true;
+            exitCode_ = 1;
+            return;
+        }
+        openScreen();
+    });
+}
+
+void DesktopRunner::openScreen() {
+    const ScreenTable::Entry* entry = ScreenTable::find(options_.screen);
+    if (!entry) {
+        quit_ = true;
+        exitCode_ = 1;
+        return;
+    }
+    std::printf("tumblekit: screen %s\n", entry->name.c_str());
+    entry->open();
 }
 
 void DesktopRunner::showBoard() {

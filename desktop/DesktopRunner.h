@@ -43,6 +43,9 @@ private:
     void applyInput(const engine::InputEvent& event);
     void turn();
     void showBoard();
+    // The screen of --screen, after the shared art is in and the sign-in of --as answered.
+    void showScreen();
+    void openScreen();
     // The gallery page in the surface's current orientation.
     void showGalleryPage();
     // Before a frame offscreen, recording or replaying: delivers every image load asked for so far.
@@ -71,5 +74,9 @@ private:
 
 // The data folder when --data-dir is not given.
 std::string defaultDataFolder();
+
+// Registers every screen folder built into this program (the screen table, routes and layers);
+// once, before the first screen opens and before --help lists the screens.
+void registerGameScreens();
 
 } // namespace tk::desktop

@@ -56,6 +56,10 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
             if (!(in >> recording.galleryPage) || recording.galleryPage < 0)
                 return bad("gallery needs its page number");
             recording.gallery = true;
+        } else if (tag == "screen") {
+            if (!(in >> recording.screen))
+                return bad("screen needs its name");
+            in >> recording.identity;
         } else if (tag == "input") {
             RecordedInput input;
             if (!(in >> input.frame))
@@ -105,6 +109,9 @@ bool InputRecorder::open(const std::string& path, const InputRecording& header, 
     }
     if (header.gallery) {
         out_ << "gallery " << header.galleryPage << "\n";
+    }
+    if (!header.screen.empty()) {
+        out_ << "screen " << header.screen << (header.identity.empty() ? "" : " " + header.identity) << "\n";
     }
     out_.flush();
     return bool(out_);

@@ -8,6 +8,8 @@
 //   surface 640 960                the phone's surface size in pixels
 //   board 7 n1,r2                  only for a run of the board alone: its seed and items
 //   gallery 3                      only for a run of the screen kit's gallery: its first page
+//   screen item-select aiko        only for a run of one screen: its name and the identity signed
+//                                  in as (none: no sign-in)
 //   input 42 touch-began 320.00 480.00   one input: its frame number and the event
 //   end 3600                       the frame the run stopped at
 //
@@ -40,6 +42,8 @@ struct InputRecording {
     std::string boardItems;
     bool gallery = false;
     int galleryPage = 0;
+    std::string screen;
+    std::string identity;
     std::vector<RecordedInput> inputs; // by frame, in arrival order
     std::uint64_t endFrame = 0;
     bool hasEnd = false;

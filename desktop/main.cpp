@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
 
     tk::desktop::DesktopOptions options;
     std::string error = tk::desktop::parseDesktopOptions(arguments, options);
+    // The help text lists the screens of this build by name.
+    tk::desktop::registerGameScreens();
     if (options.help) {
         std::printf("%s", tk::desktop::desktopUsage().c_str());
         return 0;

@@ -34,6 +34,10 @@ TEST(DesktopOptions, ReadsTheCommandLine) {
     EXPECT_DOUBLE_EQ(options.screenshotEverySeconds, 0.5);
     EXPECT_EQ(options.screenshotFolder, "shots");
     EXPECT_FALSE(options.runSeconds);
+
+    ASSERT_EQ(parseDesktopOptions({"--screen", "item-select", "--as=aiko"}, options), "");
+    EXPECT_EQ(options.screen, "item-select");
+    EXPECT_EQ(options.identity, "aiko");
 }
 
 TEST(DesktopOptions, RefusesBadValuesWithTheOptionNamed) {
@@ -57,6 +61,10 @@ TEST(DesktopOptions, RefusesBadValuesWithTheOptionNamed) {
         {{"--gallery", "--board"}, "together"},
         {{"--window", "--screenshot", "a.png"}, "offscreen"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"--as", "aiko"}, "--as goes with --screen"},
+        {{"--screen"}, "--screen takes"},
+        {{"--screen", "item-select", "--as"}, "--as takes"},
+        {{"--screen", "item-select", "--gallery"}, "--screen cannot"},
     };
     for (const Case& c : kCases) {
         DesktopOptions options;

@@ -185,6 +185,27 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
     EXPECT_TRUE(recording.gallery);
     EXPECT_EQ(recording.galleryPage, 3);
     EXPECT_FALSE(recording.board);
+
+    // A run of one screen replays that screen, signed in as before (or not at all).
+    for (const char* identity : {"aiko", ""}) {
+        {
+            InputRecorder recorder;
+            std::string error;
+            InputRecording header;
+            header.screen = "item-select";
+            header.identity = identity;
+            ASSERT_TRUE(recorder.open(path, header, error)) << error;
+            recorder.finish(5);
+        }
+        std::ifstream screenIn(path);
+        std::stringstream screenText;
+        screenText << screenIn.rdbuf();
+        std::filesystem::remove(path);
+        InputRecording screenRecording;
+        ASSERT_EQ(readInputRecording(screenText.str(), screenRecording), "");
+        EXPECT_EQ(screenRecording.screen, "item-select");
+        EXPECT_EQ(screenRecording.identity, identity);
+    }
 }
 
 TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
