@@ -3,7 +3,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "host/Settings.h"
-#include "model/Base64.h"
+#include "engine/base/Base64.h"
 #include "model/StringUtil.h"
 
 #include <charconv>
@@ -110,7 +110,7 @@ std::string EncryptionString::scramblePieces(std::string_view id, std::string_vi
 
 std::string EncryptionString::scramble(std::string_view id, std::string_view key, std::string_view alphabet) {
     std::string pieces = scramblePieces(id, key, alphabet);
-    return pieces.empty() ? std::string() : Base64::encode(pieces);
+    return pieces.empty() ? std::string() : engine::Base64::encode(pieces);
 }
 
 std::string EncryptionString::unscramble(std::string_view scrambled, std::string_view key,
@@ -118,7 +118,7 @@ std::string EncryptionString::unscramble(std::string_view scrambled, std::string
     if (scrambled.empty() || key.empty() || !isDigitText(key) || !validAlphabet(alphabet)) {
         return {};
     }
-    auto decoded = Base64::decode(scrambled);
+    auto decoded = engine::Base64::decode(scrambled);
     if (!decoded) {
         return {};
     }

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/runtime/UserDefault.h"
-#include "model/Base64.h"
+#include "engine/base/Base64.h"
 #include "model/EncryptionString.h"
 #include "model/UserDefaultKeys.h"
 #include "model/UserModel.h"
@@ -40,7 +40,7 @@ bool writeScrambled(const std::string& id, int slot, const char* idKey, const ch
         return false;
     }
     auto* store = engine::UserDefault::getInstance();
-    store->setStringForKey(keyKey, Base64::encode(key));
+    store->setStringForKey(keyKey, engine::Base64::encode(key));
     store->setStringForKey(idKey, scrambled);
     return true;
 }
@@ -52,7 +52,7 @@ std::string readScrambled(int slot, const char* idKey, const char* keyKey) {
     if (scrambled.empty()) {
         return {};
     }
-    auto key = Base64::decode(store->getStringForKey(keyKey, ""));
+    auto key = engine::Base64::decode(store->getStringForKey(keyKey, ""));
     if (!key || key->empty()) {
         return {};
     }
@@ -121,7 +121,7 @@ std::string UserDefaultUtil::readUserId() {
 
 void UserDefaultUtil::writeUserName(int snsKind, const std::string& name) {
     if (const char* key = nameKeyFor(snsKind)) {
-        engine::UserDefault::getInstance()->setStringForKey(key, Base64::encode(name));
+        engine::UserDefault::getInstance()->setStringForKey(key, engine::Base64::encode(name));
         flushStore();
     }
 }
@@ -131,7 +131,7 @@ std::string UserDefaultUtil::readUserName(int snsKind) {
     if (!key) {
         return {};
     }
-    auto name = Base64::decode(engine::UserDefault::getInstance()->getStringForKey(key, ""));
+    auto name = engine::Base64::decode(engine::UserDefault::getInstance()->getStringForKey(key, ""));
     return name ? *name : std::string();
 }
 

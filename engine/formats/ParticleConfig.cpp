@@ -1,10 +1,12 @@
 #include "engine/formats/ParticleConfig.h"
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Inflate.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace engine::formats {
 
@@ -101,9 +103,13 @@ bool readParticleConfig(const Dictionary& d, ParticleConfig& c, std::string& err
     c.textureFileName = d.valueForKey("textureFileName");
     const std::string& embedded = d.valueForKey("textureImageData");
     if (!embedded.empty()) {
+        std::optional<std::string> decoded = Base64::decodeWrapped(embedded);
         std::vector<std::uint8_t> compressed;
+        if (decoded) {
+            compressed.assign(decoded->begin(), decoded->end());
+        }
         std::string why;
-        if (!decodeBase64(embedded, compressed)) {
+        if (!decoded) {
             c.warnings.push_back("textureImageData is not base64");
         } else if (compressed.size() >= 8 && compressed[0] == 0x89 && compressed[1] == 'P') {
             c.textureImageBytes = std::move(compressed); // an uncompressed PNG

@@ -1,8 +1,8 @@
 #include "model/EncryptionString.h"
 
+#include "engine/base/Base64.h"
 #include "engine/base/Random.h"
 #include "host/Settings.h"
-#include "model/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST_F(EncryptionStringTest, ScramblesThreeHundredSevenWithKeyOneZeroThreeAndBac
     // 3*2^1, 0*2^0, 7*2^3, each followed by the alphabet's letter at the key's first digit.
     EXPECT_EQ(EncryptionString::scramblePieces("307", "103", kAlphabet), "6w0w56w");
     const std::string scrambled = crypt->encryptionStrings("307", "103");
-    EXPECT_EQ(scrambled, Base64::encode("6w0w56w"));
+    EXPECT_EQ(scrambled, engine::Base64::encode("6w0w56w"));
 
     crypt->setKey("103", EncryptionString::kFacebookSlot);
     EXPECT_EQ(crypt->conjugatedStrings(scrambled, "103", EncryptionString::kFacebookSlot), "307");
@@ -60,35 +60,20 @@ TEST_F(EncryptionStringTest, DamagedTextsUnscrambleToNothing) {
     const Case kCases[] = {
         {"empty", ""},
         {"not base64", "6w0w56w"},
-        {"more pieces than key digits", Base64::encode("6w0w56w2w")},
-        {"negative piece", Base64::encode("6w-8w56w")},
-        {"piece not a number", Base64::encode("6w0xw56w")},
-        {"empty piece", Base64::encode("6ww56w")},
-        {"piece beyond any digit", Base64::encode("6w0w99999999999999w")},
-        {"binary", Base64::encode(std::string("\0\xff\x01", 3))},
+        {"more pieces than key digits", engine::Base64::encode("6w0w56w2w")},
+        {"negative piece", engine::Base64::encode("6w-8w56w")},
+        {"piece not a number", engine::Base64::encode("6w0xw56w")},
+        {"empty piece", engine::Base64::encode("6ww56w")},
+        {"piece beyond any digit", engine::Base64::encode("6w0w99999999999999w")},
+        {"binary", engine::Base64::encode(std::string("\0\xff\x01", 3))},
     };
     crypt->setKey("103", EncryptionString::kUserSlot);
     for (const auto& c : kCases) {
         EXPECT_EQ(crypt->conjugatedStrings(c.text, "103", EncryptionString::kUserSlot), "") << c.name;
     }
     // A key that is not digits, or an alphabet that is not ten letters, gives nothing either.
-    EXPECT_EQ(EncryptionString::unscramble(Base64::encode("6w0w56w"), "1a3", kAlphabet), "");
-    EXPECT_EQ(EncryptionString::unscramble(Base64::encode("6w0w56w"), "103", "qwh"), "");
-}
-
-TEST(Base64, EncodesAndDecodesStrictly) {
-    struct Case {
-        const char* plain;
-        const char* encoded;
-    };
-    const Case kCases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"103", "MTAz"}};
-    for (const auto& c : kCases) {
-        EXPECT_EQ(Base64::encode(c.plain), c.encoded);
-        EXPECT_EQ(Base64::decode(c.encoded), std::string(c.plain));
-    }
-    for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v!", "Z=g="}) {
-        EXPECT_FALSE(Base64::decode(bad).has_value()) << bad;
-    }
+    EXPECT_EQ(EncryptionString::unscramble(engine::Base64::encode("6w0w56w"), "1a3", kAlphabet), "");
+    EXPECT_EQ(EncryptionString::unscramble(engine::Base64::encode("6w0w56w"), "103", "qwh"), "");
 }
 
 } // namespace

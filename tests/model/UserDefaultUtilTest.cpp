@@ -3,7 +3,7 @@
 #include "TempFolder.h"
 #include "engine/runtime/UserDefault.h"
 #include "host/Settings.h"
-#include "model/Base64.h"
+#include "engine/base/Base64.h"
 #include "model/EncryptionString.h"
 #include "model/UserDefaultKeys.h"
 #include "model/UserModel.h"
@@ -50,7 +50,7 @@ TEST_F(UserDefaultUtilTest, AccountSurvivesARestartScrambled) {
     for (const char* id : {"48151623", "100004211337", "117788990011223344556"}) {
         EXPECT_EQ(file.find(id), std::string::npos) << id;
     }
-    auto userKey = Base64::decode(store()->getStringForKey(UserDefaultKey::kUserKey));
+    auto userKey = engine::Base64::decode(store()->getStringForKey(UserDefaultKey::kUserKey));
     ASSERT_TRUE(userKey);
     EXPECT_EQ(userKey->size(), 8u);
 
@@ -83,7 +83,7 @@ TEST_F(UserDefaultUtilTest, DamagedOrMissingAccountReadsAsNoId) {
         {"user key emptied", UserDefaultKey::kUserKey, ""},
         {"user id not Base64", UserDefaultKey::kUserId, "%%%%"},
         {"facebook key emptied", UserDefaultKey::kFacebookKey, ""},
-        {"facebook id garbage", UserDefaultKey::kFacebookUserId, Base64::encode("zzzz")},
+        {"facebook id garbage", UserDefaultKey::kFacebookUserId, engine::Base64::encode("zzzz")},
     };
     for (const auto& c : kCases) {
         ASSERT_TRUE(UserDefaultUtil::writeUser("307"));
@@ -120,7 +120,7 @@ TEST_F(UserDefaultUtilTest, RefusesIdsThatScramblingWouldDamage) {
 
 TEST_F(UserDefaultUtilTest, NamesAndClearingBackToGuest) {
     UserDefaultUtil::writeUserName(UserModel::kFacebook, "Ayu Kirishima");
-    EXPECT_EQ(store()->getStringForKey(UserDefaultKey::kFacebookUserName), Base64::encode("Ayu Kirishima"));
+    EXPECT_EQ(store()->getStringForKey(UserDefaultKey::kFacebookUserName), engine::Base64::encode("Ayu Kirishima"));
     ASSERT_TRUE(UserDefaultUtil::writeFacebook("42"));
     ASSERT_TRUE(UserDefaultUtil::writeGooglePlus("43"));
     store()->setBoolForKey(UserDefaultKey::kIsSelectNickName, true);

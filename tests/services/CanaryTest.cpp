@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/UserDefault.h"
 #include "engine/scene/TextureCache.h"
-#include "model/Base64.h"
+#include "engine/base/Base64.h"
 #include "model/EncryptionString.h"
 #include "model/UserDefaultUtil.h"
 #include "services/AsyncSprite.h"
@@ -137,7 +137,7 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
             }
             std::string text = folder.read(std::filesystem::relative(file.path(), folder.path()).string());
             EXPECT_EQ(text.find(canary), std::string::npos) << file.path();
-            EXPECT_EQ(text.find(Base64::encode(canary)), std::string::npos) << file.path() << " (Base64)";
+            EXPECT_EQ(text.find(engine::Base64::encode(canary)), std::string::npos) << file.path() << " (Base64)";
         }
     }
 

@@ -1,6 +1,6 @@
 #include "AssetFixture.h"
+#include "engine/base/Base64.h"
 #include "engine/base/Random.h"
-#include "engine/formats/Inflate.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -16,20 +16,21 @@ using tktest::RecordingRenderer;
 namespace {
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {
-    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t n = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                          (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += kAlphabet[n >> 18 & 63];
-        out += kAlphabet[n >> 12 & 63];
-        out += i + 1 < bytes.size() ? kAlphabet[n >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-    }
-    return out;
+    return Base64::encode(std::string(bytes.begin(), bytes.end()));
 }
 
-// A gzip member holding the bytes in stored deflate blocks (the reader does not check the CRC).
+std::uint32_t crc32(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+// A gzip member holding the bytes in stored deflate blocks.
 std::vector<std::uint8_t> gzipStored(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> out = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
     std::size_t at = 0;
@@ -44,7 +45,11 @@ std::vector<std::uint8_t> gzipStored(const std::vector<std::uint8_t>& bytes) {
         out.insert(out.end(), bytes.begin() + at, bytes.begin() + at + length);
         at += length;
     } while (at < bytes.size());
-    out.insert(out.end(), 8, 0); // crc and size
+    for (std::uint32_t word : {crc32(bytes), static_cast<std::uint32_t>(bytes.size())}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<std::uint8_t>(word >> shift));
+        }
+    }
     return out;
 }
 

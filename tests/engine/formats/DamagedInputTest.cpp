@@ -3,6 +3,7 @@
 // the sanitizers, which turn any stray read into a failure.
 
 #include "FixtureText.h"
+#include "engine/base/Base64.h"
 #include "engine/formats/BitmapFontFile.h"
 #include "engine/formats/Inflate.h"
 #include "engine/formats/ParticleConfig.h"
@@ -10,6 +11,8 @@
 #include "engine/formats/SpriteSheet.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace engine;
 using namespace engine::formats;
@@ -55,22 +58,27 @@ TEST(DamagedInput, ReadersSurviveTruncatedAndCorruptedFiles) {
     }
 }
 
-TEST(DamagedInput, InflateRefusesEveryTruncationOfAStream) {
+TEST(DamagedInput, InflateRefusesEveryTruncationAndEveryFlippedByteOfAStream) {
     RefPtr<Dictionary> root = parsePropertyListDictionary(fixtureText("particle_gravity.plist"));
     ASSERT_TRUE(root);
-    std::vector<std::uint8_t> gzip;
-    ASSERT_TRUE(decodeBase64(root->valueForKey("textureImageData"), gzip));
+    std::optional<std::string> text = Base64::decodeWrapped(root->valueForKey("textureImageData"));
+    ASSERT_TRUE(text);
+    std::vector<std::uint8_t> gzip(text->begin(), text->end());
+    ASSERT_GE(gzip.size(), 18u);
+    ASSERT_EQ(gzip[0], 0x1F);
     std::vector<std::uint8_t> out;
     std::string error;
     ASSERT_TRUE(inflateData(gzip, out, error)) << error;
-    // The gzip trailer (8 bytes) is not needed; anything shorter than the deflate data is refused.
-    for (std::size_t length = 0; length + 8 < gzip.size(); ++length) {
+    for (std::size_t length = 0; length < gzip.size(); ++length) {
         std::vector<std::uint8_t> cut(gzip.begin(), gzip.begin() + static_cast<long>(length));
         EXPECT_FALSE(inflateData(cut, out, error)) << length;
+        EXPECT_TRUE(out.empty());
     }
+    // Past the fixed ten-byte header, a changed byte lands in the deflate data, the CRC or the
+    // length: the trailer catches whatever the deflate data's own checks let through.
     for (std::size_t at = 10; at < gzip.size(); ++at) {
         std::vector<std::uint8_t> flipped = gzip;
         flipped[at] ^= 0x55;
-        inflateData(flipped, out, error); // may or may not decode; must not misbehave
+        EXPECT_FALSE(inflateData(flipped, out, error)) << at;
     }
 }

@@ -74,35 +74,100 @@ TEST(ParticleConfig, RefusesDictionariesThatDescribeNoEmitter) {
     }
 }
 
-TEST(Inflate, DecodesZlibAndStoredStreamsAndRefusesDamagedOnes) {
-    std::vector<std::uint8_t> compressed;
+TEST(Inflate, DecodesZlibGzipAndRawStreamsAndRefusesDamagedOnes) {
+    using Bytes = std::vector<std::uint8_t>;
+    // "hi hi hi": zlib with fixed Huffman codes and a back reference, then stored in each of
+    // the three wrappings.
+    const Bytes zlib = {0x78, 0x9C, 0xCB, 0xC8, 0x54, 0xC8, 0x00, 0x21, 0x00, 0x0C, 0x2C, 0x02, 0xB4};
+    const Bytes storedZlib = {0x78, 0x01, 0x01, 3, 0, 0xFC, 0xFF, 'a', 'b', 'c', 0x02, 0x4D, 0x01, 0x27};
+    const Bytes raw = {0x01, 3, 0, 0xFC, 0xFF, 'a', 'b', 'c'};
+    const Bytes gzip = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0x01, 3, 0, 0xFC, 0xFF, 'a', 'b', 'c',
+                        0xC2, 0x41, 0x24, 0x35, 3, 0, 0, 0};
+    struct Good {
+        const char* name;
+        Bytes bytes;
+        const char* text;
+    };
+    const Good kGood[] = {{"zlib", zlib, "hi hi hi"}, {"stored zlib", storedZlib, "abc"},
+                          {"raw", raw, "abc"}, {"gzip", gzip, "abc"}};
     std::vector<std::uint8_t> out;
     std::string error;
-    // zlib, fixed Huffman codes with a back reference.
-    ASSERT_TRUE(decodeBase64("eNrLyFTIACEADCwCtA==", compressed));
-    ASSERT_TRUE(inflateData(compressed, out, error)) << error;
-    EXPECT_EQ(std::string(out.begin(), out.end()), "hi hi hi");
-    // Raw stored block.
-    std::vector<std::uint8_t> stored = {0x01, 3, 0, 0xFC, 0xFF, 'a', 'b', 'c'};
-    ASSERT_TRUE(inflateData(stored, out, error)) << error;
-    EXPECT_EQ(std::string(out.begin(), out.end()), "abc");
-
-    std::vector<std::vector<std::uint8_t>> damaged = {
-        {0x01, 3, 0, 0xFC, 0xFE, 'a', 'b', 'c'}, // length check wrong
-        {0x01, 9, 0, 0xF6, 0xFF, 'a'},           // shorter than it says
-        {0x07},                                  // reserved block type
-        {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3},    // gzip header only
-        {},
-    };
-    for (const auto& bytes : damaged) {
-        EXPECT_FALSE(inflateData(bytes, out, error));
+    for (const auto& c : kGood) {
+        ASSERT_TRUE(inflateData(c.bytes, out, error)) << c.name << ": " << error;
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.text) << c.name;
     }
-    // The output cap holds even for a valid stream.
-    ASSERT_TRUE(decodeBase64("eNrLyFTIACEADCwCtA==", compressed));
-    EXPECT_FALSE(inflateData(compressed, out, error, 4));
 
-    EXPECT_TRUE(decodeBase64("aGVs\nbG8", compressed));
-    EXPECT_EQ(std::string(compressed.begin(), compressed.end()), "hello");
-    EXPECT_FALSE(decodeBase64("aGVs*bG8=", compressed));
-    EXPECT_FALSE(decodeBase64("aG=Vs", compressed));
+    auto with = [](Bytes bytes, std::size_t at, std::uint8_t value) {
+        bytes[at] = value;
+        return bytes;
+    };
+    Bytes trailing = zlib;
+    trailing.push_back(0);
+    struct Bad {
+        const char* name;
+        Bytes bytes;
+    };
+    const Bad kBad[] = {
+        {"Adler trailer flipped", with(zlib, zlib.size() - 1, 0xB5)},
+        {"CRC trailer flipped", with(gzip, 18, 0xC3)},
+        {"gzip length wrong", with(gzip, 22, 4)},
+        {"zlib without its trailer", Bytes(zlib.begin(), zlib.end() - 4)},
+        {"gzip without its trailer", Bytes(gzip.begin(), gzip.end() - 8)},
+        {"bytes after the stream", trailing},
+        {"stored length check wrong", with(raw, 4, 0xFE)},
+        {"shorter than it says", {0x01, 9, 0, 0xF6, 0xFF, 'a'}},
+        {"reserved block type", {0x07}},
+        {"gzip header only", {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3}},
+        {"nothing", {}},
+    };
+    for (const auto& c : kBad) {
+        out = {1, 2, 3};
+        EXPECT_FALSE(inflateData(c.bytes, out, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_TRUE(out.empty()) << c.name;
+    }
+    // The output cap holds even for a valid stream; exactly the cap is allowed.
+    EXPECT_FALSE(inflateData(zlib, out, error, 7));
+    EXPECT_EQ(error, "inflated data too large");
+    EXPECT_TRUE(inflateData(zlib, out, error, 8)) << error;
+}
+
+// A raw deflate stream in fixed Huffman codes: one zero literal, then `repeats` copies of
+// 258 bytes from one back, then the end of the block: 13 bits for every 258 bytes out.
+std::vector<std::uint8_t> zeroBomb(int repeats) {
+    std::vector<std::uint8_t> bytes;
+    int used = 8;
+    auto bit = [&](unsigned b) {
+        if (used == 8) {
+            bytes.push_back(0);
+            used = 0;
+        }
+        bytes.back() = static_cast<std::uint8_t>(bytes.back() | (b << used++));
+    };
+    auto code = [&](unsigned value, int length) { // Huffman codes go most significant bit first
+        for (int i = length - 1; i >= 0; --i) {
+            bit((value >> i) & 1);
+        }
+    };
+    bit(1); // final block
+    bit(1); // fixed codes (type 01, low bit first)
+    bit(0);
+    code(0x30, 8); // literal 0
+    for (int i = 0; i < repeats; ++i) {
+        code(0xC5, 8); // length 258
+        code(0, 5);    // distance 1
+    }
+    code(0, 7); // end of block
+    return bytes;
+}
+
+TEST(Inflate, ABombStopsAtTheCap) {
+    std::vector<std::uint8_t> bomb = zeroBomb(4000);
+    std::vector<std::uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(inflateData(bomb, out, error)) << error;
+    EXPECT_EQ(out.size(), 4000u * 258 + 1);
+    EXPECT_FALSE(inflateData(bomb, out, error, 100000));
+    EXPECT_EQ(error, "inflated data too large");
+    EXPECT_TRUE(out.empty());
 }

@@ -8,7 +8,7 @@
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "host/desktop/DesktopHost.h"
-#include "model/Base64.h"
+#include "engine/base/Base64.h"
 #include "model/UserDefaultUtil.h"
 #include "model/UserModel.h"
 #include "services/FBWrapper.h"
@@ -88,7 +88,7 @@ TEST(DesktopCanary, SignedInSessionLeavesNoSecretInTheEventsLogOrFiles) {
                 std::string text =
                     folder.read(std::filesystem::relative(file.path(), folder.path()).string());
                 EXPECT_EQ(text.find(canary), std::string::npos) << file.path();
-                EXPECT_EQ(text.find(Base64::encode(canary)), std::string::npos) << file.path();
+                EXPECT_EQ(text.find(engine::Base64::encode(canary)), std::string::npos) << file.path();
             }
         }
     }

@@ -1,9 +1,9 @@
-#include "model/Base64.h"
+#include "engine/base/Base64.h"
 
 #include <array>
 #include <cstdint>
 
-namespace Base64 {
+namespace engine::Base64 {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -88,4 +88,21 @@ std::optional<std::string> decode(std::string_view text) {
     return bytes;
 }
 
-} // namespace Base64
+std::optional<std::string> decodeWrapped(std::string_view text) {
+    std::string digits;
+    digits.reserve(text.size() + 2);
+    for (char c : text) {
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+            digits.push_back(c);
+        }
+    }
+    if (digits.size() % 4 == 1) {
+        return std::nullopt; // one digit cannot stand for a byte
+    }
+    if (digits.size() % 4 != 0 && digits.find('=') == std::string::npos) {
+        digits.append(4 - digits.size() % 4, '=');
+    }
+    return decode(digits);
+}
+
+} // namespace engine::Base64
