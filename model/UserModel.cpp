@@ -112,6 +112,39 @@ void UserModel::setPonyList(const engine::Array* ponyList) {
     ponyList_ = ValueCopy::deepArray(ponyList);
 }
 
+namespace {
+
+// Characters that continue a token-like word: a match next to one is part of a longer value.
+bool isWordCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+           c == '_' || c == '.' || c == '~';
+}
+
+} // namespace
+
+std::string UserModel::redactTokens(std::string text) const {
+    constexpr std::size_t kShortestSecret = 4;
+    for (const std::string* secret : {&fbAccessToken_, &gplusAccessToken_, &dtid_}) {
+        bool digitsOnly = std::all_of(secret->begin(), secret->end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (secret->size() < kShortestSecret || digitsOnly) {
+            continue; // no real token; masking it would only blank out numbers
+        }
+        std::string masked;
+        std::size_t from = 0;
+        for (std::size_t at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + 1)) {
+            std::size_t end = at + secret->size();
+            bool whole = (at == 0 || !isWordCharacter(text[at - 1])) && (end == text.size() || !isWordCharacter(text[end]));
+            if (whole && at >= from) {
+                masked.append(text, from, at - from).append("***");
+                from = end;
+            }
+        }
+        masked.append(text, from, std::string::npos);
+        text = std::move(masked);
+    }
+    return text;
+}
+
 std::string UserModel::redactSecrets(std::string text) const {
     // Shorter values would blank out ordinary words and numbers; real tokens and ids are longer.
     constexpr std::size_t kShortestSecret = 4;

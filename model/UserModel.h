@@ -55,8 +55,12 @@ public:
     // The stored values whatever the network kind (the token refresh compares against them).
     const std::string& getStoredGplusAccessToken() const { return gplusAccessToken_; }
     // The text with every access token, social id and device token of the player replaced by
-    // "***", for anything that leaves for a log, analytics or an error report.
+    // "***", for anything that leaves for a log or analytics.
     std::string redactSecrets(std::string text) const;
+    // The text with the player's access tokens and device token replaced by "***" where they stand
+    // as whole values (not inside a longer word), for reports whose other contents the server
+    // must receive as they are: ids and numbers are left alone.
+    std::string redactTokens(std::string text) const;
 
     void setDtid(const std::string& deviceTokenId) { dtid_ = deviceTokenId; }
     const std::string& getDtid() const { return dtid_; }

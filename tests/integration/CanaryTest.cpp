@@ -1,7 +1,8 @@
 // A scripted session with canary credentials: signed in to Facebook and then Google+, requests
 // answered well and badly, an expired token renewed, an error report whose caller put the
-// credentials in its text, analytics calls. Afterwards no log line, events line, error report or
-// file holds a canary in the clear; the stored account keeps the ids only scrambled.
+// credentials in its text, analytics calls. Afterwards no log line, events line or file holds a
+// canary in the clear, nor an error report a token; the stored account keeps the ids only
+// scrambled.
 
 #include "PipelineDriver.h"
 #include "engine/base/Log.h"
@@ -153,8 +154,16 @@ TEST(Canary, CredentialsNeverReachALogAnEventAnErrorReportOrAFile) {
         }
     }
     EXPECT_TRUE(sawEvents) << "the events log was written";
+    // An error report carries the player's ids anyway (every body does, as "fid" and "gid"), and
+    // its text reaches the server as written, ids and numbers included; only tokens are masked.
+    EXPECT_NE(errorReports[1].find(std::string("lost for gid ") + kGoogleId + " ***"), std::string::npos)
+        << errorReports[1];
     for (const auto& [where, text] : places) {
         for (const char* canary : kCanaries) {
+            bool id = canary == kFacebookId || canary == kGoogleId;
+            if (id && where == "error report") {
+                continue;
+            }
             EXPECT_EQ(text.find(canary), std::string::npos) << canary << " in the " << where << ": " << text;
         }
     }
