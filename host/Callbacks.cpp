@@ -87,7 +87,15 @@ void runOnMainThread(std::function<void()> task) {
 }
 
 void callBackSuccessConnection(std::string body) {
-    deliver(pendingConnection(), [body = std::move(body)](ConnectionReceiver& r) { r.success(body); });
+    auto [owner, receiver] = pendingConnection().take();
+    if (!receiver) {
+        return;
+    }
+    receiver->readBody(body);
+    runOnMainThread([owner = std::move(owner), receiver, body = std::move(body)]() mutable {
+        receiver->success(body);
+        owner.reset();
+    });
 }
 void callBackFeildConnection(std::string errorText) {
     deliver(pendingConnection(), [text = std::move(errorText)](ConnectionReceiver& r) { r.fail(text); });

@@ -22,6 +22,10 @@ namespace host {
 class ConnectionReceiver {
 public:
     virtual ~ConnectionReceiver() = default;
+    // Runs on the thread that delivers the answer, before the hop to the main thread: the place
+    // for the heavy work on a body (reading it), so a large answer never stalls a frame. It may
+    // touch only what the main thread leaves alone while this transmission is in flight.
+    virtual void readBody(const std::string& body) { (void)body; }
     virtual void success(const std::string& body) = 0;
     virtual void fail(const std::string& errorText) = 0;
 };

@@ -40,7 +40,9 @@ struct Settings {
     long requestTimeoutMs = 30000;
     // A transfer slower than 1 byte per second for this long fails.
     long lowSpeedTimeSeconds = 15;
-    long maxBodyBytes = 8 * 1024 * 1024;
+    // The largest answer the game receives (a ranking of a few hundred rows) is some hundred
+    // kilobytes; a picture is smaller still.
+    long maxBodyBytes = 1024 * 1024;
     // A CA bundle file for the server's certificate; empty uses the system's.
     std::string caFile;
 

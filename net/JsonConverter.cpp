@@ -85,6 +85,20 @@ std::string print(cJSON* root) {
     return text;
 }
 
+// Whether the tree holds at most `budget` nodes; stops counting as soon as it holds more.
+bool fitsIn(const cJSON* node, std::size_t& budget) {
+    for (; node; node = node->next) {
+        if (budget == 0) {
+            return false;
+        }
+        --budget;
+        if (node->child && !fitsIn(node->child, budget)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isJsonWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -96,7 +110,7 @@ JsonConverter* JsonConverter::sharedConverter() {
     return &converter;
 }
 
-engine::RefPtr<engine::Ref> JsonConverter::valueFrom(std::string_view text) const {
+engine::RefPtr<engine::Ref> JsonConverter::valueFrom(std::string_view text, std::size_t maxValues) const {
     if (text.empty()) {
         return {};
     }
@@ -111,11 +125,14 @@ engine::RefPtr<engine::Ref> JsonConverter::valueFrom(std::string_view text) cons
             return {};
         }
     }
+    if (maxValues != kAnyNumberOfValues && !fitsIn(root.get(), maxValues)) {
+        return {};
+    }
     return toValue(root.get());
 }
 
-engine::RefPtr<engine::Array> JsonConverter::arrayFrom(std::string_view text) const {
-    return engine::refCast<engine::Array>(valueFrom(text));
+engine::RefPtr<engine::Array> JsonConverter::arrayFrom(std::string_view text, std::size_t maxValues) const {
+    return engine::refCast<engine::Array>(valueFrom(text, maxValues));
 }
 
 engine::RefPtr<engine::Dictionary> JsonConverter::dictionaryFrom(std::string_view text) const {

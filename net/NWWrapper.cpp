@@ -17,6 +17,12 @@ void NWWrapper::asyncConnection(const std::string& path, const std::string& body
     host::bridge().postServer(host::settings().serverBaseUrl, path, body);
 }
 
+void NWWrapper::readBody(const std::string& body) {
+    if (reader_) {
+        reader_(body);
+    }
+}
+
 void NWWrapper::success(const std::string& body) {
     engine::RefPtr<NWWrapper> keepAlive(this);
     body_ = body;
@@ -38,6 +44,7 @@ void NWWrapper::fail(const std::string& errorText) {
 void NWWrapper::finish() {
     success_ = nullptr;
     failure_ = nullptr;
+    reader_ = nullptr;
     target_.reset();
 }
 

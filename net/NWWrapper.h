@@ -16,6 +16,8 @@ namespace OSNwWrapper {
 class NWWrapper : public engine::Ref, public host::ConnectionReceiver {
 public:
     using Handler = std::function<void(const std::string&)>;
+    // Reads a received body on the delivering thread (see host::ConnectionReceiver::readBody).
+    using Reader = std::function<void(const std::string&)>;
 
     static engine::RefPtr<NWWrapper> create() { return engine::makeRef<NWWrapper>(); }
 
@@ -34,11 +36,13 @@ public:
                                    : Handler());
     }
     void setHandlers(engine::Ref* target, Handler successHandler, Handler failureHandler);
+    void setReader(Reader reader) { reader_ = std::move(reader); }
 
     // Posts the body to the server's base URL followed by the path.
     void asyncConnection(const std::string& path, const std::string& body);
 
-    // The bridge's delivery, on the main thread.
+    // The bridge's delivery: the body first on the delivering thread, then on the main thread.
+    void readBody(const std::string& body) override;
     void success(const std::string& body) override;
     void fail(const std::string& errorText) override;
 
@@ -51,6 +55,7 @@ private:
     engine::RefPtr<engine::Ref> target_;
     Handler success_;
     Handler failure_;
+    Reader reader_;
     std::string body_;
     std::string error_;
 };

@@ -9,6 +9,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/UserDefault.h"
 #include "host/HostBridge.h"
+#include "host/Settings.h"
 #include "model/UserModel.h"
 #include "net/JsonConverter.h"
 #include "net/JsonExt.h"
@@ -16,6 +17,7 @@
 #include "net/NetworkCache.h"
 #include "services/GPlusWrapper.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -74,6 +76,8 @@ void NetworkManager::executeConnection() {
     std::string text = JsonConverter::sharedConverter()->strFrom(buildParameters().get());
     auto wrapper = OSNwWrapper::NWWrapper::create();
     wrapper->setTarget(this, &NetworkManager::onHttpRequestCompleted, &NetworkManager::onHttpRequestFailed);
+    read_ = {};
+    wrapper->setReader([this](const std::string& body) { read_ = readAnswer(body); });
     wrapper->asyncConnection(path_, text);
 }
 
@@ -81,19 +85,44 @@ bool NetworkManager::isMaintenance(const TransferDataModel* model) {
     return model && model->getHeader() == kHeaderMaintenance;
 }
 
+NetworkManager::ReadAnswer NetworkManager::readAnswer(const std::string& body) {
+    ReadAnswer read;
+    read.ready = true;
+    const auto limit = static_cast<std::size_t>(std::max(0L, host::settings().maxBodyBytes));
+    if (body.size() > limit) {
+        read.problem = "the answer is larger than " + std::to_string(limit) + " bytes";
+        return read;
+    }
+    auto answer = JsonConverter::sharedConverter()->arrayFrom(body, kMaxAnswerValues);
+    if (!answer) {
+        read.problem = "the answer is not a JSON array of at most " + std::to_string(kMaxAnswerValues) +
+                       " values (" + std::to_string(body.size()) + " bytes)";
+        return read;
+    }
+    auto model = TransferDataModel::create();
+    model->setData(answer.get());
+    if (!model->hasHeader()) {
+        read.problem = "the answer has no numeric header";
+        return read;
+    }
+    read.model = std::move(model);
+    return read;
+}
+
 void NetworkManager::onHttpRequestCompleted(const std::string& body) {
     engine::RefPtr<NetworkManager> keepAlive(this);
     if (released_) {
         return;
     }
-    auto answer = JsonConverter::sharedConverter()->arrayFrom(body);
-    if (!answer) {
-        engine::logf("network", "%s: the answer is not a JSON array (%zu bytes)", path_.c_str(), body.size());
+    // Read on the delivering thread as a rule; here when the body came by another way.
+    ReadAnswer read = read_.ready ? std::move(read_) : readAnswer(body);
+    read_ = {};
+    if (!read.model) {
+        engine::logf("network", "%s: %s", path_.c_str(), read.problem.c_str());
         onHttpRequestFailed("invalid response");
         return;
     }
-    auto model = TransferDataModel::create();
-    model->setData(answer.get());
+    engine::RefPtr<TransferDataModel> model = std::move(read.model);
 
     if (isMaintenance(model.get())) {
         showMeaintenanceDialog(JsonExt::textValue(model->getValue(0, "note")));
@@ -201,8 +230,9 @@ void NetworkManager::sendError(const std::string& path, int code, const std::str
     auto parameters = engine::Dictionary::create();
     parameters->setString(path, "path");
     parameters->setString(std::to_string(code), "code");
-    // The player's credentials never travel inside an error report's text.
-    parameters->setString(UserModel::getInstance()->redactSecrets(message), "message");
+    // The player's tokens never travel inside an error report's text; the ids and numbers of the
+    // report (a score, a social id) reach the server as they are.
+    parameters->setString(UserModel::getInstance()->redactTokens(message), "message");
     auto request = NetworkManager::create();
     NetworkManager* self = request.get();
     request->setHandlers(

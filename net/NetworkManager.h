@@ -8,8 +8,12 @@
 // note in a dialog that leads only to the title screen, and calls neither handler; an expired
 // Google+ token (header -8000) asks the host for a new token and sends the request again, at most
 // three sends in all. Every other header goes to the success handler, which judges it. The failure
-// handler runs when no usable answer arrived (a host error, a body that is not a JSON array, the
-// third expired-token answer).
+// handler runs when no usable answer arrived (a host error, a body that is not a JSON array, an
+// answer without a numeric header, one larger than the game's answers can be, the third
+// expired-token answer).
+//
+// The body is read into its model on the thread that delivers it, before the hop to the main
+// thread, so the frame that runs the handlers does no parsing.
 //
 // The target is held until the handlers have run, so a screen that has left the stage still
 // receives them.
@@ -17,6 +21,7 @@
 #include "engine/base/Value.h"
 #include "net/TransferDataModel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +36,10 @@ public:
     static constexpr int kHeaderMaintenance = -2000;
     static constexpr int kHeaderExpiredToken = -8000;
     static constexpr const char* kSaveAppErrorPath = "backdoor4/save_app_error/";
+    // The most values an answer may hold. The largest answers the game receives (a ranking or a
+    // friend list of a few hundred rows of about ten fields) hold some ten thousand; the body's
+    // size is bounded by the transport's limit (host::Settings::maxBodyBytes) as well.
+    static constexpr std::size_t kMaxAnswerValues = 100000;
 
     static engine::RefPtr<NetworkManager> create() { return engine::makeRef<NetworkManager>(); }
     NetworkManager();
@@ -75,6 +84,14 @@ public:
     std::uint16_t getRetryCount() const { return retryCount_; }
 
 private:
+    // An answer read into its model, or why it is no usable answer.
+    struct ReadAnswer {
+        engine::RefPtr<TransferDataModel> model;
+        std::string problem;
+        bool ready = false;
+    };
+    static ReadAnswer readAnswer(const std::string& body);
+
     void recordAnswer(TransferDataModel* model);
 
     engine::RefPtr<engine::Ref> target_;
@@ -83,6 +100,9 @@ private:
     std::string path_;
     engine::RefPtr<engine::Dictionary> parameters_;
     engine::RefPtr<SingleButtonDialogScene> maintenanceDialog_;
+    // Written on the delivering thread while a transmission is in flight, read on the main thread
+    // after the hop that hands over its answer.
+    ReadAnswer read_;
     std::uint16_t retryCount_ = 0;
     bool released_ = false;
 };

@@ -4,6 +4,7 @@
 
 void TransferDataModel::setData(const engine::Array* answer) {
     header_ = kNoHeader;
+    hasHeader_ = false;
     detail_.reset();
     date_.clear();
     hasDate_ = false;
@@ -23,6 +24,7 @@ void TransferDataModel::setData(const engine::Array* answer) {
         if (key->text() == "header") {
             if (auto* number = engine::refCast<JsonExt::JsonNumber>(value)) {
                 header_ = number->intValue();
+                hasHeader_ = true;
             }
         } else if (key->text() == "detail") {
             // A dictionary or an array of dictionaries as a rule; a single text or number where the

@@ -19,6 +19,8 @@ public:
 
     // The result code, truncated toward zero (saturating); -1 when the answer had none.
     int getHeader() const { return header_; }
+    // Whether the answer carried a numeric "header" at all.
+    bool hasHeader() const { return hasHeader_; }
     const std::string& getDate() const { return date_; }
     bool hasDate() const { return hasDate_; }
     // The detail: a Dictionary, an Array, a single String or JsonNumber, or nothing. It lives as
@@ -40,6 +42,7 @@ public:
 
 private:
     int header_ = kNoHeader;
+    bool hasHeader_ = false;
     engine::RefPtr<engine::Ref> detail_;
     std::string date_;
     bool hasDate_ = false;

@@ -26,10 +26,17 @@ class Recorder : public engine::Ref,
 public:
     std::vector<std::string> received;
     std::vector<std::thread::id> threads;
+    // The connection bodies read before the hop, and where.
+    std::vector<std::string> read;
+    std::vector<std::thread::id> readThreads;
 
     void note(std::string what) {
         received.push_back(std::move(what));
         threads.push_back(std::this_thread::get_id());
+    }
+    void readBody(const std::string& body) override {
+        read.push_back(body);
+        readThreads.push_back(std::this_thread::get_id());
     }
     void success(const std::string& body) override { note("success " + body); }
     void fail(const std::string& text) override { note("fail " + text); }
@@ -116,6 +123,29 @@ TEST(Callbacks, AnswerFromAnotherThreadReachesThePendingReceiverOnTheMainThreadO
         EXPECT_EQ(recorder->threads.front(), std::this_thread::get_id());
         EXPECT_EQ(recorder->referenceCount(), 1) << "the slot let go after delivering";
     }
+}
+
+TEST(Callbacks, ConnectionBodyIsReadOnTheDeliveringThreadBeforeTheHop) {
+    auto recorder = engine::makeRef<Recorder>();
+    host::pendingConnection().hold(recorder.get());
+    std::thread::id hostId;
+    std::thread hostThread([&] {
+        hostId = std::this_thread::get_id();
+        host::callBackSuccessConnection("[2]");
+    });
+    hostThread.join();
+    ASSERT_EQ(recorder->read, std::vector<std::string>{"[2]"});
+    EXPECT_EQ(recorder->readThreads.front(), hostId);
+    EXPECT_TRUE(recorder->received.empty());
+    runFrame();
+    EXPECT_EQ(recorder->received, std::vector<std::string>{"success [2]"});
+    EXPECT_EQ(recorder->threads.front(), std::this_thread::get_id());
+
+    // An error text is not a body: nothing is read for it.
+    host::pendingConnection().hold(recorder.get());
+    host::callBackFeildConnection("refused");
+    runFrame();
+    EXPECT_EQ(recorder->read.size(), 1u);
 }
 
 TEST(Callbacks, AnswerWithNothingPendingIsIgnored) {

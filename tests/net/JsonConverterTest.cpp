@@ -59,6 +59,16 @@ TEST(JsonConverter, ArrayFromRefusesWhatIsNotOneJsonArray) {
     EXPECT_TRUE(converter().arrayFrom(" [1] \n"));
 }
 
+TEST(JsonConverter, ValueCapCountsEveryValueOfTheTree) {
+    auto* json = JsonConverter::sharedConverter();
+    // The array, the object, its two values and the inner array's two numbers: seven.
+    const char* text = R"([{"a":"x","b":[1,2]}, null])";
+    EXPECT_TRUE(json->arrayFrom(text, 7));
+    EXPECT_FALSE(json->arrayFrom(text, 6));
+    EXPECT_FALSE(json->arrayFrom("[]", 0));
+    EXPECT_TRUE(json->arrayFrom("[]", 1));
+}
+
 TEST(JsonConverter, DeepNestingFailsCleanly) {
     std::string deep(100000, '[');
     deep += std::string(100000, ']');

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 constexpr const char* kOk = R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"3"}}])";
@@ -245,7 +247,34 @@ TEST_F(NetworkManagerTest, AnswersWithoutUsableBodyEndInTheFailureHandler) {
         {"not JSON", [] { host::callBackSuccessConnection("<html>"); }, "failure"},
         {"an object, not an array", [] { host::callBackSuccessConnection(R"({"header":0})"); }, "failure"},
         {"no header element", [] { host::callBackSuccessConnection(R"([{"key":"detail","value":{}}])"); },
-         "success -1"},
+         "failure"},
+        {"empty array", [] { host::callBackSuccessConnection("[ ]"); }, "failure"},
+        {"header as text", [] { host::callBackSuccessConnection(R"([{"key":"header","value":"0"}])"); },
+         "failure"},
+        {"header of -1 is still a header",
+         [] { host::callBackSuccessConnection(R"([{"key":"header","value":-1}])"); }, "success -1"},
+        {"more values than any answer holds",
+         [] {
+             std::string body = R"([{"key":"header","value":0},{"key":"detail","value":[)";
+             for (std::size_t i = 0; i < NetworkManager::kMaxAnswerValues; ++i) {
+                 body += i ? ",1" : "1";
+             }
+             host::callBackSuccessConnection(body + "]}]");
+         },
+         "failure"},
+        {"larger than the transport's limit",
+         [] {
+             std::string body = R"([{"key":"header","value":0},{"key":"detail","value":")";
+             body.append(static_cast<std::size_t>(host::settings().maxBodyBytes), 'x');
+             host::callBackSuccessConnection(body + "\"}]");
+         },
+         "failure"},
+        {"an answer from the transport's thread",
+         [] {
+             std::thread transport([] { host::callBackSuccessConnection(kOk); });
+             transport.join();
+         },
+         "success 0"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +301,7 @@ TEST_F(NetworkManagerTest, AnswerDateAndAchievementsReachTheWholeGame) {
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("achieves"), "a0,a1,a2");
 }
 
-TEST_F(NetworkManagerTest, ErrorReportGoesToTheBackdoorWithoutCredentials) {
+TEST_F(NetworkManagerTest, ErrorReportGoesToTheBackdoorWithoutTokensButWithItsIdsAndNumbers) {
     UserModel::getInstance()->setSns(1);
     UserModel::getInstance()->setFbAccessToken("secret-token");
     UserModel::getInstance()->setFbUserId("100001");
@@ -286,13 +315,23 @@ TEST_F(NetworkManagerTest, ErrorReportGoesToTheBackdoorWithoutCredentials) {
     answer("garbage");
     EXPECT_EQ(NetworkCache::shared()->size(), 0u);
 
-    // Credentials of a network the player has since left, and the push device token, are masked too.
+    // Tokens of a network the player has since left, and the push device token, are masked too,
+    // wherever they stand as whole values; the social id and the score stay as they are, and so
+    // does a longer word that merely contains a token. A token of digits only is no token.
     UserModel::getInstance()->setSns(2);
     UserModel::getInstance()->setGplusAccessToken("gp-secret");
     UserModel::getInstance()->setDtid("apid-secret");
-    NetworkManager::sendError("vs4/result/", 5, "secret-token 100001 gp-secret apid-secret");
+    NetworkManager::sendError("vs4/result/", 5,
+                              "score:100001,fid:100001 token=secret-token,gp-secret;apid-secret "
+                              "xgp-secret gp-secrets");
     stage_.step();
-    EXPECT_EQ(postedBody(1)->valueForKey("message"), "*** *** *** ***");
+    EXPECT_EQ(postedBody(1)->valueForKey("message"),
+              "score:100001,fid:100001 token=***,***;*** xgp-secret gp-secrets");
+    answer(kOk);
+    UserModel::getInstance()->setDtid("100001");
+    NetworkManager::sendError("vs4/result/", 5, "score:100001");
+    stage_.step();
+    EXPECT_EQ(postedBody(2)->valueForKey("message"), "score:100001");
     answer(kOk);
 }
 
