@@ -7,7 +7,6 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/UserDefault.h"
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "model/UserModel.h"
@@ -19,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,19 +160,19 @@ void NetworkManager::recordAnswer(TransferDataModel* model) {
     if (!achieves || achieves->empty()) {
         return;
     }
-    std::string joined;
+    auto* gplus = GPlusSupport::GPlusWrapper::sharedInstance();
+    std::vector<std::string> ids;
     for (const auto& entry : *achieves) {
+        if (ids.size() == gplus->kMaxReportedAchievements) {
+            break;
+        }
         std::string id = JsonExt::textValue(entry.get());
         if (auto* number = engine::refCast<JsonExt::JsonNumber>(entry.get())) {
             id = std::to_string(number->intValue());
         }
-        GPlusSupport::GPlusWrapper::sharedInstance()->unlockAchievement(id);
-        engine::logf("network", "id is %s", id.c_str());
-        joined += joined.empty() ? id : "," + id;
+        ids.push_back(std::move(id));
     }
-    auto* store = engine::UserDefault::getInstance();
-    store->setStringForKey("achieves", store->getStringForKey("achieves", "") + "," + joined);
-    store->flush();
+    gplus->unlockReportedAchievements(ids, achieves->count());
 }
 
 void NetworkManager::onHttpRequestFailed(const std::string& errorText) {

@@ -7,7 +7,9 @@
 #include "host/Callbacks.h"
 #include "services/PendingOperation.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace GPlusSupport {
 
@@ -56,6 +58,18 @@ public:
     void updateGooglePlusToken(const std::string& accessToken);
     void showAchievement();
     void unlockAchievement(const std::string& achievementId);
+
+    // The most ids of one answer's "achieves" that are looked at (a real answer reports the few
+    // a play earned; the game has far fewer achievements than this), and the most ids the
+    // user-defaults text "achieves" keeps.
+    static constexpr std::size_t kMaxReportedAchievements = 100;
+    static constexpr std::size_t kMaxKeptAchievements = 500;
+    // The achievements a server answer reports: the first kMaxReportedAchievements ids of its
+    // list of `reportedCount`. Each distinct usable id (1 to 64 printable characters, no comma) is
+    // unlocked through the host and logged as "id is ..."; the ids not kept yet are added to the
+    // user-defaults text "achieves" (its previous value, a comma, the new ids joined by commas),
+    // which is flushed. What is left out is logged in one line.
+    void unlockReportedAchievements(const std::vector<std::string>& ids, std::size_t reportedCount);
 
     // The last sign-in or request failure, and the last post failure, kept apart.
     const std::string& getFailureText() const { return failureText_; }

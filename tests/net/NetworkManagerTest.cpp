@@ -14,9 +14,11 @@
 #include "model/UserModel.h"
 #include "net/JsonConverter.h"
 #include "net/NetworkCache.h"
+#include "services/GPlusWrapper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -299,6 +301,44 @@ TEST_F(NetworkManagerTest, AnswerDateAndAchievementsReachTheWholeGame) {
     ASSERT_EQ(host_->countOf("unlockAchievement"), 2u);
     EXPECT_EQ(host_->callsOf("unlockAchievement")[1].arguments[0], "a2");
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("achieves"), "a0,a1,a2");
+}
+
+TEST_F(NetworkManagerTest, AFloodOfAchievementsIsCappedDeduplicatedAndLoggedBriefly) {
+    std::vector<std::string> lines;
+    auto previous =
+        engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    UserModel::getInstance()->setSns(2);
+    engine::UserDefault::getInstance()->setStringForKey("achieves", "a0");
+    // 20,000 ids: one repeated, a few unusable ones among them (a comma would split the stored
+    // list), then many distinct ones.
+    std::string list = R"("a0","a1","a1","bad,id","","a2")";
+    for (int i = 0; i < 20000; ++i) {
+        list += ",\"x" + std::to_string(i) + "\"";
+    }
+    const std::string flood = R"([{"key":"header","value":0},{"key":"detail","value":{"achieves":[)" + list + "]}}]";
+    for (int round = 0; round < 2; ++round) {
+        send("game4/result/");
+        stage_.step();
+        answer(flood);
+    }
+    engine::setLogSink(previous);
+    EXPECT_EQ(screen_->calls, (std::vector<std::string>{"success 0", "success 0"}));
+
+    const std::size_t cap = GPlusSupport::GPlusWrapper::kMaxReportedAchievements;
+    // Each answer: a0, a1, a2 and the x ids up to the cap, each once.
+    const std::size_t perAnswer = cap - 3;
+    EXPECT_EQ(host_->countOf("unlockAchievement"), 2 * perAnswer);
+    EXPECT_EQ(host_->callsOf("unlockAchievement")[2].arguments[0], "a2");
+    EXPECT_LE(lines.size(), 2 * (perAnswer + 1));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "achievements left out: 2 unusable ids, 19906 beyond the first 100, 0 beyond the 500 kept"),
+              lines.end());
+    std::string expected = "a0,a1,a2";
+    for (std::size_t i = 0; i + 6 < cap; ++i) {
+        expected += ",x" + std::to_string(i);
+    }
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("achieves"), expected)
+        << "the second answer added nothing new";
 }
 
 TEST_F(NetworkManagerTest, ErrorReportGoesToTheBackdoorWithoutTokensButWithItsIdsAndNumbers) {
