@@ -1,0 +1,386 @@
+// The play screen on the test stage: the real board and the real screen, with the wall clock
+// moved by hand. Whole seconds of play pass by moving the clock and stepping frames (the screen
+// takes at most one second a frame).
+
+#include "engine/base/Clock.h"
+#include "engine/runtime/Audio.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerGradient.h"
+#include "engine/scene/Sprite.h"
+#include "engine/testing/Stage.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+#include "model/UserModel.h"
+#include "play/ExtraTimeDialog.h"
+#include "play/GameScene2.h"
+#include "play/PauseDialogLayer.h"
+#include "puzzle/PuzzleBoard2.h"
+#include "puzzle/PuzzleBoardLayer.h"
+#include "engine/runtime/GLView.h"
+#include "puzzle/ScoreLayers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using engine::testing::Stage;
+using tk::puzzle::BoardState;
+
+class PlayScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserModel::getInstance()->reset();
+        UserModel::getInstance()->setLv(6);
+        UserModel::getInstance()->setExtendTime(20);
+        UserModel::getInstance()->setExtendCost(5);
+        UserModel::getInstance()->setPeal(30);
+        GameScene2::setSaveHandler([this](GameScene2&, const PlayOutcome& outcome) { saved = outcome; });
+        GameScene2::setSleepDataHandlers([this](const PlayOutcome&) { ++sleepWrites; }, [this] { ++sleepClears; });
+    }
+    void TearDown() override {
+        GameScene2::setSaveHandler({});
+        GameScene2::setSleepDataHandlers({}, {});
+    }
+
+    GameScene2& open(PlaySetup setup = {}) {
+        auto scene = GameScene2::createScene(setup);
+        EXPECT_TRUE(scene);
+        stage.run(scene);
+        screen = dynamic_cast<GameScene2*>(scene->getChildren().front().get());
+        return *screen;
+    }
+    // Through the Ready and GO opening.
+    void pastOpening() {
+        stage.advance(2.3);
+        ASSERT_EQ(screen->state(), PlayState::Playing);
+    }
+    // Lets the seconds of play pass (and a few milliseconds), one second a frame.
+    void playSeconds(int seconds) {
+        int frames = seconds + 1;
+        engine::Clock::advance(seconds - frames * static_cast<double>(Stage::kFrameSeconds) + 0.005);
+        stage.stepFrames(frames);
+    }
+    // From now until the board has finished or the extension is offered.
+    void untilPlayEnds(double limit = 8) {
+        for (int frame = 0; frame < limit * 60 && !saved && !screen->extensionDialog(); ++frame) {
+            stage.step();
+        }
+    }
+    bool effectPlaying(unsigned handle) { return stage.audio().isEffectPlaying(handle); }
+
+    Stage stage;
+    GameScene2* screen = nullptr;
+    std::optional<PlayOutcome> saved;
+    int sleepWrites = 0;
+    int sleepClears = 0;
+};
+
+TEST_F(PlayScreen, AnItemThreeFiveTimeBarCountsDownFromSeventyAndHoldsTheLongThresholdUntilSixty) {
+    PlaySetup setup;
+    setup.normalItems = "n3,n9";
+    GameScene2& play = open(setup);
+    EXPECT_EQ(play.timeLabel()->getString(), "70");
+    EXPECT_EQ(play.remainingSeconds(), 70);
+    pastOpening();
+    EXPECT_FLOAT_EQ(play.board().comboIdleThreshold, 3.0f);
+    playSeconds(10);
+    EXPECT_EQ(play.remainingSeconds(), 60);
+    EXPECT_EQ(play.timeLabel()->getString(), "60");
+    EXPECT_FLOAT_EQ(play.getThresholdComboIdleTime(), 3.0f);
+    playSeconds(30);
+    EXPECT_FLOAT_EQ(play.getThresholdComboIdleTime(), 2.0f);
+    EXPECT_NEAR(play.timeBar()->getScaleX(), GameScene2::kTimeBarFullScale * 30 / 70, 1e-4);
+}
+
+TEST_F(PlayScreen, TheClockFollowsWallTimeAtMostOneSecondAFrameAndNotWhilePaused) {
+    GameScene2& play = open();
+    engine::Clock::advance(5);
+    stage.step();
+    EXPECT_EQ(play.remainingSeconds(), 60) << "the opening does not count";
+    pastOpening();
+    engine::Clock::advance(3.5);
+    stage.step();
+    EXPECT_EQ(play.remainingSeconds(), 59);
+    stage.stepFrames(3);
+    EXPECT_EQ(play.remainingSeconds(), 57);
+    play.btnGameStopCallback(nullptr);
+    engine::Clock::advance(20);
+    stage.stepFrames(30);
+    play.btnContinueCallback(nullptr);
+    stage.stepFrames(2);
+    EXPECT_EQ(play.remainingSeconds(), 57) << "the pause gave no time";
+}
+
+struct OfferCase {
+    std::uint32_t score;
+    int level;
+    bool offered;
+};
+
+class ExtensionOffer : public PlayScreen, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(ExtensionOffer, IsMadeAboveThreeNineNineNineNineNineFromLevelSix) {
+    UserModel::getInstance()->setLv(GetParam().level);
+    GameScene2& play = open();
+    pastOpening();
+    play.scoreBoard()->setScore(GetParam().score);
+    playSeconds(60);
+    EXPECT_TRUE(play.isTimeOver());
+    ASSERT_TRUE(play.timeupLogo());
+    untilPlayEnds();
+    EXPECT_EQ(play.extensionDialog() != nullptr, GetParam().offered);
+    EXPECT_EQ(saved.has_value(), !GetParam().offered);
+    EXPECT_EQ(play.state(), PlayState::Ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayScreen, ExtensionOffer,
+                         ::testing::Values(OfferCase{400000, 6, true}, OfferCase{399999, 6, false},
+                                           OfferCase{400000, 5, false}));
+
+TEST_F(PlayScreen, BuyingTheExtensionRefillsToItsSecondsAndIsNeverOfferedAgain) {
+    GameScene2& play = open();
+    pastOpening();
+    play.scoreBoard()->setScore(500000);
+    playSeconds(60);
+    untilPlayEnds();
+    ASSERT_TRUE(play.extensionDialog());
+    play.didTouchExtendsButtons(play.extensionDialog()->getYesItem());
+    EXPECT_FALSE(play.extensionDialog());
+    EXPECT_TRUE(play.isRefilling());
+    stage.advance(1.2);
+    EXPECT_FALSE(play.isRefilling());
+    EXPECT_EQ(play.state(), PlayState::Playing);
+    EXPECT_EQ(play.remainingSeconds(), 20);
+    EXPECT_EQ(play.timeLabel()->getString(), "20");
+    EXPECT_FLOAT_EQ(play.timeBar()->getScaleX(), GameScene2::kTimeBarFullScale);
+    EXPECT_EQ(play.board().boardState(), BoardState::Main);
+    EXPECT_FALSE(play.isTimeOver());
+    EXPECT_EQ(UserModel::getInstance()->getPeal(), 30) << "the pearls are taken once the play is saved";
+
+    playSeconds(20);
+    untilPlayEnds();
+    EXPECT_FALSE(play.extensionDialog());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->usedItems, "r3");
+    EXPECT_TRUE(saved->extensionBought);
+    EXPECT_EQ(saved->extensionCost, 5);
+    EXPECT_EQ(saved->score, 500000u);
+}
+
+TEST_F(PlayScreen, TooFewPearlsAsksAboutTheShopAndKeepsTheOfferOpen) {
+    UserModel::getInstance()->setPeal(4);
+    GameScene2& play = open();
+    pastOpening();
+    play.scoreBoard()->setScore(500000);
+    playSeconds(60);
+    untilPlayEnds();
+    ASSERT_TRUE(play.extensionDialog());
+    play.didTouchExtendsButtons(play.extensionDialog()->getYesItem());
+    EXPECT_TRUE(play.extensionDialog());
+    EXPECT_FALSE(play.isRefilling());
+    ASSERT_TRUE(play.getChildByTag(GameScene2::kShortPearlDialogTag));
+    EXPECT_FALSE(play.extensionDialog()->getMenu()->isEnabled());
+    // Declining ends the play, and the warning never comes back.
+    play.didTouchExtendsButtons(play.extensionDialog()->getNoItem());
+    untilPlayEnds();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->usedItems, "");
+    EXPECT_FALSE(play.warningGradient(0)->isVisible());
+}
+
+TEST_F(PlayScreen, AnUnusedTimeStopStartsByItselfAtZeroAndTimeUpFollowsItsTenSeconds) {
+    PlaySetup setup;
+    setup.rareItems = "r2";
+    GameScene2& play = open(setup);
+    ASSERT_TRUE(play.stopWatchButton());
+    EXPECT_FALSE(play.stopWatchButton()->isEnabled());
+    pastOpening();
+    EXPECT_TRUE(play.stopWatchButton()->isEnabled());
+    playSeconds(60);
+    EXPECT_TRUE(play.isTimeOver());
+    EXPECT_FALSE(play.timeupLogo()) << "the time stop comes first";
+    stage.stepFrames(3);
+    ASSERT_TRUE(play.isTimeStopRunning());
+    EXPECT_EQ(play.board().boardState(), BoardState::TheWorld);
+    EXPECT_TRUE(play.timeStopDog()->isVisible());
+    EXPECT_EQ(play.timeStopLabel()->getString(), "10");
+    EXPECT_TRUE(effectPlaying(play.timeStopSoundId()) ||
+                stage.audio().count("playEffect") > 0);
+    playSeconds(4);
+    EXPECT_EQ(play.timeStopLabel()->getString(), "6");
+    EXPECT_EQ(play.remainingSeconds(), 0);
+    playSeconds(6);
+    EXPECT_FALSE(play.isTimeStopRunning());
+    EXPECT_FALSE(play.usedItem().r2);
+    stage.stepFrames(3);
+    EXPECT_TRUE(play.timeupLogo());
+    untilPlayEnds();
+    EXPECT_TRUE(saved);
+}
+
+TEST_F(PlayScreen, AStopWatchTappedBeforeZeroIsNotAskedForAgainAtZero) {
+    PlaySetup setup;
+    setup.rareItems = "r2";
+    GameScene2& play = open(setup);
+    pastOpening();
+    playSeconds(59);
+    play.btnStopWatchCallback(play.stopWatchButton());
+    EXPECT_TRUE(play.board().timeStopRequested);
+    EXPECT_FALSE(play.stopWatchButton()->isEnabled());
+    stage.step();
+    ASSERT_TRUE(play.isTimeStopRunning());
+    playSeconds(10);
+    EXPECT_FALSE(play.isTimeStopRunning());
+    EXPECT_EQ(play.remainingSeconds(), 1) << "the play clock stood still";
+    playSeconds(1);
+    EXPECT_TRUE(play.timeupLogo());
+    EXPECT_FALSE(play.isTimeStopRunning());
+}
+
+TEST_F(PlayScreen, PausingDuringTheWarningSilencesItForGood) {
+    GameScene2& play = open();
+    pastOpening();
+    playSeconds(55);
+    ASSERT_TRUE(play.isWarningOn());
+    EXPECT_TRUE(play.warningGradient(0)->isVisible());
+    EXPECT_TRUE(play.timeupDog()->isVisible());
+    unsigned warning = play.warningSoundId();
+    EXPECT_TRUE(effectPlaying(warning));
+    play.btnGameStopCallback(play.pauseButton());
+    EXPECT_EQ(play.state(), PlayState::Paused);
+    EXPECT_FALSE(effectPlaying(warning));
+    ASSERT_TRUE(play.pauseMenu());
+    play.btnContinueCallback(nullptr);
+    stage.stepFrames(10);
+    EXPECT_EQ(play.state(), PlayState::Playing);
+    EXPECT_FALSE(effectPlaying(warning));
+    EXPECT_EQ(stage.audio().count("playEffect") > 0, true);
+    EXPECT_TRUE(play.isWarningOn()) << "the gradients go on blinking";
+}
+
+TEST_F(PlayScreen, PausingDuringTheOpeningHoldsTheLogosAndContinueResumesThem) {
+    GameScene2& play = open();
+    stage.advance(0.5);
+    ASSERT_TRUE(play.readyLogo());
+    stage.pressBack();
+    EXPECT_EQ(play.state(), PlayState::Paused);
+    EXPECT_EQ(play.savedState(), PlayState::Ready);
+    float scale = play.readyLogo()->getScale();
+    stage.advance(3);
+    ASSERT_TRUE(play.readyLogo());
+    EXPECT_FLOAT_EQ(play.readyLogo()->getScale(), scale);
+    EXPECT_EQ(play.remainingSeconds(), 60);
+    stage.pressBack();
+    EXPECT_EQ(play.state(), PlayState::Ready);
+    stage.advance(0.8);
+    EXPECT_FALSE(play.readyLogo());
+    EXPECT_TRUE(play.goLogo());
+    stage.advance(1.2);
+    EXPECT_EQ(play.state(), PlayState::Playing);
+    EXPECT_FALSE(play.goLogo());
+    EXPECT_TRUE(play.pauseButton()->isEnabled());
+}
+
+TEST_F(PlayScreen, APauseRequestWhilePausedIsIgnoredAndPausedTouchesGoNowhere) {
+    GameScene2& play = open();
+    pastOpening();
+    engine::NotificationCenter::getInstance()->postNotification(GameScene2::kPowerKeyLongPress);
+    ASSERT_EQ(play.state(), PlayState::Paused);
+    engine::NotificationCenter::getInstance()->postNotification(GameScene2::kDidEnterBackground);
+    EXPECT_EQ(play.savedState(), PlayState::Playing);
+    EXPECT_FALSE(play.onTouchBegan(nullptr));
+    EXPECT_EQ(sleepWrites, 1 - 1) << "a single play writes no sleep data";
+}
+
+TEST_F(PlayScreen, AVersusRoundWritesSleepDataOnlyWithItsClockRunningAndClearsItOnContinue) {
+    PlaySetup setup;
+    setup.versus = true;
+    GameScene2& play = open(setup);
+    stage.advance(0.5);
+    engine::NotificationCenter::getInstance()->postNotification(GameScene2::kDidEnterBackground);
+    EXPECT_EQ(sleepWrites, 0) << "the opening's clock is not running";
+    ASSERT_TRUE(play.pauseMenu());
+    EXPECT_FALSE(play.pauseMenu()->replayMenu()->isEnabled());
+    play.btnContinueCallback(nullptr);
+    stage.advance(2.3);
+    ASSERT_EQ(play.state(), PlayState::Playing);
+    engine::NotificationCenter::getInstance()->postNotification(GameScene2::kDidEnterBackground);
+    EXPECT_EQ(sleepWrites, 1);
+    play.btnContinueCallback(nullptr);
+    EXPECT_EQ(sleepClears, 2);
+    play.btnGameStopCallback(nullptr);
+    play.btnQuitCallback(nullptr);
+    ASSERT_TRUE(saved) << "quitting a versus round saves it as it stands";
+    EXPECT_TRUE(saved->versus);
+}
+
+TEST_F(PlayScreen, ElevenGaugeStepsFillTheGauge) {
+    GameScene2& play = open();
+    for (int step = 1; step <= 10; ++step) {
+        EXPECT_FALSE(play.progressComboGauge()) << step;
+    }
+    EXPECT_GT(play.comboBar()->getScaleX(), 1.2f);
+    EXPECT_TRUE(play.progressComboGauge());
+    EXPECT_FLOAT_EQ(play.comboBar()->getScaleX(), 0);
+}
+
+TEST_F(PlayScreen, FeverShowsItsTrailsAndDogAndAPopupForThreeShowsFourHundredFifty) {
+    GameScene2& play = open();
+    pastOpening();
+    play.starFervae();
+    EXPECT_TRUE(play.isFeverOn());
+    EXPECT_TRUE(play.feverDog()->isVisible());
+    EXPECT_EQ(play.background()->getColor().r, 120);
+    play.showScore({100, 100}, 3);
+    const ScorePointLayer* popup = nullptr;
+    for (const auto& child : play.getChildren()) {
+        if (auto* layer = dynamic_cast<const ScorePointLayer*>(child.get())) popup = layer;
+    }
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->label()->getString(), "450");
+    EXPECT_EQ(popup->getPosition(), engine::Vec2(100, 100) + play.boardLayer()->getPosition());
+    play.endFervae();
+    EXPECT_FALSE(play.feverDog()->isVisible());
+    EXPECT_EQ(play.background()->getColor().r, 255);
+}
+
+TEST_F(PlayScreen, TurningTheDeviceLaysTheScreenOutAgain) {
+    GameScene2& play = open();
+    engine::Vec2 portraitBoard = play.boardLayer()->getPosition();
+    EXPECT_FALSE(play.isLandscapeLayout());
+    stage.director().getOpenGLView()->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::ShowAll);
+    engine::NotificationCenter::getInstance()->postNotification(AndroidLayer::kOrientationChanged);
+    EXPECT_TRUE(play.isLandscapeLayout());
+    EXPECT_NE(play.boardLayer()->getPosition(), portraitBoard);
+    // Every part stays inside the window.
+    for (const engine::Node* part : {static_cast<const engine::Node*>(play.scoreBoard()),
+                                     static_cast<const engine::Node*>(play.timeLabel()),
+                                     static_cast<const engine::Node*>(play.pauseButton())}) {
+        engine::Vec2 at = part->getWorldPosition();
+        EXPECT_GE(at.x, 0);
+        EXPECT_LE(at.x, 960);
+        EXPECT_GE(at.y, 0);
+        EXPECT_LE(at.y, 640);
+    }
+}
+
+TEST_F(PlayScreen, UsedItemsTextPutsTheExtensionBeforeTheDoubleBonus) {
+    struct Case {
+        const char* normal;
+        bool bought;
+        const char* text;
+    };
+    const Case cases[] = {{"n4", true, "r3,n4"}, {"", false, ""}, {"n1,n4", false, "n4"}, {"n2", true, "r3"}};
+    for (const Case& each : cases) {
+        PlaySetup setup;
+        setup.normalItems = each.normal;
+        tk::puzzle::_UsedItem items = setup.usedItem();
+        items.r3 = each.bought ? 1 : 0;
+        EXPECT_EQ(usedItemsText(items), each.text) << each.normal;
+    }
+}
+
+} // namespace
