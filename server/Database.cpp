@@ -78,7 +78,7 @@ Database::Database(const std::string& path)
         throw DatabaseError("cannot open " + path + ": " + message);
     }
     sqlite3_busy_timeout(handle_, 5000);
-    execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
 }
 
 Database::~Database()

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <optional>
 #include <iostream>
 
 #include "server/Pages.h"
@@ -50,9 +51,20 @@ GameServer::GameServer(ServerConfig config)
     addMessageRoutes(routes_);
     addSocialRoutes(routes_);
     addShopRoutes(routes_);
+    writer_ = std::thread([this] { writeLoop(); });
 }
 
-GameServer::~GameServer() { stop(); }
+GameServer::~GameServer()
+{
+    stop();
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    if (writer_.joinable())
+        writer_.join();
+}
 
 void GameServer::setMaintenance(bool on, const std::string& note)
 {
@@ -95,69 +107,148 @@ std::string GameServer::errorAnswer(int header, const std::string& path, const s
     return envelope(header, detail.get(), now);
 }
 
-Answer GameServer::handlePost(const std::string& rawPath, const std::string& body, const std::string& peer)
+namespace {
+
+// Requests taken into one commit at most; more wait for the next.
+constexpr std::size_t kMaxBatch = 512;
+
+}  // namespace
+
+Answer GameServer::handlePost(const std::string& path, const std::string& body, const std::string& peer)
+{
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<Answer> answer;
+    postAsync(path, body, peer, [&](Answer given) {
+        std::lock_guard<std::mutex> guard(mutex);
+        answer = std::move(given);
+        ready.notify_one();
+    });
+    std::unique_lock<std::mutex> guard(mutex);
+    ready.wait(guard, [&] { return answer.has_value(); });
+    return std::move(*answer);
+}
+
+void GameServer::postAsync(const std::string& rawPath, const std::string& body, const std::string& peer, Done done)
 {
     const std::string path = trimPath(rawPath);
     const int64_t now = clock_.now();
-    Answer answer;
-    if (body.size() > config_.maxBodyBytes) {
-        answer.body = errorAnswer(kBodyTooLarge, path, "body of " + std::to_string(body.size()) + " bytes", now);
-        return answer;
-    }
-    if (std::string why = checkRequestText(body); !why.empty()) {
-        answer.body = errorAnswer(kBadRequest, path, why, now);
-        return answer;
-    }
+    auto answerNow = [&](std::string text) { done(Answer{200, "application/json", std::move(text)}); };
+    if (body.size() > config_.maxBodyBytes)
+        return answerNow(errorAnswer(kBodyTooLarge, path, "body of " + std::to_string(body.size()) + " bytes", now));
+    if (std::string why = checkRequestText(body); !why.empty())
+        return answerNow(errorAnswer(kBadRequest, path, why, now));
     Json request(cJSON_ParseWithLength(body.data(), body.size()));
-    if (!request || !cJSON_IsObject(request.get())) {
-        answer.body = errorAnswer(kBadRequest, path, request ? "body is not a JSON object" : "malformed JSON", now);
-        return answer;
-    }
+    if (!request || !cJSON_IsObject(request.get()))
+        return answerNow(
+            errorAnswer(kBadRequest, path, request ? "body is not a JSON object" : "malformed JSON", now));
     if (path.rfind("admin4/", 0) == 0) {
-        if (!isLoopbackAddress(peer)) {
-            answer.body = errorAnswer(kForbidden, path, "admin path from " + peer, now);
-            return answer;
-        }
-        return admin(path, request.get());
+        if (!isLoopbackAddress(peer))
+            return answerNow(errorAnswer(kForbidden, path, "admin path from " + peer, now));
+        return done(admin(path, request.get()));
     }
-    bool maintenance;
-    std::string note;
+    Job job;
     {
         std::lock_guard<std::mutex> guard(maintenanceLock_);
-        maintenance = maintenance_;
-        note = maintenanceNote_;
+        job.maintenance = maintenance_;
+        job.note = maintenanceNote_;
     }
-    if (maintenance && path != kPurchasePath) {
+    if (job.maintenance && path != kPurchasePath) {
         Json detail = makeArray();
         Json first = makeObject();
-        put(first.get(), "note", note);
+        put(first.get(), "note", job.note);
         append(detail.get(), std::move(first));
-        answer.body = envelope(kMaintenance, detail.get(), now);
-        return answer;
+        return answerNow(envelope(kMaintenance, detail.get(), now));
     }
     auto route = routes_.find(path);
-    if (route == routes_.end()) {
-        answer.body = errorAnswer(kUnknownPath, path, "unknown path", now);
-        return answer;
+    if (route == routes_.end())
+        return answerNow(errorAnswer(kUnknownPath, path, "unknown path", now));
+    job.path = path;
+    job.request = std::move(request);
+    job.route = &route->second;
+    job.done = std::move(done);
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (!stopping_) {
+            queue_.push_back(std::move(job));
+            queued_.notify_one();
+            return;
+        }
     }
+    job.done(Answer{200, "application/json", errorAnswer(kServerError, path, "server stopping", now)});
+}
 
+void GameServer::writeLoop()
+{
+    std::unique_lock<std::mutex> guard(queueLock_);
+    for (;;) {
+        queued_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty())
+            return;  // stopping, and every queued request was answered
+        std::vector<Job> batch;
+        while (!queue_.empty() && batch.size() < kMaxBatch) {
+            batch.push_back(std::move(queue_.front()));
+            queue_.pop_front();
+        }
+        guard.unlock();
+        runBatch(batch);
+        for (auto& job : batch)
+            job.done(std::move(job.answer));
+        guard.lock();
+    }
+}
+
+void GameServer::runBatch(std::vector<Job>& batch)
+{
     std::lock_guard<std::mutex> guard(lock_);
+    std::string failure;
     try {
-        Transaction transaction(db_);
-        Call call(db_, config_, clock_, random_, request.get(), path, baseUrl());
-        call.now = clock_.now();
-        route->second(call);
-        if (maintenance && path == kPurchasePath && call.header == kOk) {
+        db_.prepare("BEGIN IMMEDIATE").run();
+        for (auto& job : batch) {
+            runJob(job);
+            // An I/O error, a full disk or no memory may roll the whole transaction back.
+            if (sqlite3_get_autocommit(db_.handle()))
+                throw DatabaseError("the transaction was rolled back");
+        }
+        db_.prepare("COMMIT").run();
+        return;
+    } catch (const DatabaseError& error) {
+        failure = error.what();
+    }
+    // Nothing of the batch is kept: every request in it, accepted or not, is told so.
+    if (!sqlite3_get_autocommit(db_.handle())) {
+        try {
+            db_.execute("ROLLBACK");
+        } catch (const DatabaseError&) {
+        }
+    }
+    for (auto& job : batch)
+        job.answer.body = errorAnswer(kServerError, job.path, "database: " + failure, clock_.now());
+}
+
+// One request inside the batch's transaction, in a savepoint that keeps or drops its changes alone.
+// DatabaseError when the savepoint itself fails: the batch cannot be trusted then.
+void GameServer::runJob(Job& job)
+{
+    const std::string& path = job.path;
+    const int64_t now = clock_.now();
+    bool keep = false;
+    db_.prepare("SAVEPOINT request").run();
+    try {
+        Call call(db_, config_, clock_, random_, job.request.get(), path, baseUrl());
+        call.now = now;
+        (*job.route)(call);
+        if (job.maintenance && path == kPurchasePath && call.header == kOk) {
             // The purchase is kept; the host's store (not the game's pipeline) is told of the
             // maintenance next to the pearls granted, in the purchase answer's own dictionary.
-            put(call.detail.get(), "note", note);
+            put(call.detail.get(), "note", job.note);
             call.header = kMaintenance;
             call.keepChanges = true;
         }
         if (call.header == kOk || call.keepChanges) {
             if (call.self)
                 savePlayer(db_, *call.self);
-            transaction.commit();
+            keep = true;
         } else {
             std::string why;
             if (const cJSON* message = cJSON_GetObjectItem(call.detail.get(), "message"); cJSON_IsString(message))
@@ -166,15 +257,20 @@ Answer GameServer::handlePost(const std::string& rawPath, const std::string& bod
         }
         if (config_.verbose)
             logLine("POST " + path + " -> " + std::to_string(call.header));
-        answer.body = envelope(call.header, call.detail.get(), call.now);
+        job.answer.body = envelope(call.header, call.detail.get(), call.now);
     } catch (const RequestError& error) {
-        answer.body = errorAnswer(error.code, path, error.what(), now);
+        job.answer.body = errorAnswer(error.code, path, error.what(), now);
     } catch (const DatabaseError& error) {
-        answer.body = errorAnswer(kServerError, path, std::string("database: ") + error.what(), now);
+        job.answer.body = errorAnswer(kServerError, path, std::string("database: ") + error.what(), now);
     } catch (const std::exception& error) {
-        answer.body = errorAnswer(kServerError, path, error.what(), now);
+        job.answer.body = errorAnswer(kServerError, path, error.what(), now);
     }
-    return answer;
+    if (keep) {
+        db_.prepare("RELEASE request").run();
+        return;
+    }
+    db_.prepare("ROLLBACK TO request").run();
+    db_.prepare("RELEASE request").run();
 }
 
 Answer GameServer::admin(const std::string& path, const cJSON* body)

@@ -2,8 +2,13 @@
 // The development game server: HTTP on one address, one JSON object per POST, one SQLite
 // transaction per request, answers in the client's envelope
 //   [{"key":"header","value":0},{"key":"detail","value":{...}},{"key":"date","value":"2026-12-22"}].
-// Requests are served by a thread pool and run one at a time against the database.
+// One writer thread runs the queued requests against the database, each in a savepoint of its own
+// (a refused request rolls back alone), and commits them together with one flush to disk before
+// any of them is answered: an answer means the change is on disk (group commit).
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -47,6 +52,10 @@ public:
     void setMaintenance(bool on, const std::string& note);
 
     // Answers one API request as the HTTP front does (also used by tests and the load program).
+    // postAsync calls done once the answer is ready (on the writer's thread for requests that
+    // reach the database, after their batch is on disk); handlePost waits for it.
+    using Done = std::function<void(Answer)>;
+    void postAsync(const std::string& path, const std::string& body, const std::string& peer, Done done);
     Answer handlePost(const std::string& path, const std::string& body, const std::string& peer);
     Answer handleGet(const std::string& path);
 
@@ -54,6 +63,19 @@ public:
     void withDatabase(const std::function<void(Database&)>& work);
 
 private:
+    struct Job {
+        std::string path;
+        Json request;
+        const Handler* route = nullptr;
+        bool maintenance = false;
+        std::string note;
+        Done done;
+        Answer answer;
+    };
+    void writeLoop();
+    void runBatch(std::vector<Job>& batch);
+    void runJob(Job& job);
+
     std::string envelope(int header, const cJSON* detail, int64_t now) const;
     std::string errorAnswer(int header, const std::string& path, const std::string& why, int64_t now) const;
     Answer admin(const std::string& path, const cJSON* body);
@@ -61,13 +83,18 @@ private:
 
     ServerConfig config_;
     ServerClock clock_;
-    std::mutex lock_;  // one request at a time against the database
+    std::mutex lock_;  // one batch (or page, or seed) at a time against the database
     Database db_;
     std::mt19937_64 random_;
     Routes routes_;
     bool maintenance_;
     std::string maintenanceNote_;
     std::mutex maintenanceLock_;
+    std::mutex queueLock_;
+    std::condition_variable queued_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::thread writer_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     int port_ = -1;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "server/Database.h"
 
@@ -131,3 +133,80 @@ TEST_F(ProgramTest, MigrationsRunOnceAndKeepTheData)
 }
 
 }  // namespace
+
+// Every save the server acknowledged is in the database after the process is killed mid-load.
+TEST_F(ProgramTest, KillDuringLoadLosesNoAcknowledgedSave)
+{
+    Child server = launch({"--port", "0", "--db", db_});
+    std::string line = readLine(server);
+    auto colon = line.find("127.0.0.1:");
+    ASSERT_NE(colon, std::string::npos) << line;
+    const int port = std::stoi(line.substr(colon + 10));
+
+    struct Saved {
+        std::string uid;
+        int score;
+    };
+    constexpr int kClients = 4;
+    std::vector<std::vector<Saved>> saved(kClients);
+    std::vector<int> guests(kClients, 0);
+    std::atomic<int> acknowledged{0}, running{kClients};
+    std::vector<std::thread> clients;
+    const std::string ok = R"([{"key":"header","value":0})";
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            struct Leaving {
+                std::atomic<int>& running;
+                ~Leaving() { --running; }
+            } leaving{running};
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(5);
+            // A new guest for every five plays (a guest has five milk).
+            for (int round = 0; round < 1000; ++round) {
+                auto login = client.Post("/user4/guest_login/", R"({"uid":"0"})", "application/json");
+                if (!login || login->body.rfind(ok, 0) != 0)
+                    return;
+                auto at = login->body.find(R"("uid":")");
+                const std::string uid = login->body.substr(at + 7, login->body.find('"', at + 7) - at - 7);
+                ++guests[c];
+                const std::string me = R"({"uid":")" + uid + R"(","sns":"0")";
+                for (int play = 1; play <= 5; ++play) {
+                    auto start = client.Post("/game4/start/", me + R"(,"use_items":"","use_items_rare":""})",
+                                             "application/json");
+                    if (!start || start->body.rfind(ok, 0) != 0)
+                        return;
+                    const int score = round * 10 + play;
+                    auto result = client.Post("/game4/result/",
+                                              me + R"(,"score":")" + std::to_string(score) + R"(","used_items":""})",
+                                              "application/json");
+                    if (!result || result->body.rfind(ok, 0) != 0)
+                        return;
+                    saved[c].push_back({uid, score});
+                    ++acknowledged;
+                }
+            }
+        });
+    }
+    while (acknowledged < 300 && running > 0)
+        std::this_thread::yield();
+    EXPECT_GE(acknowledged, 300);
+    kill(server.pid, SIGKILL);
+    for (auto& client : clients)
+        client.join();
+    EXPECT_EQ(finish(server), -SIGKILL);
+
+    tk::server::Database db(db_);
+    for (const auto& own : saved)
+        for (const auto& play : own) {
+            auto row = db.prepare("SELECT COUNT(*) FROM plays WHERE uid = ? AND score = ? AND state = 'done'");
+            row.with(static_cast<int64_t>(std::stoll(play.uid)), play.score);
+            ASSERT_TRUE(row.step());
+            EXPECT_EQ(row.integer(0), 1) << "uid " << play.uid << " score " << play.score;
+        }
+    auto players = db.prepare("SELECT COUNT(*) FROM players");
+    ASSERT_TRUE(players.step());
+    int made = 0;
+    for (int count : guests)
+        made += count;
+    EXPECT_GE(players.integer(0), made);
+}
