@@ -41,7 +41,14 @@ std::unique_ptr<PuzzleBoard2> PuzzleBoard2::create() {
     return board;
 }
 
-PuzzleBoard2::PuzzleBoard2() : factory_(*this), selector_(*this), decision_(std::make_unique<DecisionBlock>(*this)) {}
+PuzzleBoard2::PuzzleBoard2() : factory_(*this), selector_(*this), decision_(std::make_unique<DecisionBlock>(*this)) {
+    cellTypes_.fill(-2);
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            cellTypes_[static_cast<std::size_t>(paddedIndex(column, row))] = -1;
+        }
+    }
+}
 
 PuzzleBoard2::~PuzzleBoard2() = default;
 
@@ -127,7 +134,34 @@ PuzzleBlock2* PuzzleBoard2::adopt(std::unique_ptr<PuzzleBlock2> block) {
 
 void PuzzleBoard2::addBlock(PuzzleBlock2* block) {
     block->setBlockPosition({cellCentre(block->column), cellCentre(block->row)});
-    grid_[block->row][block->column] = block;
+    setCell(block->column, block->row, block);
+}
+
+void PuzzleBoard2::storeType(int column, int row, int type) {
+    std::int8_t& stored = cellTypes_[static_cast<std::size_t>(paddedIndex(column, row))];
+    const std::uint64_t bit = std::uint64_t{1} << (8 * column + row);
+    if (isNormalType(stored)) {
+        colourBits_[static_cast<std::size_t>(stored)] &= ~bit;
+    } else if (isSpecialType(stored)) {
+        specialBits_ &= ~bit;
+    }
+    if (isNormalType(type)) {
+        colourBits_[static_cast<std::size_t>(type)] |= bit;
+    } else if (isSpecialType(type)) {
+        specialBits_ |= bit;
+    }
+    stored = static_cast<std::int8_t>(type);
+}
+
+void PuzzleBoard2::setCell(int column, int row, PuzzleBlock2* block) {
+    grid_[row][column] = block;
+    storeType(column, row, block != nullptr ? block->type : -1);
+}
+
+void PuzzleBoard2::refreshCell(const PuzzleBlock2* block) {
+    if (isOnBoard(block->column, block->row) && grid_[block->row][block->column] == block) {
+        storeType(block->column, block->row, block->type);
+    }
 }
 
 DropBlocks* PuzzleBoard2::groupHolding(const PuzzleBlock2* block) const {
@@ -143,7 +177,7 @@ DropBlocks* PuzzleBoard2::groupHolding(const PuzzleBlock2* block) const {
 // deleted block afterwards (a held touch, a pending special, a swap or a falling group).
 void PuzzleBoard2::destroyBlock(PuzzleBlock2* block) {
     if (isOnBoard(block->column, block->row) && grid_[block->row][block->column] == block) {
-        grid_[block->row][block->column] = nullptr;
+        setCell(block->column, block->row, nullptr);
     }
     for (auto& group : drops_) {
         if (group) {
@@ -586,8 +620,8 @@ void PuzzleBoard2::exchangeCells(PuzzleBlock2* first, PuzzleBlock2* second) {
     DropBlocks* secondGroup = groupHolding(second);
     std::swap(first->column, second->column);
     std::swap(first->row, second->row);
-    grid_[first->row][first->column] = first;
-    grid_[second->row][second->column] = second;
+    setCell(first->column, first->row, first);
+    setCell(second->column, second->row, second);
     if (firstGroup == secondGroup) {
         return;
     }
@@ -734,7 +768,7 @@ void PuzzleBoard2::updateHints(float dt) {
     if (chosenHint_ < 0 || chosenHint_ >= static_cast<int>(candidates_.size())) {
         return;
     }
-    const std::vector<Cell>& cells = candidates_[static_cast<size_t>(chosenHint_)];
+    const HintCandidate& cells = candidates_[static_cast<size_t>(chosenHint_)];
     if (hintTimer_ > 2.0f) {
         for (const Cell& cell : cells) {
             if (PuzzleBlock2* block = blockAt(cell.column, cell.row)) {
@@ -912,7 +946,7 @@ void PuzzleBoard2::createDropBlocks(int column) {
             group->members.push_back(block);
             if (block->state != BlockState::Flicking) {
                 block->state = BlockState::Dropping;
-                grid_[j][column] = nullptr;
+                setCell(column, j, nullptr);
             }
             ++count;
         } else {
@@ -955,7 +989,7 @@ void PuzzleBoard2::addDropBlock(int column) {
         group.members.insert(group.members.begin(), block);
         if (block->state != BlockState::Flicking) {
             block->state = BlockState::Dropping;
-            grid_[row][column] = nullptr;
+            setCell(column, row, nullptr);
         }
         ++joined;
     }
@@ -989,7 +1023,7 @@ void PuzzleBoard2::updateGroup(DropBlocks& group) {
         }
         if (block->state == BlockState::Idle) {
             if (isOnBoard(block->column, block->row) && grid_[block->row][block->column] == block) {
-                grid_[block->row][block->column] = nullptr;
+                setCell(block->column, block->row, nullptr);
             }
             block->state = BlockState::Dropping;
             block->fallStep = 0;
@@ -1000,7 +1034,7 @@ void PuzzleBoard2::updateGroup(DropBlocks& group) {
             if (!supported) {
                 block->landed = false;
                 if (isOnBoard(column, block->row) && grid_[block->row][column] == block) {
-                    grid_[block->row][column] = nullptr;
+                    setCell(column, block->row, nullptr);
                 }
                 refillNeeded_[column] = true;
                 block->fallStart = group.clock;
@@ -1035,19 +1069,19 @@ void PuzzleBoard2::updateGroup(DropBlocks& group) {
                 if (below != nullptr && below != block && y < cellCentre(row)) {
                     y = cellCentre(row);
                     block->fallStep = 0;
-                    grid_[row][column] = block;
+                    setCell(column, row, block);
                     block->landed = true;
                     snapped = true;
                 }
             } else if (row == 0 && y < kHalfCell) {
                 y = kHalfCell;
-                grid_[0][column] = block;
+                setCell(column, 0, block);
                 block->fallStep = 0;
                 block->landed = true;
                 snapped = true;
             }
             if (inCell && (!snapped || row != oldRow) && grid_[oldRow][column] == block) {
-                grid_[oldRow][column] = nullptr;
+                setCell(column, oldRow, nullptr);
                 if (!snapped) {
                     block->landed = false;
                 }
@@ -1253,6 +1287,7 @@ void PuzzleBoard2::rondamDelete(float) {
     specialVanishCount_ = cleared * cleared;
     if (tapped != nullptr) {
         tapped->type = color;
+        refreshCell(tapped);
         tapped->setRouletteVanish();
         vanishBlock(tapped);
     }
@@ -1617,87 +1652,134 @@ void PuzzleBoard2::happyBounusUpdate(float dt) {
 // ---------------------------------------------------------------------------------------------
 // Move search
 
-int PuzzleBoard2::typeAt(int column, int row) const {
-    const PuzzleBlock2* block = blockAt(column, row);
-    return block != nullptr ? block->type : -1;
+namespace {
+
+// Board bits: bit 8 * column + row. Row 7 of each column stays clear, so a step along a column never
+// wraps into the next one. Each function gives, for every cell, whether the cell one step that way
+// is set (nothing outside the board is).
+constexpr std::uint64_t kCells = 0x007F7F7F7F7F7F7FULL;
+constexpr std::uint64_t fromAbove(std::uint64_t bits) { return (bits >> 1) & kCells; }
+constexpr std::uint64_t fromBelow(std::uint64_t bits) { return (bits << 1) & kCells; }
+constexpr std::uint64_t fromRight(std::uint64_t bits) { return bits >> 8; }
+constexpr std::uint64_t fromLeft(std::uint64_t bits) { return (bits << 8) & kCells; }
+
+constexpr std::uint64_t fromStep(std::uint64_t bits, DIRECTION direction) {
+    switch (direction) {
+    case UP: return fromAbove(bits);
+    case DOWN: return fromBelow(bits);
+    case RIGHT: return fromRight(bits);
+    default: return fromLeft(bits);
+    }
 }
 
-// The destination's two neighbours across the move (right then left, or above then below).
-int PuzzleBoard2::crossSides(DIRECTION direction, int column, int row, int type, std::vector<Cell>& found) const {
-    int count = 0;
-    int destinationColumn = column + columnStep(direction);
-    int destinationRow = row + rowStep(direction);
-    const bool vertical = isVertical(direction);
-    const Cell sides[2] = {vertical ? Cell{destinationColumn + 1, destinationRow} : Cell{destinationColumn, destinationRow + 1},
-                           vertical ? Cell{destinationColumn - 1, destinationRow} : Cell{destinationColumn, destinationRow - 1}};
-    for (const Cell& side : sides) {
-        if (isOnBoard(side.column, side.row) && typeAt(side.column, side.row) == type) {
-            found.push_back(side);
-            ++count;
-        }
-    }
-    return count;
+// The first side the search probes across a move: right of a vertical one, above a horizontal one.
+constexpr DIRECTION firstSide(DIRECTION direction) { return isVertical(direction) ? RIGHT : UP; }
+constexpr DIRECTION secondSide(DIRECTION direction) { return isVertical(direction) ? LEFT : DOWN; }
+
+constexpr std::uint64_t majority(std::uint64_t a, std::uint64_t b, std::uint64_t c) { return (a & b) | (a & c) | (b & c); }
+
+// The blocks of one colour that give a hint moving in `direction`: either the neighbour that way has
+// the colour too and the pair finds one more block of it where it slides to (three steps on, or
+// beside the cell two steps on), or the block alone finds two where it moves to (two steps on, or
+// beside the cell one step on).
+constexpr std::uint64_t hintsOf(std::uint64_t colour, DIRECTION direction) {
+    const std::uint64_t one = fromStep(colour, direction);
+    const std::uint64_t two = fromStep(one, direction);
+    const std::uint64_t three = fromStep(two, direction);
+    const DIRECTION first = firstSide(direction);
+    const DIRECTION second = secondSide(direction);
+    const std::uint64_t pair = one & (three | fromStep(two, first) | fromStep(two, second));
+    const std::uint64_t single = ~one & majority(two, fromStep(one, first), fromStep(one, second));
+    return colour & (pair | single);
 }
 
-// A block of `type` arriving one step from (column, row) in `direction`: counts the block two
-// steps away and the destination's neighbours across the move that hold the same type.
-int PuzzleBoard2::sarchCrossBlock(DIRECTION direction, int column, int row, int type, std::vector<Cell>& found) const {
-    int count = 0;
-    int farColumn = column + 2 * columnStep(direction);
-    int farRow = row + 2 * rowStep(direction);
-    if (isOnBoard(farColumn, farRow) && typeAt(farColumn, farRow) == type) {
-        found.push_back({farColumn, farRow});
-        ++count;
-    }
-    if (!isOnBoard(column + columnStep(direction), row + rowStep(direction))) {
-        return count;
-    }
-    return count + crossSides(direction, column, row, type, found);
+// Whether one swap brings a block of this colour into a cell whose other two cells of some line of
+// three already hold the colour, the block coming from a neighbour outside that line.
+constexpr bool colourHasMove(std::uint64_t colour) {
+    const std::uint64_t right = fromRight(colour);
+    const std::uint64_t left = fromLeft(colour);
+    const std::uint64_t above = fromAbove(colour);
+    const std::uint64_t below = fromBelow(colour);
+    const std::uint64_t vertical = above | below;
+    const std::uint64_t horizontal = right | left;
+    // Lines along a row: the empty cell at the left end, in the middle, at the right end.
+    std::uint64_t moves = right & fromRight(right) & (left | vertical);
+    moves |= right & left & vertical;
+    moves |= left & fromLeft(left) & (right | vertical);
+    // Lines along a column: the empty cell at the top, in the middle, at the bottom.
+    moves |= below & fromBelow(below) & (above | horizontal);
+    moves |= above & below & horizontal;
+    moves |= above & fromAbove(above) & (below | horizontal);
+    return moves != 0;
 }
 
+constexpr DIRECTION kSearchOrder[4] = {UP, DOWN, RIGHT, LEFT};
+
+} // namespace
+
+// The hints in the order column, row, then up, down, right, left; the cells of each: the block
+// found on along the move, the sides found (first side first), then the moving pair (lower or left
+// one first for a vertical move, the neighbour first for a horizontal one) or the lone block.
 bool PuzzleBoard2::sarchVanishedBlosk() {
     // A hint still showing goes with the candidates it belongs to.
     resetHints();
     candidates_.clear();
-    bool exists = false;
-    for (int column = 0; column < kBoardSize; ++column) {
-        for (int row = 0; row < kBoardSize; ++row) {
-            const PuzzleBlock2* block = grid_[row][column];
-            if (block == nullptr) {
+    std::uint64_t hints[4] = {};
+    for (std::uint64_t colour : colourBits_) {
+        for (int d = 0; d < 4; ++d) {
+            hints[d] |= hintsOf(colour, kSearchOrder[d]);
+        }
+    }
+    const std::int8_t* types = cellTypes_.data();
+    for (std::uint64_t any = hints[0] | hints[1] | hints[2] | hints[3]; any != 0; any &= any - 1) {
+        const int bit = __builtin_ctzll(any);
+        const int column = bit >> 3;
+        const int row = bit & 7;
+        const int type = types[paddedIndex(column, row)];
+        for (int d = 0; d < 4; ++d) {
+            if ((hints[d] >> bit & 1) == 0) {
                 continue;
             }
-            if (block->isSpecial()) {
-                exists = true;
-                continue;
+            const DIRECTION direction = kSearchOrder[d];
+            const Cell along{columnStep(direction), rowStep(direction)};
+            const Cell across{columnStep(firstSide(direction)), rowStep(firstSide(direction))};
+            const Cell next{column + along.column, row + along.row};
+            const bool pair = types[paddedIndex(next.column, next.row)] == type;
+            // The cell the moving block arrives in.
+            const Cell arrival = pair ? Cell{next.column + along.column, next.row + along.row} : next;
+            const Cell cells[3] = {{arrival.column + along.column, arrival.row + along.row},
+                                   {arrival.column + across.column, arrival.row + across.row},
+                                   {arrival.column - across.column, arrival.row - across.row}};
+            HintCandidate& found = candidates_.add();
+            for (const Cell& cell : cells) {
+                if (types[paddedIndex(cell.column, cell.row)] == type) {
+                    found.push_back(cell);
+                }
             }
-            for (DIRECTION direction : {UP, DOWN, RIGHT, LEFT}) {
-                int nextColumn = column + columnStep(direction);
-                int nextRow = row + rowStep(direction);
-                if (!isOnBoard(nextColumn, nextRow)) {
-                    continue;
-                }
-                std::vector<Cell> found;
-                if (typeAt(nextColumn, nextRow) == block->type) {
-                    if (sarchCrossBlock(direction, nextColumn, nextRow, block->type, found) >= 1) {
-                        if (isVertical(direction)) {
-                            found.push_back({column, row});
-                            found.push_back({nextColumn, nextRow});
-                        } else {
-                            found.push_back({nextColumn, nextRow});
-                            found.push_back({column, row});
-                        }
-                        candidates_.push_back(std::move(found));
-                        exists = true;
-                    }
-                } else if (sarchCrossBlock(direction, column, row, block->type, found) >= 2) {
-                    found.push_back({column, row});
-                    candidates_.push_back(std::move(found));
-                    exists = true;
-                }
+            if (!pair) {
+                found.push_back({column, row});
+            } else if (isVertical(direction)) {
+                found.push_back({column, row});
+                found.push_back(next);
+            } else {
+                found.push_back(next);
+                found.push_back({column, row});
             }
         }
     }
-    return exists;
+    return specialBits_ != 0 || !candidates_.empty();
+}
+
+bool PuzzleBoard2::hasAnyMove() const {
+    if (specialBits_ != 0) {
+        return true;
+    }
+    for (std::uint64_t colour : colourBits_) {
+        if (colourHasMove(colour)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tk::puzzle

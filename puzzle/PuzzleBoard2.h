@@ -19,6 +19,8 @@
 #include "puzzle/VanishBlockEfect.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +53,47 @@ struct Cell {
     int column;
     int row;
     bool operator==(const Cell&) const = default;
+};
+
+// One hint: the cells of a swap that makes a line, at most five (the block two steps on, the
+// destination's two sides and the one or two blocks that move). A plain array, so the move search
+// allocates nothing.
+class HintCandidate {
+public:
+    static constexpr int kMaxCells = 5;
+    const Cell* begin() const { return cells_.data(); }
+    const Cell* end() const { return cells_.data() + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const Cell& operator[](std::size_t index) const { return cells_[index]; }
+    void push_back(Cell cell) { cells_[count_++] = cell; }
+    void clear() { count_ = 0; }
+
+private:
+    std::array<Cell, kMaxCells> cells_{};
+    std::uint8_t count_ = 0;
+};
+
+// Every hint of one board, in the order the search finds them: at most one for each block and
+// direction.
+class HintCandidates {
+public:
+    static constexpr int kCapacity = kBoardSize * kBoardSize * 4;
+    const HintCandidate* begin() const { return items_.data(); }
+    const HintCandidate* end() const { return items_.data() + count_; }
+    std::size_t size() const { return static_cast<std::size_t>(count_); }
+    bool empty() const { return count_ == 0; }
+    const HintCandidate& operator[](std::size_t index) const { return items_[index]; }
+    void clear() { count_ = 0; }
+    HintCandidate& add() {
+        HintCandidate& added = items_[static_cast<std::size_t>(count_++)];
+        added.clear();
+        return added;
+    }
+
+private:
+    std::array<HintCandidate, kCapacity> items_;
+    int count_ = 0;
 };
 
 // One running dog of a rundog block.
@@ -117,7 +160,11 @@ public:
     void showScore(const std::vector<PuzzleBlock2*>& cells);
     void vanishHyper(PuzzleBlock2* hyper);
     void checkVanish(PuzzleBlock2* block);
+    // Lists the hint candidates and answers whether any move exists (a special block is one).
     bool sarchVanishedBlosk();
+    // Whether any move exists, without listing hints or touching them; the same answer as
+    // sarchVanishedBlosk.
+    bool hasAnyMove() const;
     void playSound(const std::string& file);
     void emit(BoardEventKind kind, int column = -1, int row = -1, int value = 0, int extra = 0, int third = 0);
     void requestHyper();
@@ -128,12 +175,17 @@ public:
 
     // Reading the board (view layer, simulator, tests).
     PuzzleBlock2* blockAt(int column, int row) const { return isOnBoard(column, row) ? grid_[row][column] : nullptr; }
+    // The type the board keeps for a cell beside its block (-1 when empty), for the move search; it
+    // always equals the type of blockAt's block.
+    int cellType(int column, int row) const {
+        return isOnBoard(column, row) ? cellTypes_[static_cast<std::size_t>(paddedIndex(column, row))] : -1;
+    }
     const std::vector<std::unique_ptr<PuzzleBlock2>>& allBlocks() const { return blocks_; }
     const std::array<std::unique_ptr<DropBlocks>, kBoardSize>& dropGroups() const { return drops_; }
     const std::vector<PuzzleBlock2*>& rouletteFalling() const { return rouletteFalling_; }
     const std::vector<std::unique_ptr<EfectData>>& effects() const { return effects_; }
     const std::vector<std::unique_ptr<FlickBlocks>>& swaps() const { return flicks_; }
-    const std::vector<std::vector<Cell>>& hintCandidates() const { return candidates_; }
+    const HintCandidates& hintCandidates() const { return candidates_; }
     int chosenHint() const { return chosenHint_; }
     const std::array<RunningDog, 3>& dogs() const { return dogs_; }
     SpecialMode specialMode() const { return mode_; }
@@ -225,11 +277,25 @@ private:
     void happyBounusUpdate(float dt);
 
     // Move search.
-    int sarchCrossBlock(DIRECTION direction, int column, int row, int type, std::vector<Cell>& found) const;
-    int crossSides(DIRECTION direction, int column, int row, int type, std::vector<Cell>& found) const;
-    int typeAt(int column, int row) const;
+    // Every write of a cell goes through setCell, and a block that changes its type in a cell
+    // through refreshCell, so the compact copies of the types below stay exact.
+    void setCell(int column, int row, PuzzleBlock2* block);
+    void refreshCell(const PuzzleBlock2* block);
+    void storeType(int column, int row, int type);
+
+    // The types with a border three cells wide, so that every probe of the move search is one load
+    // without a bounds check: colours 0..6, specials 7..9, an empty cell -1, outside the board -2.
+    static constexpr int kTypeBorder = 3;
+    static constexpr int kTypeStride = kBoardSize + 2 * kTypeBorder;
+    static constexpr int paddedIndex(int column, int row) {
+        return (row + kTypeBorder) * kTypeStride + column + kTypeBorder;
+    }
 
     PuzzleBlock2* grid_[kBoardSize][kBoardSize] = {};
+    std::array<std::int8_t, kTypeStride * kTypeStride> cellTypes_;
+    // One bit for each cell, bit 8 * column + row, for each colour and for the special blocks.
+    std::array<std::uint64_t, kColorCount> colourBits_{};
+    std::uint64_t specialBits_ = 0;
     std::vector<std::unique_ptr<PuzzleBlock2>> blocks_;
     PuzzleBoardOwner* owner_ = nullptr;
     PuzzleBoardObserver* observer_ = nullptr;
@@ -281,7 +347,7 @@ private:
     int splashLeft_ = 0;
     bool splashQueued_ = false;
 
-    std::vector<std::vector<Cell>> candidates_;
+    HintCandidates candidates_;
     int chosenHint_ = -1;
     float hintIdleTimer_ = 0;
     float hintTimer_ = 0;

@@ -23,13 +23,68 @@ using tk::test::bruteMoves;
 using tk::test::moveless;
 using tk::test::randomTable;
 
-bool searchSays(const Table& t) {
+// The hint list as the board has always listed it, written out plainly with bounds checks: for each
+// block (column, row) and direction up, down, right, left, a pair of the same type slides on, or a
+// lone block moves one step.
+using Hint = std::vector<tk::puzzle::Cell>;
+std::vector<Hint> referenceHints(const Table& t) {
+    auto at = [&](int c, int r) { return tk::puzzle::isOnBoard(c, r) ? t[r][c] : -1; };
+    const int steps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    std::vector<Hint> hints;
+    for (int c = 0; c < 7; ++c) {
+        for (int r = 0; r < 7; ++r) {
+            int type = t[r][c];
+            if (type >= 7) continue;
+            for (const auto& step : steps) {
+                int dc = step[0], dr = step[1];
+                bool vertical = dc == 0;
+                int nc = c + dc, nr = r + dr;
+                if (!tk::puzzle::isOnBoard(nc, nr)) continue;
+                // From the cell that moves (the neighbour when a pair slides), one step on.
+                bool pair = at(nc, nr) == type;
+                int fc = pair ? nc : c, fr = pair ? nr : r;
+                int destC = fc + dc, destR = fr + dr;
+                Hint found;
+                if (at(fc + 2 * dc, fr + 2 * dr) == type) found.push_back({fc + 2 * dc, fr + 2 * dr});
+                if (tk::puzzle::isOnBoard(destC, destR)) {
+                    int sc = vertical ? 1 : 0, sr = vertical ? 0 : 1;
+                    if (at(destC + sc, destR + sr) == type) found.push_back({destC + sc, destR + sr});
+                    if (at(destC - sc, destR - sr) == type) found.push_back({destC - sc, destR - sr});
+                }
+                if (pair && !found.empty()) {
+                    if (vertical) {
+                        found.push_back({c, r});
+                        found.push_back({nc, nr});
+                    } else {
+                        found.push_back({nc, nr});
+                        found.push_back({c, r});
+                    }
+                    hints.push_back(found);
+                } else if (!pair && found.size() >= 2) {
+                    found.push_back({c, r});
+                    hints.push_back(found);
+                }
+            }
+        }
+    }
+    return hints;
+}
+
+std::unique_ptr<tk::puzzle::PuzzleBoard2> loaded(const Table& t) {
     engine::Random::seed(3);
     auto board = tk::puzzle::PuzzleBoard2::create();
     board->setSoundSink([](const std::string&) {});
     std::array<std::array<bool, 7>, 7> hyper{};
     board->loadBoard(t, hyper);
-    return board->sarchVanishedBlosk();
+    return board;
+}
+
+// The listing search and the existence-only question must agree.
+bool searchSays(const Table& t) {
+    auto board = loaded(t);
+    bool listed = board->sarchVanishedBlosk();
+    EXPECT_EQ(board->hasAnyMove(), listed);
+    return listed;
 }
 
 TEST(MoveSearch, AgreesWithBruteForceOnGeneratedBoards) {
@@ -84,6 +139,19 @@ TEST(MoveSearch, HintCandidatesAreRealMovesAndSpecialsGetNone) {
     board->loadBoard(moveless_board, hyper);
     EXPECT_TRUE(board->sarchVanishedBlosk());
     EXPECT_TRUE(board->hintCandidates().empty());
+}
+
+TEST(MoveSearch, ListsTheHintsInTheirOrder) {
+    std::mt19937 random(21);
+    for (int i = 0; i < 1000; ++i) {
+        Table t = randomTable(random, 3 + i % 5);
+        if (i % 10 == 0) t[i % 7][(i / 7) % 7] = tk::puzzle::Roulette + i % 3;
+        auto board = loaded(t);
+        board->sarchVanishedBlosk();
+        std::vector<Hint> listed;
+        for (const auto& candidate : board->hintCandidates()) listed.emplace_back(candidate.begin(), candidate.end());
+        ASSERT_EQ(listed, referenceHints(t)) << "board " << i;
+    }
 }
 
 TEST(LineCheck, GeneratedTableCheckAgreesWithBruteForce) {

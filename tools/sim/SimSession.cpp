@@ -135,6 +135,7 @@ std::string itemsText(const puzzle::_UsedItem& items) {
 
 SimSession::SimSession(const Options& options) {
     engine::Random::seed(options.seed);
+    checks_ = options.checkInvariants;
     liveBefore_ = PuzzleBlock2::liveCount();
     board_ = puzzle::PuzzleBoard2::create();
     board_->setObserver(this);
@@ -297,7 +298,10 @@ void SimSession::step() {
     BoardState before = board_->boardState();
     owner_->update(kFrameSeconds);
     ++frame_;
-    checkInvariants(before);
+    lastStateBefore_ = before;
+    if (checks_) {
+        checkInvariants(before);
+    }
 }
 
 void SimSession::run(float seconds) {
@@ -400,6 +404,10 @@ void SimSession::checkInvariants(BoardState stateBefore) {
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
             const PuzzleBlock2* block = board.blockAt(column, row);
+            if (board.cellType(column, row) != (block != nullptr ? block->type : -1)) {
+                breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) +
+                               ") keeps a type its block does not have");
+            }
             if (block == nullptr) {
                 continue;
             }

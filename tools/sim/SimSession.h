@@ -49,6 +49,8 @@ public:
         // Set to start from this board instead of a generated one.
         const std::vector<std::string>* boardRows = nullptr;
         int remainingSeconds = -1;
+        // The invariant checks after every frame; off only to measure the board alone.
+        bool checkInvariants = true;
     };
     explicit SimSession(const Options& options);
     ~SimSession() override;
@@ -63,6 +65,8 @@ public:
     // The stop-watch button.
     void requestTimeStop();
     void step();
+    // The checks of the last frame, run again (they are pure: the same board gives the same answers).
+    void checkNow() { checkInvariants(lastStateBefore_); }
     void run(float seconds);
 
     puzzle::PuzzleBoard2& board() { return *board_; }
@@ -93,6 +97,8 @@ private:
     std::function<void(const std::string&)> log_;
     std::function<void(const TouchInput&)> recorder_;
     long frame_ = 0;
+    bool checks_ = true;
+    puzzle::BoardState lastStateBefore_ = puzzle::BoardState::Main;
     long liveBefore_ = 0;
     PlayCounts counts_;
     std::vector<std::string> broken_;
