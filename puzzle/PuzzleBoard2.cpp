@@ -238,16 +238,8 @@ void PuzzleBoard2::deleteAllGridBlocks() {
 
 void PuzzleBoard2::createBoard() {
     for (;;) {
-        selector_.setComboCount(1);
         DecisionBlock::TypeTable types{};
-        for (int column = 0; column < kBoardSize; ++column) {
-            for (int row = 0; row < kBoardSize; ++row) {
-                types[row][column] = selector_.selectBlockType();
-            }
-        }
-        if (DecisionBlock::isMach3Block(types)) {
-            continue;
-        }
+        selector_.drawLineFreeTable(types);
         for (int column = 0; column < kBoardSize; ++column) {
             for (int row = 0; row < kBoardSize; ++row) {
                 PuzzleBlock2* block = adopt(makeBlock(types[row][column], true));

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <random>
 
@@ -230,21 +231,36 @@ void BM_LineCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_LineCheck)->Iterations(20);
 
-// Every frame of each seed is timed; the counters are the worst frames over all seeds.
-template <typename Setup, typename Frames> void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames) {
+// Every frame of each seed is timed; the counters are the worst frames over all seeds. Each seed is
+// played three times (the same frames, as the board is deterministic) and each frame counts with
+// its fastest run, so a frame that the machine interrupted does not pass for a slow frame.
+template <typename Setup, typename Frames>
+void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames, const char* usedKind = nullptr,
+                std::function<void(tk::sim::SimSession&, int)> beforeFrame = {}) {
+    constexpr int kRuns = 3;
     std::vector<double> worstOfSeed;
     long timedFrames = 0;
+    std::vector<double> fastest(static_cast<size_t>(frames));
+    long used = 0;
     for (auto _ : state) {
         for (int seed = 1; seed <= seeds; ++seed) {
-            auto session = setup(seed);
-            double worst = 0;
-            for (int frame = 0; frame < frames; ++frame) {
-                auto start = Clock::now();
-                session->board().updateBoard(kDt);
-                worst = std::max(worst, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            std::fill(fastest.begin(), fastest.end(), 1e300);
+            for (int run = 0; run < kRuns; ++run) {
+                auto session = setup(seed);
+                for (int frame = 0; frame < frames; ++frame) {
+                    if (beforeFrame) beforeFrame(*session, frame);
+                    auto start = Clock::now();
+                    session->board().updateBoard(kDt);
+                    double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+                    fastest[static_cast<size_t>(frame)] = std::min(fastest[static_cast<size_t>(frame)], took);
+                }
+                if (run == 0 && usedKind != nullptr) {
+                    auto found = session->counts().used.find(usedKind);
+                    used += found != session->counts().used.end() ? found->second : 0;
+                }
             }
             timedFrames += frames;
-            worstOfSeed.push_back(worst);
+            worstOfSeed.push_back(*std::max_element(fastest.begin(), fastest.end()));
         }
     }
     Spread s = spreadOf(worstOfSeed);
@@ -254,6 +270,9 @@ template <typename Setup, typename Frames> void worstFrame(benchmark::State& sta
     state.counters["budget_us"] = kFrameBudgetMicros;
     state.counters["budget_ratio"] = s.max / kFrameBudgetMicros;
     state.counters["frames"] = static_cast<double>(timedFrames);
+    if (usedKind != nullptr) {
+        state.counters[std::string(usedKind) + "_per_seed"] = static_cast<double>(used) / seeds;
+    }
 }
 
 std::unique_ptr<tk::sim::SimSession> openSession(long seed, const std::vector<std::string>* rows) {
@@ -265,17 +284,21 @@ std::unique_ptr<tk::sim::SimSession> openSession(long seed, const std::vector<st
     return std::make_unique<tk::sim::SimSession>(options);
 }
 
-void tapEvery(tk::sim::SimSession& session, int type) {
+// Taps the first idle roulette block standing on the board.
+void tapRoulette(tk::sim::SimSession& session) {
     for (int row = 0; row < kBoardSize; ++row)
-        for (int column = 0; column < kBoardSize; ++column)
-            if (session.board().blockAt(column, row)->type == type) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            const auto* block = session.board().blockAt(column, row);
+            if (block != nullptr && block->type == tk::puzzle::Roulette && block->state == tk::puzzle::BlockState::Idle) {
                 session.touchBegin({86.0f * column + 43, 86.0f * row + 43});
                 session.touchEnd({86.0f * column + 43, 86.0f * row + 43});
-                session.board().updateBoard(kDt);
+                return;
             }
+        }
 }
 
-// Fever on, three roulette blocks fired at once: most of the board vanishes, falls and refills.
+// Fever on, three roulette blocks fired one after another in the timed frames: most of the board
+// vanishes, falls and refills, again and again.
 void BM_WorstFrameFeverCascade(benchmark::State& state) {
     worstFrame(
         state, 500,
@@ -283,10 +306,11 @@ void BM_WorstFrameFeverCascade(benchmark::State& state) {
             auto session = openSession(seed, nullptr);
             session->board().setRouletteBlock(3);
             session->board().startFeverNow();
-            tapEvery(*session, tk::puzzle::Roulette);
             return session;
         },
-        90);
+        120, "roulette", [](tk::sim::SimSession& session, int frame) {
+            if (frame % 10 == 0) tapRoulette(session);
+        });
 }
 BENCHMARK(BM_WorstFrameFeverCascade)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -304,22 +328,25 @@ void BM_WorstFrameHyperChain(benchmark::State& state) {
             }
             auto session = openSession(seed, &rows);
             session->board().startFeverNow();
-            session->board().sarchVanishedBlosk();
-            const auto& hint = session->board().hintCandidates()[0];
-            // The last one or two cells of a hint are the ones that move; the first of them moves.
-            const auto& mover = hint[hint.size() - 1];
-            tk::puzzle::Cell target = hint[0];
-            int dc = target.column - mover.column, dr = target.row - mover.row;
-            engine::Vec2 from{86.0f * mover.column + 43, 86.0f * mover.row + 43};
-            engine::Vec2 to = from;
-            if (std::abs(dc) >= std::abs(dr)) to.x += dc > 0 ? 60 : -60;
-            else to.y += dr > 0 ? 60 : -60;
-            session->touchBegin(from);
-            session->touchMove(to);
-            session->touchEnd(to);
+            // The first swap that makes a line, by brute force; the finger lifts after the first frame.
+            for (int r = 0; r < kBoardSize; ++r)
+                for (int c = 0; c < kBoardSize; ++c)
+                    for (int step = 0; step < 2; ++step) {
+                        int c2 = c + 1 - step, r2 = r + step;
+                        if (c2 >= kBoardSize || r2 >= kBoardSize) continue;
+                        Table swapped = t;
+                        std::swap(swapped[r][c], swapped[r2][c2]);
+                        if (!tk::test::bruteLine(swapped)) continue;
+                        engine::Vec2 from{86.0f * c + 43, 86.0f * r + 43};
+                        session->touchBegin(from);
+                        session->touchMove({from.x + 60.0f * (c2 - c), from.y + 60.0f * (r2 - r)});
+                        return session;
+                    }
             return session;
         },
-        180);
+        180, "hyper", [](tk::sim::SimSession& session, int frame) {
+            if (frame == 1) session.touchEnd({0, 0});
+        });
 }
 BENCHMARK(BM_WorstFrameHyperChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
