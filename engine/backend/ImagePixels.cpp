@@ -1,11 +1,13 @@
 #include "engine/backend/ImagePixels.h"
 
+#include "engine/formats/ImageHeader.h"
 #include "engine/runtime/FileUtils.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace engine {
@@ -16,6 +18,19 @@ std::shared_ptr<ImagePixels> decodeImage(const std::vector<std::uint8_t>& bytes,
     std::call_once(loadersReady, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
     if (bytes.empty()) {
         error = "no data";
+        return nullptr;
+    }
+    // The size the header declares is checked first: a small file can declare pixels that would
+    // take a gigabyte to decode.
+    formats::ImageHeader header;
+    if (formats::readImageHeader(bytes.data(), bytes.size(), header) &&
+        (header.width <= 0 || header.height <= 0 || header.width > kMaxImageEdge || header.height > kMaxImageEdge)) {
+        error = header.format + " image of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                " refused (at most " + std::to_string(kMaxImageEdge) + " pixels a side)";
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "image data too large";
         return nullptr;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
