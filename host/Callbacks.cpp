@@ -178,7 +178,15 @@ void callBackFailPayProduct() {
 }
 
 void callBackDownloadImage(bool success) {
-    deliver(pendingDownload(), [success](DownloadReceiver& r) { r.downloadFinished(success); });
+    auto [owner, receiver] = pendingDownload().take();
+    if (!receiver) {
+        return;
+    }
+    receiver->readDownload(success);
+    runOnMainThread([owner = std::move(owner), receiver, success]() mutable {
+        receiver->downloadFinished(success);
+        owner.reset();
+    });
 }
 
 void callBackSuccessFbLogin(std::string accessToken, std::string userId, std::string userName) {

@@ -73,6 +73,10 @@ public:
 class DownloadReceiver {
 public:
     virtual ~DownloadReceiver() = default;
+    // Runs on the thread that delivers the outcome, before the hop to the main thread: the place
+    // to read and decode the downloaded file, so a picture never stalls a frame. It may touch only
+    // what the main thread leaves alone while this download is in flight.
+    virtual void readDownload(bool success) { (void)success; }
     virtual void downloadFinished(bool success) = 0;
 };
 

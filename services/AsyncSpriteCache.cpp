@@ -1,5 +1,6 @@
 #include "services/AsyncSpriteCache.h"
 
+#include "engine/backend/ImagePixels.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
@@ -9,6 +10,8 @@
 #include "services/AsyncSprite.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <vector>
 
@@ -206,6 +209,31 @@ std::unique_ptr<AsyncSpriteCache::Request> AsyncSpriteCache::popHead() {
     return head;
 }
 
+void AsyncSpriteCache::readDownload(bool ok) {
+    if (!ok) {
+        return;
+    }
+    std::string path;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (queue_.empty() || (!queue_.front()->sprite && !queue_.front()->keep)) {
+            return;
+        }
+        path = queue_.front()->localPath;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (std::ifstream in{path, std::ios::binary}) {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string error;
+    std::shared_ptr<engine::ImagePixels> pixels = bytes.empty() ? nullptr : engine::decodeImage(bytes, error);
+    std::lock_guard lock(queueMutex_);
+    if (!queue_.empty() && queue_.front()->localPath == path) {
+        queue_.front()->pixels = std::move(pixels);
+        queue_.front()->decoded = true;
+    }
+}
+
 void AsyncSpriteCache::downloadResult(bool ok) {
     if (ok) {
         {
@@ -240,7 +268,14 @@ void AsyncSpriteCache::addImageAsyncCallBack(float) {
     // the picture would never be downloaded again while its address stays the same.
     bool readable = true;
     if (head->sprite || head->keep) {
-        auto texture = loadFresh(head->localPath);
+        engine::RefPtr<engine::Texture2D> texture;
+        if (head->decoded) {
+            forgetPicture(head->localPath);
+            texture = engine::textureFromPixels(textureKeyFor(head->localPath), std::move(head->pixels));
+            engine::TextureCache::getInstance()->addTexture(textureKeyFor(head->localPath), texture);
+        } else {
+            texture = loadFresh(head->localPath);
+        }
         readable = texture != nullptr;
         if (!readable) {
             engine::logLine(kLogTag, "a downloaded picture could not be read; the placeholder stays");

@@ -9,8 +9,9 @@
 // letters, digits, "_", "-" and "." (not leading); any other byte is written as "%XX", so no key
 // can name a file outside "PhotoThumb/".
 //
-// Threads: the host's download answer may come on any thread; it touches only the queue, under its
-// mutex, and moves all sprite and texture work to the game loop. The queue, index and count
+// Threads: the host's download answer may come on any thread; there the downloaded file is read
+// and decoded (into the head request, under the queue's mutex), and all sprite and texture work
+// moves to the game loop, which only wraps the decoded pixels in a texture. The queue, index and count
 // mutexes are never held together.
 
 #include "engine/base/Ref.h"
@@ -24,6 +25,9 @@
 #include <string>
 
 class AsyncSprite;
+namespace engine {
+class ImagePixels;
+}
 
 class AsyncSpriteCache : public engine::Ref, public host::DownloadReceiver {
 public:
@@ -55,6 +59,7 @@ public:
     // Forgets the queue and the temp counter (tests; a new writable folder).
     void resetForTesting();
 
+    void readDownload(bool success) override;
     void downloadFinished(bool success) override { downloadResult(success); }
 
 private:
@@ -64,6 +69,9 @@ private:
         std::string key;
         bool keep = false;
         std::string localPath;
+        // Decoded on the delivering thread; `decoded` tells whether that happened.
+        std::shared_ptr<engine::ImagePixels> pixels;
+        bool decoded = false;
     };
 
     std::string indexEntry(const std::string& key);

@@ -6,6 +6,8 @@
 #include "services/AsyncSprite.h"
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <map>
 
 namespace {
@@ -91,6 +93,31 @@ TEST_F(AsyncSpriteCacheTest, ServesRequestsOneAtATimeInOrder) {
     auto again = AsyncSprite::createWithImagePath("http://img/temp", "placeholder.png");
     settle();
     EXPECT_EQ(downloadPath(3), thumbs + "temp1");
+}
+
+TEST_F(AsyncSpriteCacheTest, APictureIsDecodedOnTheDownloadsThreadBeforeTheGameLoopTakesIt) {
+    auto sprite = AsyncSprite::createWithImagePath("http://img/temp", "placeholder.png");
+    settle();
+    ASSERT_EQ(downloadCount(), 1u);
+    const std::string path = downloadPath(0);
+    std::thread download([&] {
+        std::ofstream(path, std::ios::binary) << pictures::kTwoByTwo;
+        host::callBackDownloadImage(true);
+    });
+    download.join();
+    // The file is gone before the game loop runs: the loop only wraps what was decoded already.
+    std::filesystem::remove(path);
+    settle();
+    EXPECT_EQ(sizeOf(sprite), kTwoByTwo);
+    EXPECT_EQ(cache->getPendingCount(), 0);
+
+    // An oversized picture is refused by its header there too, and the placeholder stays.
+    served["http://img/huge"] = pictures::pngDeclaring(16000, 16000);
+    auto huge = AsyncSprite::createWithImagePath("http://img/huge", "placeholder.png");
+    settle();
+    answerDownload();
+    EXPECT_EQ(sizeOf(huge), kPlaceholder);
+    EXPECT_EQ(cache->getPendingCount(), 0);
 }
 
 TEST_F(AsyncSpriteCacheTest, KeptPicturesShowFromDiskUntilTheirAddressChanges) {
