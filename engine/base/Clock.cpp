@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -12,6 +13,26 @@ std::atomic<bool> manual{false};
 std::atomic<std::int64_t> manualMicros{0};
 
 } // namespace
+
+namespace {
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+} // namespace
+
+std::int64_t TimeValue::totalMicroseconds() const {
+    std::int64_t micros;
+    if (__builtin_mul_overflow(seconds, std::int64_t(1000000), &micros)) {
+        return seconds > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return saturatingAdd(micros, microseconds);
+}
 
 TimeValue TimeValue::fromMicroseconds(std::int64_t micros) {
     TimeValue value;
@@ -46,7 +67,21 @@ void Clock::setManual(TimeValue at) {
 }
 
 void Clock::advance(double seconds) {
-    manualMicros.fetch_add(static_cast<std::int64_t>(std::llround(seconds * 1e6)));
+    // Past about 292,000 years either way the step no longer fits; NaN moves nothing.
+    constexpr double kLongest = 9.2e18;
+    double micros = seconds * 1e6;
+    if (!(micros == micros)) {
+        return;
+    }
+    if (micros >= kLongest || micros <= -kLongest) {
+        manualMicros.store(micros > 0 ? std::numeric_limits<std::int64_t>::max()
+                                      : std::numeric_limits<std::int64_t>::min());
+        return;
+    }
+    auto step = static_cast<std::int64_t>(std::llround(micros));
+    std::int64_t now = manualMicros.load();
+    while (!manualMicros.compare_exchange_weak(now, saturatingAdd(now, step))) {
+    }
 }
 
 void Clock::useSystem() { manual.store(false); }

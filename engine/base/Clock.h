@@ -11,7 +11,8 @@ struct TimeValue {
     std::int64_t seconds = 0;
     std::int64_t microseconds = 0;
 
-    std::int64_t totalMicroseconds() const { return seconds * 1000000 + microseconds; }
+    // Saturates at the ends of the 64-bit range instead of overflowing.
+    std::int64_t totalMicroseconds() const;
     std::int64_t totalMilliseconds() const { return totalMicroseconds() / 1000; }
     static TimeValue fromMicroseconds(std::int64_t micros);
 };
@@ -27,6 +28,7 @@ public:
 
     // Manual mode: the clock stands at the given time until moved.
     static void setManual(TimeValue at);
+    // Moves the manual clock; a step beyond the 64-bit microsecond range stops at its end.
     static void advance(double seconds);
     static void useSystem();
     static bool isManual();
