@@ -1,9 +1,47 @@
 #include "desktop/InputRecording.h"
 
+#include <charconv>
 #include <cstdio>
+#include <system_error>
+#include <type_traits>
 #include <sstream>
 
 namespace tk::desktop {
+
+namespace {
+
+// The longest line a recording writes is an input with a long text; anything far longer is damage.
+constexpr std::size_t kLongestLine = 4096;
+// What an error message quotes of a damaged line.
+constexpr std::size_t kLongestQuote = 40;
+// About 190 days of frames at 60 a second: far beyond any run, far below any overflow.
+constexpr std::uint64_t kLastFrame = 1000000000;
+// The clock of a run: from the epoch up to the year 2286.
+constexpr double kLatestClock = 1e10;
+
+std::string quoted(const std::string& text) {
+    if (text.size() <= kLongestQuote) {
+        return "\"" + text + "\"";
+    }
+    return "\"" + text.substr(0, kLongestQuote) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+// Whole-token readings, locale-free: no sign where none belongs, nothing after the number.
+template <typename T> bool readWhole(const std::string& token, T& value) {
+    const char* first = token.data();
+    const char* last = first + token.size();
+    if (token.empty() || (std::is_unsigned_v<T> && token[0] == '-') || token[0] == '+') {
+        return false;
+    }
+    auto [end, problem] = std::from_chars(first, last, value);
+    return problem == std::errc() && end == last;
+}
+
+bool readFrame(const std::string& token, std::uint64_t& frame) {
+    return readWhole(token, frame) && frame <= kLastFrame;
+}
+
+} // namespace
 
 std::string readInputRecording(const std::string& text, InputRecording& recording) {
     recording = {};
@@ -16,17 +54,31 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
+        auto bad = [&](const std::string& why) {
+            return "input recording line " + std::to_string(lineNumber) + ": " + why;
+        };
+        if (line.size() > kLongestLine) {
+            return bad("a line of " + std::to_string(line.size()) + " bytes (at most " + std::to_string(kLongestLine) +
+                       ")");
+        }
         std::istringstream in(line);
         std::string tag;
         if (!(in >> tag)) {
             continue;
         }
-        auto bad = [&](const std::string& why) {
-            return "input recording line " + std::to_string(lineNumber) + ": " + why;
+        // The tokens after the tag, and whether the line has no more of them.
+        auto next = [&in] {
+            std::string token;
+            in >> token;
+            return token;
+        };
+        auto nothingMore = [&in] {
+            std::string more;
+            return !(in >> more);
         };
         if (!sawVersion) {
             int version = 0;
-            if (tag != "tumblekit-input" || !(in >> version)) {
+            if (tag != "tumblekit-input" || !readWhole(next(), version)) {
                 return "not an input recording (it does not start with \"tumblekit-input <version>\")";
             }
             if (version != kInputFormatVersion) {
@@ -36,34 +88,42 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
             }
             sawVersion = true;
         } else if (tag == "seed") {
-            if (!(in >> recording.seed))
-                return bad("seed needs a number");
+            if (!readWhole(next(), recording.seed) || !nothingMore())
+                return bad("seed needs a whole number");
         } else if (tag == "clock") {
-            if (!(in >> recording.clockSeconds))
-                return bad("clock needs seconds");
+            double seconds = 0;
+            if (!readWhole(next(), seconds) || !nothingMore() || !(seconds >= 0 && seconds <= kLatestClock)) {
+                return bad("clock needs seconds since the epoch, from 0 to 10000000000");
+            }
+            recording.clockSeconds = seconds;
         } else if (tag == "surface") {
-            if (!(in >> recording.surfaceWidth >> recording.surfaceHeight) || recording.surfaceWidth < 64 ||
-                recording.surfaceHeight < 64 || recording.surfaceWidth > 4096 ||
-                recording.surfaceHeight > 4096) {
+            if (!readWhole(next(), recording.surfaceWidth) || !readWhole(next(), recording.surfaceHeight) ||
+                !nothingMore() || recording.surfaceWidth < 64 || recording.surfaceHeight < 64 ||
+                recording.surfaceWidth > 4096 || recording.surfaceHeight > 4096) {
                 return bad("surface needs a width and a height (64..4096)");
             }
         } else if (tag == "board") {
-            if (!(in >> recording.boardSeed))
+            if (!readWhole(next(), recording.boardSeed))
                 return bad("board needs its seed");
-            in >> recording.boardItems;
+            recording.boardItems = next();
+            if (!nothingMore())
+                return bad("board needs its seed and at most its items");
             recording.board = true;
         } else if (tag == "gallery") {
-            if (!(in >> recording.galleryPage) || recording.galleryPage < 0)
+            if (!readWhole(next(), recording.galleryPage) || recording.galleryPage < 0 || !nothingMore())
                 return bad("gallery needs its page number");
             recording.gallery = true;
         } else if (tag == "screen") {
-            if (!(in >> recording.screen))
+            recording.screen = next();
+            if (recording.screen.empty())
                 return bad("screen needs its name");
-            in >> recording.identity;
+            recording.identity = next();
+            if (!nothingMore())
+                return bad("screen needs its name and at most an identity");
         } else if (tag == "input") {
             RecordedInput input;
-            if (!(in >> input.frame))
-                return bad("an input needs its frame number");
+            if (!readFrame(next(), input.frame))
+                return bad("an input needs its frame number (0 to " + std::to_string(kLastFrame) + ")");
             if (!recording.inputs.empty() && input.frame < recording.inputs.back().frame) {
                 return bad("inputs go back in time");
             }
@@ -74,19 +134,23 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
             rest = start == std::string::npos ? std::string() : rest.substr(start);
             auto event = engine::InputEvent::fromText(rest);
             if (!event)
-                return bad("unknown input \"" + rest + "\"");
+                return bad("unknown input " + quoted(rest));
             input.event = *event;
             recording.inputs.push_back(std::move(input));
         } else if (tag == "end") {
-            if (!(in >> recording.endFrame))
-                return bad("end needs a frame number");
+            if (!readFrame(next(), recording.endFrame) || !nothingMore())
+                return bad("end needs a frame number (0 to " + std::to_string(kLastFrame) + ")");
             recording.hasEnd = true;
         } else {
-            return bad("unknown line \"" + tag + "\"");
+            return bad("unknown line " + quoted(tag));
         }
     }
     if (!sawVersion) {
         return "the input recording is empty";
+    }
+    if (recording.hasEnd && !recording.inputs.empty() && recording.inputs.back().frame > recording.endFrame) {
+        return "the input recording has an input at frame " + std::to_string(recording.inputs.back().frame) +
+               ", after its end at frame " + std::to_string(recording.endFrame);
     }
     return "";
 }

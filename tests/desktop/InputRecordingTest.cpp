@@ -225,12 +225,39 @@ TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
         {"tumblekit-input 1\ninput 5\t\n", "line 2: unknown input"},
         {"tumblekit-input 1\nsurface 10 10\n", "line 2: surface"},
         {"tumblekit-input 1\nweather sunny\n", "unknown line"},
+        // Numbers are whole tokens in their range: no sign where none belongs, nothing after.
+        {"tumblekit-input 1\nend -1\n", "line 2: end needs a frame number (0 to 1000000000)"},
+        {"tumblekit-input 1\nend 12abc\n", "line 2: end needs a frame number"},
+        {"tumblekit-input 1\nend 1000000001\n", "line 2: end needs a frame number"},
+        {"tumblekit-input 1\ninput -1 back\n", "line 2: an input needs its frame number"},
+        {"tumblekit-input 1\ninput +3 back\n", "line 2: an input needs its frame number"},
+        {"tumblekit-input 1\nclock 1e300\n", "line 2: clock needs seconds since the epoch"},
+        {"tumblekit-input 1\nclock -5\n", "line 2: clock needs seconds"},
+        {"tumblekit-input 1\nclock nan\n", "line 2: clock needs seconds"},
+        {"tumblekit-input 1\nseed 99999999999999999999\n", "line 2: seed needs a whole number"},
+        {"tumblekit-input 1\nsurface 640 960 2\n", "line 2: surface"},
+        {"tumblekit-input 1\ninput 9 back\nend 5\n", "an input at frame 9, after its end at frame 5"},
     };
     for (const Case& c : kCases) {
         InputRecording recording;
         std::string error = readInputRecording(c.text, recording);
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.text << " -> " << error;
     }
+
+    // A damaged line is named, not echoed whole.
+    InputRecording recording;
+    std::string huge = "tumblekit-input 1\n" + std::string(10 << 20, 'x') + "\n";
+    EXPECT_EQ(readInputRecording(huge, recording), "input recording line 2: a line of 10485760 bytes (at most 4096)");
+    std::string longInput = "tumblekit-input 1\ninput 3 " + std::string(3000, 'y') + "\n";
+    std::string error = readInputRecording(longInput, recording);
+    EXPECT_EQ(error, "input recording line 2: unknown input \"" + std::string(40, 'y') + "...\" (3000 bytes)");
+
+    // The edges are accepted.
+    ASSERT_EQ(readInputRecording("tumblekit-input 1\nclock 10000000000\ninput 1000000000 back\nend 1000000000\n",
+                                 recording),
+              "");
+    EXPECT_EQ(recording.endFrame, 1000000000u);
+    EXPECT_EQ(recording.clockSeconds, 1e10);
 }
 
 } // namespace
