@@ -77,8 +77,8 @@ bool ExtraTimeDialog::initOffer(Ref* target, SenderHandler handler, int seconds,
     yesItem_->setTag(kUseTag);
     noItem_->setTag(kCloseTag);
     float buttonY = -yesItem_->getContentSize().height / 2 + 10;
-    yesItem_->setPosition(panel.width * 0.27f, buttonY);
-    noItem_->setPosition(panel.width * 0.73f, buttonY);
+    yesItem_->setPosition(panel.width * 0.25f, buttonY);
+    noItem_->setPosition(panel.width * 0.75f, buttonY);
     setVisibleButton(2, false);
 
     // After the base's re-centring, which knows nothing of the landscape placement.

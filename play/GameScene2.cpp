@@ -375,7 +375,9 @@ void GameScene2::layout(bool landscape) {
     timeLabel_->setPosition(landscape ? Vec2(0, -48) : Vec2(kBarHalfWidth + 40, 0));
     timeLabel_->setScale(landscape ? 1.4f : 1.0f);
     if (stopWatchArrow_) {
-        stopWatchArrow_->setRotation(landscape ? 90 : 0);
+        // The arrow's picture points down: at the button below it in landscape, turned to point left
+        // at the button beside it in portrait.
+        stopWatchArrow_->setRotation(landscape ? 0 : 90);
     }
     if (stopWatchPortrait_) {
         stopWatchPortrait_->setVisible(!landscape && !stopWatchUsed_);

@@ -9,7 +9,6 @@
 #include "engine/ui/Menu.h"
 #include "play/PlayPictures.h"
 
-#include <algorithm>
 
 using namespace engine;
 
@@ -94,10 +93,10 @@ void PauseDialogLayer::layout(bool landscape) {
     }
     panel_->setPosition(centre);
     float gap = landscape ? kLandscapeButtonGap : kPortraitButtonGap;
-    // The title sits above the buttons, inside the panel's top edge.
+    // The title rides the portrait panel's top edge, clear of the buttons; the landscape panel
+    // fills the window and the title stands above the buttons.
     float panelTop = centre.y + panel_->getContentSize().height / 2;
-    float titleY = std::min(panelTop - title_->getContentSize().height / 2 - 20,
-                            centre.y + gap + 110);
+    float titleY = landscape ? centre.y + gap + 110 : panelTop - 10;
     title_->setPosition(centre.x, titleY);
     // The menus' origin is the window's centre.
     continueItem_->setPosition(0, gap);
