@@ -23,8 +23,10 @@
 #include "model/UserModel.h"
 #include "net/NetworkManager.h"
 #include "play/ExtraTimeDialog.h"
+#include "play/GameSaver.h"
 #include "play/PauseDialogLayer.h"
 #include "play/PlayPictures.h"
+#include "play/SleepData.h"
 #include "puzzle/KestInterpolation.h"
 #include "puzzle/PuzzleBoardLayer.h"
 #include "puzzle/ScoreLayers.h"
@@ -73,16 +75,19 @@ const Color3B kDimmed{120, 120, 120};
 const Color3B kUndimmed{255, 255, 255};
 constexpr float kBarHalfWidth = 220;
 
+// The save and the sleep data of the play flow, unless a test put its own in their place.
+void saveThroughGameSaver(GameScene2& screen, const PlayOutcome& outcome) { GameSaver::saveGameResult(&screen, outcome); }
+
 GameScene2::SaveHandler& saveHandler() {
-    static GameScene2::SaveHandler handler;
+    static GameScene2::SaveHandler handler = saveThroughGameSaver;
     return handler;
 }
 GameScene2::SleepWriter& sleepWriter() {
-    static GameScene2::SleepWriter writer;
+    static GameScene2::SleepWriter writer = SleepData::write;
     return writer;
 }
 std::function<void()>& sleepClearer() {
-    static std::function<void()> clearer;
+    static std::function<void()> clearer = SleepData::clearOnContinue;
     return clearer;
 }
 
@@ -101,11 +106,13 @@ RefPtr<MenuItemSprite> pictureItem(const std::string& normal, const std::string&
 
 // --- Creation and layout --------------------------------------------------------------------
 
-void GameScene2::setSaveHandler(SaveHandler handler) { saveHandler() = std::move(handler); }
+void GameScene2::setSaveHandler(SaveHandler handler) {
+    saveHandler() = handler ? std::move(handler) : SaveHandler(saveThroughGameSaver);
+}
 
 void GameScene2::setSleepDataHandlers(SleepWriter write, std::function<void()> clear) {
-    sleepWriter() = std::move(write);
-    sleepClearer() = std::move(clear);
+    sleepWriter() = write ? std::move(write) : SleepWriter(SleepData::write);
+    sleepClearer() = clear ? std::move(clear) : std::function<void()>(SleepData::clearOnContinue);
 }
 
 RefPtr<Scene> GameScene2::createScene(const PlaySetup& setup) {
@@ -892,12 +899,8 @@ void GameScene2::saveGameResult() {
 
 // The save sends the outcome and leaves for the result screen, or offers a retry.
 void GameScene2::handOverToSave() {
-    if (saveHandler()) {
-        SaveHandler handler = saveHandler();
-        handler(*this, outcome());
-        return;
-    }
-    engine::logf("play", "the play ended with %u points; no save is registered", outcome().score);
+    SaveHandler handler = saveHandler();
+    handler(*this, outcome());
 }
 
 // --- Extension ------------------------------------------------------------------------------
@@ -1288,14 +1291,7 @@ void GameScene2::btnQuitCallback(Ref*) {
 }
 
 // "game4/retire/" with the used items; its answer is not waited for beyond running `then`.
-void GameScene2::sendRetire(std::function<void()> then) {
-    RefPtr<engine::Dictionary> parameters = engine::Dictionary::create();
-    parameters->setObject(engine::String::create(itemToString()), "used_items");
-    RefPtr<NetworkManager> request = NetworkManager::create();
-    request->setHandlers(
-        this, [then](TransferDataModel*) { if (then) then(); }, [then] { if (then) then(); });
-    request->asyncConnection("game4/retire/", parameters.get());
-}
+void GameScene2::sendRetire(std::function<void()> then) { GameSaver::sendRetire(itemToString(), std::move(then)); }
 
 // The item list is asked for again and the item selection replaces the play.
 void GameScene2::openItemSelection() {
@@ -1329,14 +1325,6 @@ void GameScene2::replayFailed() {
     }
 }
 
-void GameScene2::writeSleepData() {
-    if (sleepWriter()) {
-        sleepWriter()(outcome());
-    }
-}
+void GameScene2::writeSleepData() { sleepWriter()(outcome()); }
 
-void GameScene2::clearSleepData() {
-    if (sleepClearer()) {
-        sleepClearer()();
-    }
-}
+void GameScene2::clearSleepData() { sleepClearer()(); }

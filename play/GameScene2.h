@@ -65,12 +65,12 @@ public:
     static engine::RefPtr<GameScene2> create(const PlaySetup& setup);
     ~GameScene2() override;
 
-    // Where the finished play goes: the save sends it and opens the result screen on success.
-    // Without one the outcome is logged and the screen stays (a screen opened alone).
+    // Where the finished play goes: the game's saver (GameSaver) unless a test sets its own; an
+    // empty handler puts the saver back.
     using SaveHandler = std::function<void(GameScene2& screen, const PlayOutcome& outcome)>;
     static void setSaveHandler(SaveHandler handler);
     // Going to the background in a running versus round writes the sleep data; continuing the
-    // round clears it. Set by the save's owner; without them nothing is written.
+    // round clears it (SleepData, unless a test sets its own; empty handlers put those back).
     using SleepWriter = std::function<void(const PlayOutcome& outcome)>;
     static void setSleepDataHandlers(SleepWriter write, std::function<void()> clear);
 
