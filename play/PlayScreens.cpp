@@ -8,7 +8,9 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "net/NetworkManager.h"
+#include "model/UserModel.h"
 #include "play/GameScene2.h"
+#include "play/ItemSelectScene.h"
 
 namespace {
 
@@ -46,4 +48,14 @@ void openPlayWithoutItems() {
 
 void registerPlayScreens() {
     ScreenTable::add({"play", "a timed single play without items, started on the server", openPlayWithoutItems});
+    Routes::setRoute("itemSelect", [] { ItemSelectScene::requestAndOpen(); });
+    ItemSelectScene::setPlaySceneFactory([](const PlaySetup& setup) { return GameScene2::createScene(setup); });
+    ScreenTable::add({"item-select", "the items before a single play (asks the server's item list first)", [] {
+                          // Signed in: as the game gets there. Otherwise the screen as it is, without items.
+                          if (UserModel::getInstance()->getUid() != 0) {
+                              ItemSelectScene::requestAndOpen();
+                          } else {
+                              engine::Director::getInstance()->replaceScene(ItemSelectScene::scene());
+                          }
+                      }});
 }

@@ -184,3 +184,25 @@ TEST_F(DesktopProgram, RefusesAnOldRecordingAndBadOptionsWithAMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesktopProgram, OneScreenOpensAloneByTheNameHelpLists) {
+    std::string output;
+    ASSERT_EQ(run("--help", output), 0);
+    EXPECT_NE(output.find("  item-select "), std::string::npos) << output;
+
+    EXPECT_EQ(run("--screen no-such-screen", output), 1);
+    EXPECT_NE(output.find("no screen named \"no-such-screen\""), std::string::npos) << output;
+    EXPECT_NE(output.find("item-select"), std::string::npos) << output;
+
+    // Without --as the screen opens as it is, before anyone signed in.
+    fs::path shot = folder_ / "item-select.png";
+    ASSERT_EQ(run("--screen item-select --screenshot '" + shot.string() + "' --after 1", output), 0) << output;
+    EXPECT_NE(output.find("screen item-select"), std::string::npos) << output;
+    auto image = readPng(shot);
+    ASSERT_TRUE(image) << output;
+    EXPECT_GT(distinctColours(*image), 20);
+}
+
+} // namespace

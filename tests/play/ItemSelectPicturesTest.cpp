@@ -1,0 +1,108 @@
+// The item selection and its rare offer as a player sees them, in portrait and landscape: every
+// picture found in the art pack and every text inside the window. With TK_PICTURES_DIR set the
+// frames are also written there as PNG files, to be looked at.
+#include "PlayFixture.h"
+
+#include "app/LoadingScene.h"
+#include "engine/backend/FrameCapture.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
+#include "net/JsonConverter.h"
+#include "play/ItemSelectScene.h"
+#include "play/RareItemModel.h"
+
+#include <cstdlib>
+
+namespace playtest {
+namespace {
+
+using engine::Node;
+
+void collectProblems(const Node& node, const engine::Size& window, std::vector<std::string>& problems) {
+    if (!node.isVisible()) {
+        return;
+    }
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(&node); sprite && sprite->isPlaceholder()) {
+        problems.push_back("a picture is missing");
+    }
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node); label && !label->getString().empty()) {
+        const engine::Size size = label->getContentSize();
+        const engine::Vec2 low = label->convertToWorldSpace({0, 0});
+        const engine::Vec2 high = label->convertToWorldSpace({size.width, size.height});
+        if (std::min(low.x, high.x) < -1 || std::max(low.x, high.x) > window.width + 1 ||
+            std::min(low.y, high.y) < -1 || std::max(low.y, high.y) > window.height + 1) {
+            problems.push_back("\"" + label->getString() + "\" reaches out of the window");
+        }
+    }
+    for (const auto& child : node.getChildren()) {
+        collectProblems(*child, window, problems);
+    }
+}
+
+class ItemSelectPicturesTest : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        for (const std::string& image : LoadingScene::imageQueue()) {
+            engine::TextureCache::getInstance()->addImage(image);
+        }
+        for (const std::string& sheet : LoadingScene::spriteSheets()) {
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        }
+        UserModel* user = UserModel::getInstance();
+        user->setItems(JsonConverter::sharedConverter()->arrayFrom(R"([
+          {"item_id":"n4","need_lv":"5","pearl_qty":"3","item_name":"Double Bonus","effect_str":"Doubles the level bonus of the result"},
+          {"item_id":"n3","need_lv":"3","pearl_qty":"2","item_name":"Ten More","effect_str":"The play lasts 70 seconds"},
+          {"item_id":"n2","need_lv":"2","pearl_qty":"2","item_name":"Splash","effect_str":"Paint splashes appear in the play"},
+          {"item_id":"n1","need_lv":"1","pearl_qty":"1","item_name":"Roulette","effect_str":"Three roulette blocks to start"}])")
+                           .get());
+        user->setLv(4);
+    }
+    void TearDown() override {
+        RareItemModel::getInstance()->clear();
+        PlayTest::TearDown();
+    }
+    void turn(float width, float height) {
+        stage_.director().getOpenGLView()->setFrameSize(width, height);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(width, height, engine::ResolutionPolicy::ShowAll);
+        engine::NotificationCenter::getInstance()->postNotification(AndroidLayer::kOrientationChanged);
+        stage_.advance(0.7);
+    }
+    void look(const std::string& name) {
+        const engine::Size window = stage_.director().getWinSize();
+        std::vector<std::string> problems;
+        collectProblems(*stage_.runningScene(), window, problems);
+        EXPECT_TRUE(problems.empty()) << name << ": " << ::testing::PrintToString(problems);
+        if (const char* folder = std::getenv("TK_PICTURES_DIR")) {
+            auto capture = engine::FrameCapture::create(int(window.width), int(window.height));
+            ASSERT_TRUE(capture);
+            capture->write(*stage_.runningScene(), std::string(folder) + "/" + name + ".png");
+        }
+    }
+};
+
+TEST_F(ItemSelectPicturesTest, TheScreenAndTheRareOfferFitBothOrientations) {
+    for (bool rare : {false, true}) {
+        RareItemModel* offer = RareItemModel::getInstance();
+        offer->clear();
+        if (rare) {
+            offer->setExists(true);
+            offer->setItem_id("r2");
+            offer->setPearl_qty(4);
+            offer->setEffect_str("Stops the clock for ten seconds,¥nby a tap or at time up");
+        }
+        turn(640, 960);
+        stage_.run(ItemSelectScene::scene());
+        stage_.advance(0.7);
+        const std::string name = rare ? "rare-offer" : "item-select";
+        look(name);
+        turn(960, 640);
+        look(name + "-LS");
+    }
+}
+
+} // namespace
+} // namespace playtest
