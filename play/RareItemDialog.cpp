@@ -102,8 +102,7 @@ void RareItemDialog::layout(bool landscape) {
     panel_->setScale(landscape ? 0.9f : 1.0f);
 }
 
-void RareItemDialog::setCloseButtonTappedHandller(Ref* target, SenderHandler handler) {
-    closeTarget_ = target;
+void RareItemDialog::setCloseButtonTappedHandller(Ref*, SenderHandler handler) {
     closeHandler_ = std::move(handler);
 }
 

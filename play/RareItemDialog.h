@@ -23,6 +23,7 @@ public:
     static engine::RefPtr<RareItemDialog> create();
     bool init() override;
 
+    // The target is the screen the dialog sits on, which outlives it; it is not held.
     void setCloseButtonTappedHandller(engine::Ref* target, SenderHandler handler);
     template <typename T, typename Owner>
     void setCloseButtonTappedHandller(T* target, void (Owner::*selector)(engine::Ref*)) {
@@ -56,6 +57,5 @@ private:
     engine::RefPtr<engine::MenuItem> useButton_;
     engine::RefPtr<engine::MenuItem> closeButton_;
     std::string itemPicture_;
-    engine::RefPtr<engine::Ref> closeTarget_;
     SenderHandler closeHandler_;
 };
