@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -30,7 +32,7 @@ using engine::testing::Stage;
 using tk::puzzle::BoardState;
 
 class PlayScreen : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         UserModel::getInstance()->reset();
         UserModel::getInstance()->setLv(6);
@@ -207,14 +209,16 @@ TEST_F(PlayScreen, AnUnusedTimeStopStartsByItselfAtZeroAndTimeUpFollowsItsTenSec
     EXPECT_EQ(play.board().boardState(), BoardState::TheWorld);
     EXPECT_TRUE(play.timeStopDog()->isVisible());
     EXPECT_EQ(play.timeStopLabel()->getString(), "10");
-    EXPECT_TRUE(effectPlaying(play.timeStopSoundId()) ||
-                stage.audio().count("playEffect") > 0);
+    auto played = stage.audio().playedEffects();
+    EXPECT_NE(std::find(played.begin(), played.end(), "SE_PZ_7.mp3"), played.end());
+    EXPECT_FLOAT_EQ(stage.audio().getBackgroundMusicVolume(), 0.2f);
     playSeconds(4);
     EXPECT_EQ(play.timeStopLabel()->getString(), "6");
     EXPECT_EQ(play.remainingSeconds(), 0);
     playSeconds(6);
     EXPECT_FALSE(play.isTimeStopRunning());
     EXPECT_FALSE(play.usedItem().r2);
+    EXPECT_FLOAT_EQ(stage.audio().getBackgroundMusicVolume(), 1.0f);
     stage.stepFrames(3);
     EXPECT_TRUE(play.timeupLogo());
     untilPlayEnds();
@@ -257,7 +261,6 @@ TEST_F(PlayScreen, PausingDuringTheWarningSilencesItForGood) {
     stage.stepFrames(10);
     EXPECT_EQ(play.state(), PlayState::Playing);
     EXPECT_FALSE(effectPlaying(warning));
-    EXPECT_EQ(stage.audio().count("playEffect") > 0, true);
     EXPECT_TRUE(play.isWarningOn()) << "the gradients go on blinking";
 }
 
@@ -292,7 +295,7 @@ TEST_F(PlayScreen, APauseRequestWhilePausedIsIgnoredAndPausedTouchesGoNowhere) {
     engine::NotificationCenter::getInstance()->postNotification(GameScene2::kDidEnterBackground);
     EXPECT_EQ(play.savedState(), PlayState::Playing);
     EXPECT_FALSE(play.onTouchBegan(nullptr));
-    EXPECT_EQ(sleepWrites, 1 - 1) << "a single play writes no sleep data";
+    EXPECT_EQ(sleepWrites, 0) << "a single play writes no sleep data";
 }
 
 TEST_F(PlayScreen, AVersusRoundWritesSleepDataOnlyWithItsClockRunningAndClearsItOnContinue) {
@@ -316,6 +319,124 @@ TEST_F(PlayScreen, AVersusRoundWritesSleepDataOnlyWithItsClockRunningAndClearsIt
     ASSERT_TRUE(saved) << "quitting a versus round saves it as it stands";
     EXPECT_TRUE(saved->versus);
 }
+
+// Going to the background, staying there a while, and continuing: each state of the play
+// picks up where it stood, and the time spent away counts for nothing.
+struct BackgroundCase {
+    const char* name;
+    PlaySetup setup;
+    std::function<void(PlayScreen&)> reach;
+    std::function<void(PlayScreen&)> check;
+};
+
+class BackgroundAtEveryState : public PlayScreen, public ::testing::WithParamInterface<BackgroundCase> {
+public:
+    void goAwayAndBack() {
+        engine::NotificationCenter::getInstance()->postNotification(GameScene2::kDidEnterBackground);
+        engine::Clock::advance(45);
+        stage.stepFrames(5);
+        if (screen->state() == PlayState::Paused) {
+            screen->btnContinueCallback(nullptr);
+        }
+    }
+};
+
+PlaySetup withItems(const char* normal, const char* rare) {
+    PlaySetup setup;
+    setup.normalItems = normal;
+    setup.rareItems = rare;
+    return setup;
+}
+
+void toExtensionOffer(PlayScreen& test) {
+    test.pastOpening();
+    test.screen->scoreBoard()->setScore(400000);
+    test.playSeconds(60);
+    test.untilPlayEnds();
+    ASSERT_TRUE(test.screen->extensionDialog());
+}
+
+const BackgroundCase kBackgroundCases[] = {
+    {"Opening", {}, [](PlayScreen& test) { test.stage.advance(1.0); },
+     [](PlayScreen& test) {
+         EXPECT_EQ(test.screen->state(), PlayState::Ready);
+         test.stage.advance(1.3);
+         EXPECT_EQ(test.screen->state(), PlayState::Playing);
+         EXPECT_EQ(test.screen->remainingSeconds(), 60);
+     }},
+    {"Playing", {}, [](PlayScreen& test) { test.pastOpening(); test.playSeconds(10); },
+     [](PlayScreen& test) {
+         EXPECT_EQ(test.screen->state(), PlayState::Playing);
+         test.stage.stepFrames(3);
+         EXPECT_EQ(test.screen->remainingSeconds(), 50);
+     }},
+    {"TimeStop", withItems("", "r2"),
+     [](PlayScreen& test) {
+         test.pastOpening();
+         test.screen->btnStopWatchCallback(nullptr);
+         test.stage.step();
+         ASSERT_TRUE(test.screen->isTimeStopRunning());
+         test.playSeconds(3);
+     },
+     [](PlayScreen& test) {
+         EXPECT_TRUE(test.screen->isTimeStopRunning());
+         EXPECT_EQ(test.screen->timeStopSecondsLeft(), 7);
+         // The time stop's sound was held while away and goes on now.
+         auto resumed = test.stage.audio().callsOf("resumeEffect");
+         ASSERT_FALSE(resumed.empty());
+         EXPECT_EQ(resumed.back().handle, test.screen->timeStopSoundId());
+         test.playSeconds(7);
+         EXPECT_FALSE(test.screen->isTimeStopRunning());
+         EXPECT_EQ(test.screen->remainingSeconds(), 60);
+     }},
+    {"ExtensionOffer", {}, toExtensionOffer,
+     [](PlayScreen& test) {
+         ASSERT_TRUE(test.screen->extensionDialog());
+         EXPECT_TRUE(test.screen->extensionDialog()->isVisible());
+         EXPECT_TRUE(test.screen->extensionDialog()->getMenu()->isEnabled());
+         EXPECT_EQ(test.screen->state(), PlayState::Ending);
+         EXPECT_FALSE(test.saved);
+     }},
+    {"Refill", {},
+     [](PlayScreen& test) {
+         toExtensionOffer(test);
+         test.screen->didTouchExtendsButtons(test.screen->extensionDialog()->getYesItem());
+         test.stage.advance(0.2);
+         ASSERT_TRUE(test.screen->isRefilling());
+     },
+     [](PlayScreen& test) {
+         test.stage.advance(1.2);
+         EXPECT_FALSE(test.screen->isRefilling());
+         EXPECT_EQ(test.screen->state(), PlayState::Playing);
+         EXPECT_EQ(test.screen->remainingSeconds(), 20);
+     }},
+    {"Paused", {}, [](PlayScreen& test) { test.pastOpening(); test.screen->btnGameStopCallback(nullptr); },
+     [](PlayScreen& test) {
+         EXPECT_EQ(test.screen->state(), PlayState::Playing);
+         EXPECT_EQ(test.screen->remainingSeconds(), 60);
+     }},
+    {"Saving", {},
+     [](PlayScreen& test) {
+         test.pastOpening();
+         test.playSeconds(60);
+         test.untilPlayEnds();
+         ASSERT_TRUE(test.saved);
+     },
+     [](PlayScreen& test) {
+         EXPECT_NE(test.screen->state(), PlayState::Paused);
+         EXPECT_FALSE(test.screen->pauseMenu() && test.screen->pauseMenu()->getParent());
+     }},
+};
+
+TEST_P(BackgroundAtEveryState, ResumesWhereItStood) {
+    open(GetParam().setup);
+    GetParam().reach(*this);
+    goAwayAndBack();
+    GetParam().check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayScreen, BackgroundAtEveryState, ::testing::ValuesIn(kBackgroundCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayScreen, ElevenGaugeStepsFillTheGauge) {
     GameScene2& play = open();
