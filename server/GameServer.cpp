@@ -1,7 +1,5 @@
 #include "server/GameServer.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <optional>
 #include <iostream>
@@ -64,6 +62,8 @@ GameServer::~GameServer()
     queued_.notify_all();
     if (writer_.joinable())
         writer_.join();
+    // Answers the writer gave last were posted to the front's connections; they go with it.
+    http_.reset();
 }
 
 void GameServer::setMaintenance(bool on, const std::string& note)
@@ -339,39 +339,28 @@ int GameServer::bind()
         logLine("refusing to listen on " + config_.host + ": not a loopback address (use --allow-remote)");
         return -1;
     }
-    http_ = std::make_unique<httplib::Server>();
-    const int threads = config_.threads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_max_count(1000);
-    http_->set_keep_alive_timeout(1);
-    http_->set_payload_max_length(config_.maxBodyBytes * 16);
-    http_->Post(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-        Answer answer = handlePost(request.path, request.body, request.remote_addr);
-        response.status = answer.status;
-        response.set_content(answer.body, answer.contentType.c_str());
-    });
-    http_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-        Answer answer = handleGet(request.path);
-        response.status = answer.status;
-        response.set_content(answer.body, answer.contentType.c_str());
-    });
-    // Errors httplib meets before a handler runs (an oversized body) still get the envelope.
-    http_->set_error_handler([this](const httplib::Request& request, httplib::Response& response) {
-        if (response.body.empty()) {
-            int code = response.status == 413 ? kBodyTooLarge : kBadRequest;
-            response.set_content(errorAnswer(code, trimPath(request.path), "HTTP " + std::to_string(response.status),
-                                             clock_.now()),
-                                 "application/json");
-        }
-    });
-    if (config_.port == 0) {
-        port_ = http_->bind_to_any_port(config_.host);
-    } else {
-        port_ = http_->bind_to_port(config_.host, config_.port) ? config_.port : -1;
-    }
+    HttpLimits limits;
+    limits.maxBodyBytes = config_.maxBodyBytes;
+    limits.headerSeconds = config_.headerSeconds;
+    limits.bodySeconds = config_.bodySeconds;
+    limits.idleSeconds = config_.idleSeconds;
+    limits.backlog = config_.backlog;
+    limits.threads = config_.threads;
+    http_ = std::make_unique<HttpFront>(
+        limits,
+        [this](const std::string& path, std::string body, const std::string& peer, HttpFront::Reply reply) {
+            postAsync(path, body, peer, std::move(reply));
+        },
+        [this](const std::string& path) { return handleGet(path); },
+        [this](const std::string& path, std::size_t announced) {
+            return Answer{200, "application/json",
+                          errorAnswer(kBodyTooLarge, trimPath(path), "body of " + std::to_string(announced) + " bytes",
+                                      clock_.now())};
+        });
+    std::string error;
+    port_ = http_->bind(config_.host, config_.port, error);
     if (port_ <= 0) {
-        logLine("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
+        logLine(error);
         port_ = -1;
     }
     return port_;
@@ -380,7 +369,7 @@ int GameServer::bind()
 void GameServer::serve()
 {
     if (http_ && port_ > 0)
-        http_->listen_after_bind();
+        http_->run();
 }
 
 void GameServer::start()
@@ -388,9 +377,6 @@ void GameServer::start()
     if (bind() <= 0)
         throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     thread_ = std::thread([this] { serve(); });
-    // stop() only takes effect once the accept loop runs, so wait for it to start.
-    while (!http_->is_running())
-        std::this_thread::yield();
 }
 
 void GameServer::stop()

@@ -17,20 +17,11 @@
 
 #include "server/Call.h"
 #include "server/Database.h"
+#include "server/HttpFront.h"
 #include "server/ServerClock.h"
 #include "server/ServerConfig.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace tk::server {
-
-struct Answer {
-    int status = 200;
-    std::string contentType = "application/json";
-    std::string body;
-};
 
 class GameServer {
 public:
@@ -40,8 +31,8 @@ public:
     GameServer& operator=(const GameServer&) = delete;
     ~GameServer();
 
-    // Binds the configured address; returns the port, or -1 with a log line. Refuses a
-    // non-loopback address unless the config allows it.
+    // Binds the configured address; returns the port, or -1 with a log line (a port another
+    // program listens on is refused). Refuses a non-loopback address unless the config allows it.
     int bind();
     void serve();   // answers until stop(); after bind()
     void start();   // bind() and serve() on a thread of its own; throws when binding fails
@@ -95,7 +86,7 @@ private:
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::thread writer_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpFront> http_;
     std::thread thread_;
     int port_ = -1;
 };

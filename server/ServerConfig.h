@@ -57,7 +57,11 @@ struct ServerConfig {
     std::string maintenanceNote = "The game is under maintenance. Please come back later.";
     int gplusTokenSeconds = 3600;     // a Google+ access token is good this long after issue
     size_t maxBodyBytes = 64 * 1024;
-    int threads = 32;                 // each kept-alive connection holds one while it lasts
+    int threads = 4;                  // I/O threads of the HTTP front, for any number of connections
+    int headerSeconds = 10;           // a request's header must arrive within this from its first byte
+    int bodySeconds = 10;             // its body within this after the header (and its answer be taken)
+    int idleSeconds = 60;             // a kept-alive connection without a request is closed after this
+    int backlog = 4096;               // connections the kernel queues until they are accepted
     bool seedIfEmpty = false;         // serve: fill the demonstration world first when there is none
     bool verbose = false;             // one log line per request, not only per refused one
     std::string storeAppId = "com.tumblekit.game";
