@@ -5,7 +5,6 @@
 #include "app/kit/LocalizedString.h"
 #include "app/kit/MenuItemImageWithTapSE.h"
 #include "app/kit/Routes.h"
-#include "app/kit/SingleButtonDialogScene.h"
 #include "app/kit/YesNoDialogScene.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Log.h"
@@ -24,8 +23,10 @@
 #include "net/NetworkManager.h"
 #include "play/ExtraTimeDialog.h"
 #include "play/GameSaver.h"
+#include "play/ItemSelectScene.h"
 #include "play/PauseDialogLayer.h"
 #include "play/PlayPictures.h"
+#include "play/RareItemModel.h"
 #include "play/SleepData.h"
 #include "puzzle/KestInterpolation.h"
 #include "puzzle/PuzzleBoardLayer.h"
@@ -1264,6 +1265,7 @@ void GameScene2::btnReplayCallback(Ref*) {
     if (setup_.versus || state_ != PlayState::Paused) {
         return;
     }
+    RareItemModel::getInstance()->clear();
     LoadingLayer::showLoadingLayer(true);
     RefPtr<GameScene2> self(this);
     sendRetire([self] { self->openItemSelection(); });
@@ -1293,36 +1295,19 @@ void GameScene2::btnQuitCallback(Ref*) {
 // "game4/retire/" with the used items; its answer is not waited for beyond running `then`.
 void GameScene2::sendRetire(std::function<void()> then) { GameSaver::sendRetire(itemToString(), std::move(then)); }
 
-// The item list is asked for again and the item selection replaces the play.
+// The item list is asked for again and the item selection replaces the play. When the list
+// cannot be had, a dialog says so and the player stays on the paused play.
 void GameScene2::openItemSelection() {
-    setPlayEnabled(false);
     RefPtr<GameScene2> self(this);
-    auto beforeOpen = [self] {
+    ItemSelectScene::requestAndOpen([self] {
         GAISupport::GAIWrapper::sendEvent("move", "tap", "replayButton_Tapped");
+        self->setPlayEnabled(false);
         if (self->pauseMenu_) {
             self->pauseMenu_->removeFromParentAndCleanup(false);
         }
         self->stopTimeStopSound();
         GAISupport::GAIWrapper::sendView("ItemSelect");
-        sound()->playBackgroundMusic("BGM_Main.mp3", true);
-    };
-    if (!Routes::hasRoute("itemSelect")) {
-        replayFailed();
-        return;
-    }
-    LoadingLayer::hideLoadingLayer();
-    beforeOpen();
-    Routes::goTo("itemSelect");
-}
-
-void GameScene2::replayFailed() {
-    LoadingLayer::hideLoadingLayer();
-    setPlayEnabled(true);
-    RefPtr<SingleButtonDialogScene> dialog =
-        SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
-    if (dialog) {
-        addChild(dialog, kExtensionDialogZ);
-    }
+    });
 }
 
 void GameScene2::writeSleepData() { sleepWriter()(outcome()); }

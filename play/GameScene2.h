@@ -223,7 +223,6 @@ private:
     void setDialogsShown(bool shown);
     void sendRetire(std::function<void()> then);
     void openItemSelection();
-    void replayFailed();
     void setPlayEnabled(bool enabled);
     void handOverToSave();
     void writeSleepData();
