@@ -25,13 +25,34 @@ bool isLoopbackHost(std::string host) {
     if (host == "localhost" || host == "::1") {
         return true;
     }
-    // 127.0.0.0/8, written as four decimal parts.
-    unsigned parts[4];
-    char tail = 0;
-    if (std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) == 4) {
-        return parts[0] == 127 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
+    // 127.0.0.0/8, written as exactly four decimal parts of 0 to 255: digits only (no sign, no
+    // blank), no leading zero (which some resolvers read as octal). Anything else is a name that
+    // would be asked of DNS.
+    int parts = 0;
+    std::size_t at = 0;
+    while (parts < 4) {
+        std::size_t start = at;
+        unsigned value = 0;
+        while (at < host.size() && host[at] >= '0' && host[at] <= '9' && at - start < 3) {
+            value = value * 10 + unsigned(host[at] - '0');
+            ++at;
+        }
+        std::size_t digits = at - start;
+        if (digits == 0 || value > 255 || (digits > 1 && host[start] == '0')) {
+            return false;
+        }
+        if (parts == 0 && value != 127) {
+            return false;
+        }
+        ++parts;
+        if (parts < 4) {
+            if (at >= host.size() || host[at] != '.') {
+                return false;
+            }
+            ++at;
+        }
     }
-    return false;
+    return at == host.size();
 }
 
 struct Sink {

@@ -122,6 +122,19 @@ TEST(DesktopTransport, OnlyHttpsOrLoopbackHttpIsFetched) {
         {"http://127.0.0.1.evil.example/", false},
         {"http://localhost.evil.example/", false},
         {"http://10.0.0.1/", false},
+        // Four decimal parts of 0..255 exactly; a sign, a leading zero, a fifth part or a part
+        // out of range make a name that would be asked of DNS.
+        {"http://-4294967169.0.0.1/", false},
+        {"http://127.0.0.1./", false},
+        {"http://127.0.0.256/", false},
+        {"http://127.0.0.1.5/", false},
+        {"http://0127.0.0.1/", false},
+        {"http://127.0.0.1000/", false},
+        // The address parser writes these short forms out as the loopback addresses they are.
+        {"http://127.00.0.1/", true},
+        {"http://127.0.0/", true},
+        {"http://127.0.0.0/", true},
+        {"http://127.255.255.255/", true},
         {"ftp://127.0.0.1/", false},
         {"file:///etc/passwd", false},
         {"not a url", false},
