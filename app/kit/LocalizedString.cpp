@@ -6,13 +6,15 @@
 
 #include <cctype>
 #include <mutex>
-#include <unordered_map>
 
 namespace {
 
 struct Tables {
     std::mutex mutex;
-    bool loaded = false;
+    // Whether the table file was found and read. A missing one is looked for again at the next
+    // text asked for (the asset may arrive later), and reported once.
+    bool read = false;
+    bool reportedMissing = false;
     std::unordered_map<std::string, std::string> texts;
     // Keys asked for but missing from the table; kept so the answer outlives the call.
     std::unordered_map<std::string, std::string> missing;
@@ -58,28 +60,18 @@ void trimTrailing(std::string& text, char c) {
 }
 
 void loadTable(Tables& state) {
-    state.loaded = true;
     const std::string file = LocalizedString::getTableFileName();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(file);
     if (path.empty()) {
-        engine::logf("LocalizedString", "text table %s not found", file.c_str());
+        if (!state.reportedMissing) {
+            engine::logf("LocalizedString", "text table %s not found", file.c_str());
+            state.reportedMissing = true;
+        }
         return;
     }
-    const std::string contents = files->getStringFromFile(path);
-    std::size_t start = 0;
-    while (start <= contents.size()) {
-        std::size_t end = contents.find('\n', start);
-        if (end == std::string::npos) {
-            end = contents.size();
-        }
-        std::string key;
-        std::string text;
-        if (LocalizedString::parseLine(contents.substr(start, end - start), key, text)) {
-            state.texts.emplace(std::move(key), std::move(text));
-        }
-        start = end + 1;
-    }
+    state.read = true;
+    LocalizedString::parseTable(files->getStringFromFile(path), state.texts);
 }
 
 } // namespace
@@ -112,6 +104,22 @@ std::string LocalizedString::getTableFileName() {
     return "Localized_en";
 }
 
+void LocalizedString::parseTable(const std::string& contents, std::unordered_map<std::string, std::string>& texts) {
+    std::size_t start = 0;
+    while (start <= contents.size()) {
+        std::size_t end = contents.find('\n', start);
+        if (end == std::string::npos) {
+            end = contents.size();
+        }
+        std::string key;
+        std::string text;
+        if (parseLine(contents.substr(start, end - start), key, text)) {
+            texts.emplace(std::move(key), std::move(text));
+        }
+        start = end + 1;
+    }
+}
+
 bool LocalizedString::parseLine(const std::string& line, std::string& key, std::string& text) {
     if (line.find("/*") != std::string::npos || line.find("//") != std::string::npos ||
         line.find("*/") != std::string::npos) {
@@ -141,7 +149,7 @@ const std::string& LocalizedString::getLocalizedString(const std::string& key, c
     (void)comment;
     Tables& state = tables();
     std::lock_guard lock(state.mutex);
-    if (!state.loaded) {
+    if (!state.read) {
         loadTable(state);
     }
     if (auto found = state.texts.find(key); found != state.texts.end()) {
@@ -183,7 +191,8 @@ bool LocalizedString::existFile(const std::string& path) {
 void LocalizedString::resetForTesting() {
     Tables& state = tables();
     std::lock_guard lock(state.mutex);
-    state.loaded = false;
+    state.read = false;
+    state.reportedMissing = false;
     state.texts.clear();
     state.missing.clear();
     state.imagePaths.clear();

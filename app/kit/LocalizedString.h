@@ -4,7 +4,9 @@
 // or English for everything else.
 //
 // Texts come from a plain-text table asset, one per language, loaded whole the first time a text
-// is asked for. A line of the table reads
+// is asked for (a table not found yet is looked for again at the next text, so one that appears
+// later is read).
+// A line of the table reads
 //     "MESSAGE_TIMEOUT" = "First line\nsecond line";
 // Lines holding a comment marker ("/*", "//", "*/") anywhere, and lines without "=", are skipped;
 // the first of two lines with one key wins. Lines end with a line feed alone: a table written with
@@ -14,6 +16,7 @@
 // ("ja/Button_Yes.png"); documents have one named with the code before the extension.
 
 #include <string>
+#include <unordered_map>
 
 class LocalizedString {
 public:
@@ -40,6 +43,8 @@ public:
 
     // Reads one table line: true with the key and text when the line is an entry.
     static bool parseLine(const std::string& line, std::string& key, std::string& text);
+    // Adds every line of a table's text to the map (a key seen before keeps its first text).
+    static void parseTable(const std::string& contents, std::unordered_map<std::string, std::string>& texts);
 
     // Forgets the loaded table and the picture paths (tests, and a language change).
     static void resetForTesting();

@@ -1,5 +1,6 @@
 #include "app/kit/LocalizedString.h"
 
+#include "engine/base/Log.h"
 #include "engine/runtime/FileUtils.h"
 #include "host/testing/FakeHost.h"
 
@@ -102,9 +103,17 @@ TEST_F(LocalizedStringTest, TableIsLoadedOnceAndTextsStayValid) {
     EXPECT_EQ(missing, "WORD_GONE");
 }
 
-TEST_F(LocalizedStringTest, MissingTableGivesKeys) {
+TEST_F(LocalizedStringTest, MissingTableGivesKeysUntilItIsThereAndIsReportedOnce) {
+    std::vector<std::string> lines;
+    auto previous =
+        engine::setLogSink([&](std::string_view, std::string_view line) { lines.emplace_back(line); });
     setLanguage("ko");
     EXPECT_EQ(LocalizedString::getLocalizedString("MESSAGE_GAME_END"), "MESSAGE_GAME_END");
+    EXPECT_EQ(LocalizedString::getLocalizedString("WORD_MILK"), "WORD_MILK");
+    writeAsset("Localized_kr", "\"MESSAGE_GAME_END\" = \"끝\";\n");
+    EXPECT_EQ(LocalizedString::getLocalizedString("MESSAGE_GAME_END"), "끝");
+    engine::setLogSink(previous);
+    EXPECT_EQ(lines, std::vector<std::string>{"text table Localized_kr not found"});
 }
 
 TEST_F(LocalizedStringTest, ImagePathsUseTheLanguageFolderAndAreRemembered) {
