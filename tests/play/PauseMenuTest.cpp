@@ -66,6 +66,7 @@ TEST_F(PauseMenu, QuitRetiresASinglePlayAndGoesToTheMainScreen) {
     EXPECT_FALSE(pauseMenuShown());
     settle();
     EXPECT_EQ(postedCount("game4/retire/"), 1u);
+    reply(playtest::answer(0));
     EXPECT_EQ(stage_.audio().currentMusic(), "BGM_Main.mp3");
     EXPECT_FALSE(play.onTouchBegan(nullptr)) << "the play takes no more touches";
 }
