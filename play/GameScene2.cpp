@@ -1275,6 +1275,7 @@ void GameScene2::btnQuitCallback(Ref*) {
     if (state_ != PlayState::Paused) {
         return;
     }
+    RareItemModel::getInstance()->clear();
     if (pauseMenu_) {
         pauseMenu_->removeFromParentAndCleanup(false);
     }
