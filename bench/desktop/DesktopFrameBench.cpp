@@ -1,23 +1,131 @@
-// Frame cost of the offscreen renderer: a full screen of moving sprites and labels, drawn through
-// the Director as a game frame is.
+// Frame cost of the offscreen renderer, each figure beside a reference measured in the same run:
+// a plain full-screen blend loop (640 x 960 pixels blended at half opacity onto a frame, the least
+// any renderer pays to cover the screen once). Measured:
+// - the board screen as the game shows it (background, the board's faded backdrop, the blocks,
+//   score board and combo label), plain and in its fever look (the background tinted);
+// - a synthetic screen of sprites and labels: upright, tinted, faded, turned, turned tinted faded;
+// - start to the title: the desktop program offscreen, from its start through the splash and the
+//   loading screen (every image of the art pack) to the first frame of the title.
+// Counters: "frame_ms", "blend_loop_ms", "ratio_to_blend_loop", "limit_ms", "start_ms".
+
+#include "app/LoadingScene.h"
+#include "app/SplashScene.h"
+#include "desktop/DesktopRunner.h"
 #include "engine/backend/SdlRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/testing/Stage.h"
+#include "tools/sim/BoardScene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace {
 
-void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double millisSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The reference: a plain loop blending a full screen of pixels at half opacity onto the frame.
+struct BlendLoop {
+    std::vector<std::uint32_t> source = std::vector<std::uint32_t>(640 * 960, 0x80C08040u);
+    std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(640 * 960, 0xFF204060u);
+    double run() {
+        auto start = Clock::now();
+        const std::uint32_t a = 128, keep = 255 - a;
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            std::uint32_t s = source[i], d = frame[i];
+            std::uint32_t r = (((s >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * keep) / 255;
+            std::uint32_t g = (((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * keep) / 255;
+            std::uint32_t b = ((s & 0xFF) * a + (d & 0xFF) * keep) / 255;
+            frame[i] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+        return millisSince(start);
+    }
+};
+
+// Each frame is timed, and the blend loop is run between frames, so both see the same machine.
+template <typename Frame> void againstBlendLoop(benchmark::State& state, double limitMillis, Frame frame) {
+    BlendLoop loop;
+    std::vector<double> frames, loops;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        frame();
+        frames.push_back(millisSince(start));
+        loops.push_back(loop.run());
+    }
+    double f = median(frames), l = median(loops);
+    state.counters["frame_ms"] = f;
+    state.counters["blend_loop_ms"] = l;
+    state.counters["ratio_to_blend_loop"] = f / l;
+    if (limitMillis > 0) {
+        state.counters["limit_ms"] = limitMillis;
+        state.counters["limit_ratio"] = f / limitMillis;
+    }
+}
+
+void loadArt() {
+    engine::FileUtils::getInstance()->addSearchPath(TK_GENERATED_ASSETS_DIR);
+    for (const std::string& image : LoadingScene::imageQueue()) engine::TextureCache::getInstance()->addImage(image);
+    for (const std::string& sheet : LoadingScene::spriteSheets())
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+}
+
+// The board screen: look 0 as a play shows it, 1 in fever (the background tinted grey).
+void BM_BoardScreenFrame(benchmark::State& state) {
+    engine::testing::Stage stage;
+    loadArt();
+    auto renderer = engine::SdlRenderer::createOffscreen(640, 960);
+    if (!renderer) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    stage.director().setRenderer(renderer);
+    tk::sim::BoardSceneOptions options;
+    options.opening = false;
+    auto scene = tk::sim::createBoardScene(options);
+    stage.run(scene);
+    if (state.range(0) == 1) {
+        // The fever look: the background (the one picture below the board) tinted as the fever does.
+        std::function<void(engine::Node&)> tint = [&](engine::Node& node) {
+            for (const auto& child : node.getChildren()) {
+                if (auto* sprite = dynamic_cast<engine::Sprite*>(child.get()); sprite && child->getZOrder() == -10)
+                    sprite->setColor({120, 120, 120});
+                tint(*child);
+            }
+        };
+        tint(*scene);
+    }
+    for (int i = 0; i < 30; ++i) stage.step();
+    againstBlendLoop(state, 1.5, [&] { stage.step(); });
+    state.counters["quads"] = renderer->quadsLastFrame();
+}
+BENCHMARK(BM_BoardScreenFrame)->ArgName("fever")->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_SpritesAndLabelsFrame(benchmark::State& state) {
     const int spriteCount = int(state.range(0));
     const int labelCount = int(state.range(1));
-    // 0 upright, 1 turned, 2 turned, tinted and half faded (the renderer's own blitter, both loops).
+    // 0 upright, 1 upright tinted, 2 upright faded, 3 turned, 4 turned, tinted and half faded.
     const int look = int(state.range(2));
     engine::testing::Stage stage;
     engine::FileUtils::getInstance()->addSearchPath(TK_GENERATED_ASSETS_DIR);
@@ -33,12 +141,9 @@ void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
     for (int i = 0; i < spriteCount; ++i) {
         auto sprite =
             engine::Sprite::createWithSpriteFrameName(engine::formatText("Block_%d%d.png", i % 7, i % 7));
-        if (look >= 1)
-            sprite->setRotation(float(i * 7 % 360 + 1));
-        if (look == 2) {
-            sprite->setColor({255, 200, 160});
-            sprite->setOpacity(128);
-        }
+        if (look >= 3) sprite->setRotation(float(i * 7 % 360 + 1));
+        if (look == 1 || look == 4) sprite->setColor({255, 200, 160});
+        if (look == 2 || look == 4) sprite->setOpacity(128);
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
@@ -52,25 +157,68 @@ void BM_OffscreenFrameSpritesAndLabels(benchmark::State& state) {
     }
     stage.run(scene);
     int frame = 0;
-    for (auto _ : state) {
+    againstBlendLoop(state, 0, [&] {
         ++frame;
         for (int i = 0; i < spriteCount; ++i) {
             float t = float(frame + i * 13);
-            sprites[i]->setPosition(320 + 300 * std::sin(t * 0.01f + i),
-                                    480 + 460 * std::cos(t * 0.013f + i * 0.5f));
+            sprites[i]->setPosition(320 + 300 * std::sin(t * 0.01f + i), 480 + 460 * std::cos(t * 0.013f + i * 0.5f));
         }
         stage.step();
-    }
+    });
     state.counters["quads"] = renderer->quadsLastFrame();
-    state.SetItemsProcessed(state.iterations());
 }
-
-BENCHMARK(BM_OffscreenFrameSpritesAndLabels)
+BENCHMARK(BM_SpritesAndLabelsFrame)
     ->ArgNames({"sprites", "labels", "look"})
     ->Args({500, 50, 0})
     ->Args({500, 50, 1})
     ->Args({500, 50, 2})
+    ->Args({500, 50, 3})
+    ->Args({500, 50, 4})
+    ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
+
+// The splash shows for its time and fades, then the loading screen loads the art pack: the frame
+// count to the title is fixed (game time is frames), the time it takes is what is measured.
+void BM_StartToTitle(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("tk-bench-start-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const int frames = int((SplashScene::kShowSeconds + SplashScene::kFadeSeconds) * 60) + 3;
+    std::ofstream(folder / "run.txt") << "tumblekit-input 1\nseed 4\nclock 1767225600.000000\nsurface 640 960\nend "
+                                      << frames << "\n";
+    tk::desktop::registerGameScreens();
+    std::vector<double> times;
+    bool titleShown = true;
+    for (auto _ : state) {
+        tk::desktop::DesktopOptions options;
+        options.mode = tk::desktop::DesktopOptions::Mode::Offscreen;
+        options.replayFile = (folder / "run.txt").string();
+        options.dataFolder = (folder / "data").string();
+        auto start = Clock::now();
+        {
+            tk::desktop::DesktopRunner runner(options);
+            runner.run();
+            times.push_back(millisSince(start));
+            auto* scene = engine::Director::getInstance()->getRunningScene();
+            bool stillLoading = false;
+            if (scene != nullptr)
+                for (const auto& child : scene->getChildren())
+                    stillLoading = stillLoading || dynamic_cast<LoadingScene*>(child.get()) ||
+                                   dynamic_cast<SplashScene*>(child.get());
+            titleShown = titleShown && scene != nullptr && !stillLoading;
+        }
+    }
+    fs::remove_all(folder);
+    if (!titleShown) {
+        state.SkipWithError("the title was not up by the last frame");
+        return;
+    }
+    state.counters["start_ms"] = median(times);
+    state.counters["limit_ms"] = 250;
+    state.counters["limit_ratio"] = median(times) / 250;
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_StartToTitle)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

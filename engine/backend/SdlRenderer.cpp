@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -497,6 +501,107 @@ void blitSpan(std::uint32_t* row, int first, int last, std::int32_t u, std::int3
 
 using SpanBlitter = void (*)(std::uint32_t*, int, int, std::int32_t, std::int32_t, const AffineSource&);
 
+#if defined(__SSE2__)
+// x / 255 rounded in each 16-bit lane, for lanes up to 255 * 255: the same rounding as divide255.
+inline __m128i divide255Lanes(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels widened to 16-bit lanes (blue, green, red, alpha each), blended as blitSpan<Alpha>
+// blends them: the texel tinted, its alpha times the opacity, and the result's alpha a + da (1 - a).
+inline __m128i blendTwo(__m128i texels, __m128i destination, __m128i tint, __m128i opacity, __m128i alphaLane,
+                        bool tinted) {
+    if (tinted) {
+        texels = divide255Lanes(_mm_mullo_epi16(texels, tint));
+    }
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(texels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    alpha = divide255Lanes(_mm_mullo_epi16(alpha, opacity));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    texels = _mm_or_si128(texels, alphaLane);
+    return divide255Lanes(_mm_add_epi16(_mm_mullo_epi16(texels, alpha), _mm_mullo_epi16(destination, keep)));
+}
+#endif
+
+// An upright quad, alpha blended: each row reads texels along one texel row, left to right, so four
+// pixels go at a time (straight from the texel row when the quad is at the texture's own size).
+// The same pixels as blitSpan<Alpha>.
+template <bool kTinted>
+void blitUprightAlpha(std::uint32_t* row, int first, int last, std::int32_t u, std::int32_t v,
+                      const AffineSource& source) {
+    const int ty = int(v >> 16);
+    if (ty < source.vMin || ty > source.vMax || source.uStep <= 0) {
+        blitSpan<BlendFunc::Mode::Alpha, kTinted>(row, first, last, u, v, source);
+        return;
+    }
+    // Pixels whose texel lies outside the region (rounding at the quad's edges) take the clamping
+    // loop; the run between them reads its texels as they are.
+    const std::int32_t step = source.uStep;
+    auto uAt = [&](int x) { return u + std::int32_t(x - first) * step; };
+    int straightFirst = first;
+    while (straightFirst < last && int(uAt(straightFirst) >> 16) < source.uMin) {
+        ++straightFirst;
+    }
+    int straightLast = last;
+    while (straightLast > straightFirst && int(uAt(straightLast - 1) >> 16) > source.uMax) {
+        --straightLast;
+    }
+    if (first < straightFirst) {
+        blitSpan<BlendFunc::Mode::Alpha, kTinted>(row, first, straightFirst, u, v, source);
+    }
+    if (straightLast < last) {
+        blitSpan<BlendFunc::Mode::Alpha, kTinted>(row, straightLast, last, uAt(straightLast), v, source);
+    }
+    const std::uint32_t* line = source.texels + std::size_t(ty) * source.stride;
+    int x = straightFirst;
+#if defined(__SSE2__)
+    const bool unscaled = step == 65536;
+    const int offset = int(uAt(straightFirst) >> 16) - straightFirst; // unscaled: pixel x shows line[x + offset]
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint = _mm_setr_epi16(short(source.tintB), short(source.tintG), short(source.tintR), 255,
+                                        short(source.tintB), short(source.tintG), short(source.tintR), 255);
+    const __m128i opacity = _mm_set1_epi16(short(source.tintA));
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    const bool fullOpacity = source.tintA == 255;
+    std::int32_t at = uAt(straightFirst);
+    for (; x + 4 <= straightLast; x += 4, at += 4 * step) {
+        __m128i from;
+        if (unscaled) {
+            from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + (x + offset)));
+        } else {
+            from = _mm_setr_epi32(int(line[at >> 16]), int(line[(at + step) >> 16]), int(line[(at + 2 * step) >> 16]),
+                                  int(line[(at + 3 * step) >> 16]));
+        }
+        const int alphas = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(from, opaque), opaque));
+        auto* to = reinterpret_cast<__m128i*>(row + x);
+        if (fullOpacity && alphas == 0xFFFF) {
+            // Four opaque texels at full opacity cover what lies below.
+            if (kTinted) {
+                const __m128i low = divide255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(from, zero), tint));
+                const __m128i high = divide255Lanes(_mm_mullo_epi16(_mm_unpackhi_epi8(from, zero), tint));
+                from = _mm_packus_epi16(low, high);
+            }
+            _mm_storeu_si128(to, from);
+            continue;
+        }
+        // Four transparent texels leave the destination as it is.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(from, opaque), zero)) == 0xFFFF) {
+            continue;
+        }
+        const __m128i destination = _mm_loadu_si128(to);
+        const __m128i low = blendTwo(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(destination, zero), tint,
+                                     opacity, alphaLane, kTinted);
+        const __m128i high = blendTwo(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(destination, zero), tint,
+                                      opacity, alphaLane, kTinted);
+        _mm_storeu_si128(to, _mm_packus_epi16(low, high));
+    }
+#endif
+    if (x < straightLast) {
+        blitSpan<BlendFunc::Mode::Alpha, kTinted>(row, x, straightLast, uAt(x), v, source);
+    }
+}
+
 template <bool kTinted> SpanBlitter spanBlitterFor(BlendFunc::Mode mode) {
     switch (mode) {
     case BlendFunc::Mode::Additive:
@@ -565,12 +670,16 @@ bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, Ble
         return false;
     }
     const Vec2* c = quad.corners;
-    // Upright quads go to SDL's blitter, which is faster still.
+    // Upright alpha-blended quads are drawn here, four pixels at a time, plain, faded or tinted (SDL
+    // takes faded and tinted ones through its generic per-pixel blitter); so is the multiply blend,
+    // which SDL does not weight by alpha per texel. Upright additive and opaque quads in their own
+    // colours go to SDL's blitter.
     bool upright = c[0].x == c[2].x && c[1].x == c[3].x && c[0].y == c[1].y && c[2].y == c[3].y &&
                    c[1].x > c[0].x && c[0].y > c[2].y && quad.texCoords[1].x > quad.texCoords[0].x &&
                    quad.texCoords[0].y > quad.texCoords[2].y;
-    // The multiply blend is drawn here even upright: SDL's own does not weight by alpha per texel.
-    if (upright && blend.mode != BlendFunc::Mode::DestinationColor) {
+    const Color4B& plain = quad.colors[0];
+    bool ownColours = plain.r == 255 && plain.g == 255 && plain.b == 255 && plain.a == 255;
+    if (upright && ownColours && (blend.mode == BlendFunc::Mode::Additive || blend.mode == BlendFunc::Mode::Opaque)) {
         return false;
     }
     // A parallelogram from the top left corner: P(s, t) = c2 + s (c3 - c2) + t (c0 - c2).
@@ -628,6 +737,10 @@ bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, Ble
     source.tintR = tint.r, source.tintG = tint.g, source.tintB = tint.b, source.tintA = tint.a;
     bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
     SpanBlitter blit = tinted ? spanBlitterFor<true>(blend.mode) : spanBlitterFor<false>(blend.mode);
+    // Upright: each row reads along one texel row.
+    if (upright && blend.mode == BlendFunc::Mode::Alpha && source.uStep > 0 && source.vStep == 0) {
+        blit = tinted ? blitUprightAlpha<true> : blitUprightAlpha<false>;
+    }
 
     // (s, t) at the centre of pixel (x0, y0).
     const double startDx = x0 + 0.5 - c[2].x, startDy = y0 + 0.5 - c[2].y;

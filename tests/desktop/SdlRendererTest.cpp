@@ -222,6 +222,67 @@ TEST_F(SdlRendererTest, TurnedSpritesBlendAsUprightOnesDo) {
     }
 }
 
+// Upright sprites blend four pixels at a time: every pixel of the box must be the exact blend of its
+// texel, through runs of transparent, opaque and partly transparent texels and the row's tail.
+TEST_F(SdlRendererTest, UprightSpritesBlendEveryTexelExactly) {
+    constexpr int kWide = 23, kHigh = 5;
+    auto pixels = std::make_shared<ImagePixels>(kWide, kHigh);
+    auto alphaOf = [](int x, int y) { return x < 5 ? 0 : x < 13 ? 255 : (x * 37 + y * 11) % 256; };
+    for (int y = 0; y < kHigh; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            std::uint8_t* p = pixels->pixel(x, y);
+            p[0] = std::uint8_t(40 + 9 * x), p[1] = std::uint8_t(250 - 7 * x), p[2] = std::uint8_t(30 * y), p[3] = std::uint8_t(alphaOf(x, y));
+        }
+    auto texture = textureFromPixels("ramp", pixels);
+    auto div255 = [](int v) { return (v + 127) / 255; };
+    struct Case {
+        Color3B tint;
+        std::uint8_t opacity;
+    };
+    for (const Case& c : {Case{{255, 255, 255}, 255}, Case{{255, 255, 255}, 200}, Case{{120, 200, 255}, 255},
+                          Case{{90, 255, 160}, 77}}) {
+        scene_ = Scene::create();
+        scene_->addChild(LayerColor::create({60, 70, 80, 255}, 640, 960));
+        auto sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint({0, 0});
+        sprite->setPosition(101, 300);
+        sprite->setColor(c.tint);
+        sprite->setOpacity(c.opacity);
+        scene_->addChild(sprite);
+        drawFrame();
+        for (int y = 0; y < kHigh; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                const std::uint8_t* t = pixels->pixel(x, y);
+                int a = div255(t[3] * c.opacity);
+                int tinted[3] = {div255(t[0] * c.tint.r), div255(t[1] * c.tint.g), div255(t[2] * c.tint.b)};
+                int below[3] = {60, 70, 80};
+                Rgb expected{div255(tinted[0] * a + below[0] * (255 - a)), div255(tinted[1] * a + below[1] * (255 - a)),
+                             div255(tinted[2] * a + below[2] * (255 - a))};
+                // Texel row 0 is the picture's top row.
+                ASSERT_EQ(designPixel(101 + x, 300 + kHigh - 1 - y), expected)
+                    << "texel " << x << "," << y << " opacity " << int(c.opacity);
+            }
+        EXPECT_EQ(designPixel(100, 302), (Rgb{60, 70, 80}));
+        EXPECT_EQ(designPixel(101 + kWide, 302), (Rgb{60, 70, 80}));
+    }
+    // Scaled up, each pixel shows the texel under its centre.
+    scene_ = Scene::create();
+    scene_->addChild(LayerColor::create({60, 70, 80, 255}, 640, 960));
+    auto sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(200, 300);
+    sprite->setScale(3);
+    sprite->setOpacity(200);
+    scene_->addChild(sprite);
+    drawFrame();
+    for (int x = 0; x < kWide * 3; ++x) {
+        const std::uint8_t* t = pixels->pixel(x / 3, kHigh - 1);
+        int a = div255(t[3] * 200);
+        Rgb expected{div255(t[0] * a + 60 * (255 - a)), div255(t[1] * a + 70 * (255 - a)), div255(t[2] * a + 80 * (255 - a))};
+        ASSERT_EQ(designPixel(200 + x, 301), expected) << "pixel " << x;
+    }
+}
+
 TEST_F(SdlRendererTest, ScrollViewDrawsNothingOutsideItsRectangle) {
     // A tall green container scrolled inside a 100 x 100 view at (100, 100).
     auto container = LayerColor::create({0, 255, 0, 255}, 100, 1000);
