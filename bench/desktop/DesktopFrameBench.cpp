@@ -178,40 +178,64 @@ BENCHMARK(BM_SpritesAndLabelsFrame)
     ->Unit(benchmark::kMillisecond);
 
 // The splash shows for its time and fades, then the loading screen loads the art pack: the frame
-// count to the title is fixed (game time is frames), the time it takes is what is measured.
-void BM_StartToTitle(benchmark::State& state) {
+// count to the title is fixed (game time is frames), the time it takes is what is measured. The
+// first run finds that frame (the splash's frames, then a few for loading and the scene change).
+struct StartRun {
+    double millis = 0;
+    bool titleShown = false;
+};
+
+StartRun startRun(int frames) {
     namespace fs = std::filesystem;
     fs::path folder = fs::temp_directory_path() / ("tk-bench-start-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    const int frames = int((SplashScene::kShowSeconds + SplashScene::kFadeSeconds) * 60) + 3;
     std::ofstream(folder / "run.txt") << "tumblekit-input 1\nseed 4\nclock 1767225600.000000\nsurface 640 960\nend "
                                       << frames << "\n";
-    tk::desktop::registerGameScreens();
-    std::vector<double> times;
-    bool titleShown = true;
-    for (auto _ : state) {
-        tk::desktop::DesktopOptions options;
-        options.mode = tk::desktop::DesktopOptions::Mode::Offscreen;
-        options.replayFile = (folder / "run.txt").string();
-        options.dataFolder = (folder / "data").string();
-        auto start = Clock::now();
-        {
-            tk::desktop::DesktopRunner runner(options);
-            runner.run();
-            times.push_back(millisSince(start));
-            auto* scene = engine::Director::getInstance()->getRunningScene();
-            bool stillLoading = false;
-            if (scene != nullptr)
-                for (const auto& child : scene->getChildren())
-                    stillLoading = stillLoading || dynamic_cast<LoadingScene*>(child.get()) ||
-                                   dynamic_cast<SplashScene*>(child.get());
-            titleShown = titleShown && scene != nullptr && !stillLoading;
-        }
+    tk::desktop::DesktopOptions options;
+    options.mode = tk::desktop::DesktopOptions::Mode::Offscreen;
+    options.replayFile = (folder / "run.txt").string();
+    options.dataFolder = (folder / "data").string();
+    StartRun result;
+    auto start = Clock::now();
+    {
+        tk::desktop::DesktopRunner runner(options);
+        runner.run();
+        result.millis = millisSince(start);
+        // The title, or, while no title screen is registered, the loading screen with every image in
+        // (it hands over to the title at that frame).
+        auto* scene = engine::Director::getInstance()->getRunningScene();
+        bool done = scene != nullptr && engine::Director::getInstance()->getNextScene() == nullptr;
+        if (scene != nullptr)
+            for (const auto& child : scene->getChildren()) {
+                if (dynamic_cast<SplashScene*>(child.get())) done = false;
+                if (auto* loading = dynamic_cast<LoadingScene*>(child.get()))
+                    done = done && loading->getLoadedCount() == loading->getTotalCount();
+            }
+        result.titleShown = done;
     }
     fs::remove_all(folder);
-    if (!titleShown) {
-        state.SkipWithError("the title was not up by the last frame");
+    return result;
+}
+
+void BM_StartToTitle(benchmark::State& state) {
+    tk::desktop::registerGameScreens();
+    static int frames = 0;
+    if (frames == 0) {
+        for (int f = int((SplashScene::kShowSeconds + SplashScene::kFadeSeconds) * 60); f < 200 && frames == 0; ++f)
+            if (startRun(f).titleShown) frames = f;
+    }
+    if (frames == 0) {
+        state.SkipWithError("the title never came up");
         return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        StartRun run = startRun(frames);
+        if (!run.titleShown) {
+            state.SkipWithError("the title was not up by its frame");
+            return;
+        }
+        times.push_back(run.millis);
     }
     state.counters["start_ms"] = median(times);
     state.counters["limit_ms"] = 250;

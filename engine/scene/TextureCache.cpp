@@ -6,6 +6,7 @@
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/BitmapFont.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -56,9 +57,14 @@ TextureCache::~TextureCache() {
         jobs_.clear();
     }
     jobsReady_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
+    for (std::thread& worker : workers_) {
+        worker.join();
     }
+}
+
+std::size_t TextureCache::maxWorkers() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, 4);
 }
 
 std::string TextureCache::keyFor(const std::string& file) const {
@@ -175,8 +181,9 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     {
         std::lock_guard lock(jobsMutex_);
         jobs_.push_back(Job{file, key, path, generation_, scheduler});
-        if (!worker_.joinable()) {
-            worker_ = std::thread([this] { workerLoop(); });
+        // Another decoder while every one is busy and there is room for one more.
+        if (idleWorkers_ < jobs_.size() && workers_.size() < maxWorkers()) {
+            workers_.emplace_back([this] { workerLoop(); });
         }
     }
     jobsReady_.notify_one();
@@ -187,7 +194,9 @@ void TextureCache::workerLoop() {
         Job job;
         {
             std::unique_lock lock(jobsMutex_);
+            ++idleWorkers_;
             jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            --idleWorkers_;
             if (stopping_) {
                 return;
             }

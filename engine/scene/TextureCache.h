@@ -1,7 +1,7 @@
 #pragma once
-// Loaded images by file name. addImage decodes at once; addImageAsync reads and decodes on a
-// worker thread and hands the texture over on the main thread, through the scheduler's queue, at
-// a later frame (also when the image is already loaded, so callers see one order of events). A
+// Loaded images by file name. addImage decodes at once; addImageAsync reads and decodes on one of
+// a few worker threads (several images decode side by side) and hands the texture over on the main
+// thread, through the scheduler's queue, at a later frame (also when the image is already loaded, so callers see one order of events). A
 // failed load is logged once per name and answers null; its async completion still runs, with
 // null, so that a loader counting completions always finishes. A file rewritten on disk (a
 // downloaded picture replaced under the same name) is read again on its next load.
@@ -74,6 +74,8 @@ private:
     };
 
     TextureCache();
+    // Decoders at most: one per core left to the main thread, no more than four.
+    static std::size_t maxWorkers();
     std::string keyFor(const std::string& file) const;
     RefPtr<Texture2D> decodeAndKeep(const std::string& file, const std::string& key,
                                     const std::vector<std::uint8_t>& bytes, FileStamp stamp);
@@ -94,7 +96,9 @@ private:
     std::condition_variable jobsReady_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
-    std::thread worker_;
+    // Started as jobs come in, up to kMaxWorkers.
+    std::vector<std::thread> workers_;
+    std::size_t idleWorkers_ = 0;
 };
 
 } // namespace engine

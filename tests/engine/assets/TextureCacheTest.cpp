@@ -3,6 +3,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Sprite.h"
 
+#include <map>
 #include <thread>
 
 using namespace engine;
@@ -113,6 +114,38 @@ TEST_F(AssetTest, TextureCacheAsyncLoadsCompleteOnTheMainThreadAtALaterFrame) {
         director->mainLoop(1.0f / 60);
     }
     EXPECT_FALSE(called);
+    Director::destroyInstance();
+}
+
+// Several images asked for at once decode side by side; each arrives once, with its own pixels, and a
+// cache destroyed while they decode drops what is still under way.
+TEST_F(AssetTest, TextureCacheDecodesManyImagesSideBySide) {
+    constexpr int kImages = 10;
+    for (int i = 0; i < kImages; ++i) writePng("many" + std::to_string(i) + ".png", 3 + i, 2);
+    Director* director = Director::getInstance();
+    director->setRenderer(std::make_shared<NullRenderer>());
+    TextureCache* cache = TextureCache::getInstance();
+    std::map<std::string, int> widths;
+    for (int i = 0; i < kImages; ++i) {
+        std::string file = "many" + std::to_string(i) + ".png";
+        cache->addImageAsync(file, [&widths, file](Texture2D* texture) {
+            EXPECT_EQ(widths.count(file), 0u) << file;
+            widths[file] = texture != nullptr ? texture->getPixelsWide() : -1;
+        });
+    }
+    for (int spin = 0; spin < 200000 && widths.size() < kImages; ++spin) {
+        director->mainLoop(1.0f / 60);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(widths.size(), std::size_t(kImages));
+    for (int i = 0; i < kImages; ++i) EXPECT_EQ(widths["many" + std::to_string(i) + ".png"], 3 + i);
+
+    cache->removeAllTextures();
+    int late = 0;
+    for (int i = 0; i < kImages; ++i) cache->addImageAsync("many" + std::to_string(i) + ".png", [&](Texture2D*) { ++late; });
+    TextureCache::destroyInstance();
+    for (int frame = 0; frame < 10; ++frame) director->mainLoop(1.0f / 60);
+    EXPECT_EQ(late, 0);
     Director::destroyInstance();
 }
 
