@@ -438,6 +438,49 @@ TEST_P(BackgroundAtEveryState, ResumesWhereItStood) {
 INSTANTIATE_TEST_SUITE_P(PlayScreen, BackgroundAtEveryState, ::testing::ValuesIn(kBackgroundCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlayScreen, ARefillFrameThatPassesBothMarksStillPlacesTheGlowAndCompletes) {
+    GameScene2& play = open();
+    pastOpening();
+    play.scoreBoard()->setScore(400000);
+    playSeconds(60);
+    untilPlayEnds();
+    ASSERT_TRUE(play.extensionDialog());
+    play.didTouchExtendsButtons(play.extensionDialog()->getYesItem());
+    // One slow frame of half a second: past 0.33 s and 0.433 s at once.
+    play.update(0.5f);
+    EXPECT_EQ(play.remainingSeconds(), 20);
+    EXPECT_TRUE(play.isRefilling()) << "the glow still has to fade";
+    stage.advance(0.8);
+    EXPECT_FALSE(play.isRefilling());
+    EXPECT_EQ(play.state(), PlayState::Playing);
+}
+
+TEST_F(PlayScreen, SpecialBlocksLeftAtTheEndRunTheHappyBonusOnceBeforeTheSave) {
+    GameScene2& play = open();
+    pastOpening();
+    // A board without a line, with one hyper block.
+    std::array<std::array<int, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> types{};
+    std::array<std::array<bool, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> hyper{};
+    for (int row = 0; row < tk::puzzle::kBoardSize; ++row) {
+        for (int column = 0; column < tk::puzzle::kBoardSize; ++column) {
+            types[row][column] = (column + 2 * row) % 5;
+        }
+    }
+    hyper[3][3] = true;
+    play.board().loadBoard(types, hyper);
+    playSeconds(60);
+    bool logoSeen = false;
+    for (int frame = 0; frame < 20 * 60 && !saved; ++frame) {
+        stage.step();
+        logoSeen = logoSeen || play.happyLogo() != nullptr;
+    }
+    EXPECT_TRUE(logoSeen);
+    ASSERT_TRUE(saved);
+    EXPECT_GT(saved->score, 0u) << "the hyper block's explosion scored";
+    auto played = stage.audio().playedEffects();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "Voice_16.mp3"), 1);
+}
+
 TEST_F(PlayScreen, ElevenGaugeStepsFillTheGauge) {
     GameScene2& play = open();
     for (int step = 1; step <= 10; ++step) {
