@@ -152,35 +152,37 @@ DesktopHost::DesktopHost(std::string dataFolder)
     if (!dataFolder_.empty() && dataFolder_.back() != '/') {
         dataFolder_ += '/';
     }
-    worker_ = std::thread([this] { workerLoop(); });
 }
 
-DesktopHost::~DesktopHost() {
+DesktopHost::~DesktopHost() = default;
+
+JobQueue::JobQueue() : worker_([this] { workerLoop(); }) {}
+
+JobQueue::~JobQueue() {
     {
-        std::lock_guard lock(jobsMutex_);
+        std::lock_guard lock(mutex_);
         stopping_ = true;
-        // Jobs not yet started are dropped: nobody is left to take their answers.
         jobs_.clear();
     }
-    jobsChanged_.notify_all();
+    changed_.notify_all();
     worker_.join();
 }
 
-void DesktopHost::enqueue(std::function<void()> job) {
+void JobQueue::enqueue(std::function<void()> job) {
     {
-        std::lock_guard lock(jobsMutex_);
+        std::lock_guard lock(mutex_);
         if (stopping_) {
             return;
         }
         jobs_.push_back(std::move(job));
     }
-    jobsChanged_.notify_all();
+    changed_.notify_all();
 }
 
-void DesktopHost::workerLoop() {
-    std::unique_lock lock(jobsMutex_);
+void JobQueue::workerLoop() {
+    std::unique_lock lock(mutex_);
     while (true) {
-        jobsChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
         if (stopping_) {
             return;
         }
@@ -191,13 +193,18 @@ void DesktopHost::workerLoop() {
         job();
         lock.lock();
         busy_ = false;
-        jobsChanged_.notify_all();
+        changed_.notify_all();
     }
 }
 
+void JobQueue::drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
+}
+
 void DesktopHost::drain() {
-    std::unique_lock lock(jobsMutex_);
-    jobsChanged_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
+    requests_.drain();
+    downloads_.drain();
 }
 
 std::string DesktopHost::eventsLogPath() const {
@@ -284,7 +291,7 @@ void DesktopHost::closeWebView() {
 }
 
 void DesktopHost::downloadImage(const std::string& url, const std::string& filePath) {
-    enqueue([url, filePath] {
+    downloads_.enqueue([url, filePath] {
         HttpResult result = httpDownload(url, filePath, limitsFromSettings());
         if (!result.ok) {
             engine::logf("host", "image download failed: %s", result.error.c_str());

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop's stand-in for the Android Java host.
 //
-// - Transport and image download run through libcurl on one worker thread, in the order asked,
-//   and answer through the native callbacks (which hop to the main thread).
+// - Server requests and the simulated services run through libcurl on one worker thread, strictly
+//   one at a time in the order asked; image downloads have a worker of their own, so a slow
+//   picture never holds up a request. Both answer through the native callbacks (which hop to the
+//   main thread).
 // - Device data, language and country come from the environment's locale (LANG=ja_JP.UTF-8 plays
 //   in Japanese).
 // - Web views and URL launching open the browser with xdg-open (http and https addresses only),
@@ -24,6 +26,31 @@
 #include <thread>
 
 namespace host::desktop {
+
+// Jobs run one at a time, in the order given, on a thread of their own.
+class JobQueue {
+public:
+    JobQueue();
+    // Drops the jobs not yet started (nobody is left to take their answers) and waits for the one
+    // running.
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    void enqueue(std::function<void()> job);
+    // Blocks until every job given so far has run.
+    void drain();
+
+private:
+    void workerLoop();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};
 
 // A development identity: "social id:access token:display name".
 struct Identity {
@@ -50,8 +77,12 @@ public:
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    // Blocks until every job asked so far has run (tests and orderly shutdown).
+    // Blocks until every job asked so far, requests and downloads, has run (tests and orderly
+    // shutdown).
     void drain();
+    // Blocks until every request and simulated service asked so far has run, whatever the
+    // downloads are doing.
+    void drainRequests() { requests_.drain(); }
     std::string eventsLogPath() const;
 
     void postServer(const std::string& baseUrl, const std::string& path, const std::string& body) override;
@@ -96,8 +127,7 @@ public:
     void setUserDimension(const std::string& dimension) override;
 
 private:
-    void enqueue(std::function<void()> job);
-    void workerLoop();
+    void enqueue(std::function<void()> job) { requests_.enqueue(std::move(job)); }
     // One JSON line {"time", "call", "args"} in the events log.
     void logEvent(const char* call, const std::vector<std::string>& arguments);
     void openInBrowser(const std::string& url);
@@ -113,12 +143,9 @@ private:
     std::mutex identityMutex_;
     Identity googlePlus_;
 
-    std::mutex jobsMutex_;
-    std::condition_variable jobsChanged_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::thread worker_;
+    // Declared last: their workers stop first, while everything their jobs use still stands.
+    JobQueue requests_;
+    JobQueue downloads_;
 };
 
 // The transport limits of the settings in force.

@@ -1,8 +1,10 @@
 // The desktop host's transport and the request pipeline against a hostile local server: every way
-// an answer can go wrong ends in the failure handler, within the transport's time budget, and
-// leaves the game's state as it was.
+// an answer can go wrong ends in the failure handler, stopped by the transport's own budgets
+// (connect and request time-outs, the low-speed limit, the body limit), and leaves the game's state
+// as it was. The test waits for the host's worker, never for a clock.
 
 #include "PipelineDriver.h"
+#include "engine/base/Log.h"
 #include "host/Callbacks.h"
 #include "host/Settings.h"
 #include "model/UserModel.h"
@@ -15,8 +17,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <regex>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,8 +34,6 @@ using namespace std::chrono_literals;
 
 constexpr long kRequestTimeoutMs = 1200;
 constexpr long kMaxBodyBytes = 64 * 1024;
-// Generous beside the time-out: the budget is about "never hangs", not about speed.
-constexpr auto kBudget = 6s;
 
 constexpr const char* kGoodAnswer =
     R"([{"key":"header","value":0},{"key":"detail","value":{"pearl":"5"}},{"key":"date","value":"2026-12-22"}])";
@@ -87,6 +92,14 @@ public:
         server_.Post("/redirect/", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("http://198.51.100.7/user4/login/", 302);
         });
+        // A picture that arrives only when the test lets it.
+        server_.Get("/picture/", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            pictureAsked_ = true;
+            stopped_.notify_all();
+            stopped_.wait(lock, [this] { return stopping_ || pictureReleased_; });
+            res.set_content("picture bytes", "image/png");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -100,6 +113,17 @@ public:
         thread_.join();
     }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    void waitUntilThePictureIsAsked() {
+        std::unique_lock lock(mutex_);
+        stopped_.wait(lock, [this] { return pictureAsked_; });
+    }
+    void releaseThePicture() {
+        {
+            std::lock_guard lock(mutex_);
+            pictureReleased_ = true;
+        }
+        stopped_.notify_all();
+    }
 
 private:
     httplib::Server server_;
@@ -108,6 +132,8 @@ private:
     std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
+    bool pictureAsked_ = false;
+    bool pictureReleased_ = false;
 };
 
 // A loopback port with nobody listening.
@@ -155,21 +181,23 @@ TEST_F(Transport, EveryBadAnswerEndsInTheFailureHandlerWithinItsBudgetAndChanges
         std::string baseUrl; // empty: the hostile server
         const char* path;
         const char* expected;
+        // What the transport's failure says (a pattern), where a budget of its own ends it.
+        const char* reason;
     };
     const Case kCases[] = {
-        {"success", "", "ok/", "success"},
-        {"garbage bytes", "", "garbage/", "failure"},
-        {"truncated JSON", "", "truncated/", "failure"},
-        {"HTML page with status 200", "", "html/", "failure"},
-        {"status 500", "", "500/", "failure"},
-        {"status 503", "", "503/", "failure"},
-        {"huge body", "", "huge/", "failure"},
-        {"accepts and never answers", "", "silent/", "failure"},
-        {"drips a byte a second", "", "drip/", "failure"},
-        {"closes mid-body", "", "cut/", "failure"},
-        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", "ok/", "failure"},
-        {"redirect to another host", "", "redirect/", "failure"},
-        {"plain http to a remote host", "http://198.51.100.7/", "ok/", "failure"},
+        {"success", "", "ok/", "success", ""},
+        {"garbage bytes", "", "garbage/", "failure", ""},
+        {"truncated JSON", "", "truncated/", "failure", ""},
+        {"HTML page with status 200", "", "html/", "failure", ""},
+        {"status 500", "", "500/", "failure", "HTTP status 500"},
+        {"status 503", "", "503/", "failure", "HTTP status 503"},
+        {"huge body", "", "huge/", "failure", "larger than 65536 bytes"},
+        {"accepts and never answers", "", "silent/", "failure", "timed out|too slow"},
+        {"drips a byte a second", "", "drip/", "failure", "timed out|too slow"},
+        {"closes mid-body", "", "cut/", "failure", ""},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", "ok/", "failure", ""},
+        {"redirect to another host", "", "redirect/", "failure", "HTTP status 302"},
+        {"plain http to a remote host", "http://198.51.100.7/", "ok/", "failure", "only to loopback"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -178,12 +206,22 @@ TEST_F(Transport, EveryBadAnswerEndsInTheFailureHandlerWithinItsBudgetAndChanges
         host::setSettings(settings);
         UserModel::getInstance()->setLastCommDate("before");
 
-        auto started = std::chrono::steady_clock::now();
+        std::vector<std::string> lines;
+        std::mutex linesMutex;
+        auto previous = engine::setLogSink([&](std::string_view, std::string_view line) {
+            std::lock_guard lock(linesMutex);
+            lines.emplace_back(line);
+        });
         auto outcome = integration::send(*host_, c.path);
-        auto elapsed = std::chrono::steady_clock::now() - started;
+        engine::setLogSink(previous);
 
         EXPECT_EQ(outcome->calls, std::vector<std::string>{c.expected});
-        EXPECT_LT(elapsed, kBudget);
+        if (*c.reason) {
+            std::regex reason(c.reason);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return std::regex_search(line, reason); }))
+                << "no failure line says " << c.reason;
+        }
         EXPECT_EQ(NetworkCache::shared()->size(), 0u);
         EXPECT_FALSE(host::pendingConnection().isPending());
         if (std::string(c.expected) == "success") {
@@ -221,4 +259,29 @@ TEST_F(Transport, BodyIsPostedAsOneJsonObjectWithTheCommonParameters) {
     EXPECT_EQ(body->valueForKey("uid"), "777");
     EXPECT_EQ(body->valueForKey("device_type"), "3");
     EXPECT_NE(body->valueForKey("user_agent"), "");
+}
+
+TEST_F(Transport, ASlowPictureDoesNotHoldUpTheRequestsAskedAfterIt) {
+    const std::string picture = ::testing::TempDir() + "tk_transport_picture";
+    std::remove(picture.c_str());
+    host_->downloadImage(server_.baseUrl() + "picture/", picture);
+    server_.waitUntilThePictureIsAsked();
+
+    // The picture is still on its way; the request goes out and is answered all the same.
+    auto outcome = engine::makeRef<integration::Outcome>();
+    auto request = NetworkManager::create();
+    request->setTarget(outcome.get(), &integration::Outcome::succeeded, &integration::Outcome::failed);
+    request->asyncConnection("ok/", nullptr);
+    for (int frame = 0; frame < 20 && outcome->calls.empty(); ++frame) {
+        integration::runFrame();
+        host_->drainRequests();
+    }
+    integration::runFrame();
+    EXPECT_EQ(outcome->calls, std::vector<std::string>{"success"});
+
+    server_.releaseThePicture();
+    host_->drain();
+    std::ifstream in(picture, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "picture bytes");
+    std::remove(picture.c_str());
 }
