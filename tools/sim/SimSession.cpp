@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <sstream>
 
 namespace tk::sim {
@@ -394,32 +393,173 @@ bool SimSession::boardHasMove(const puzzle::PuzzleBoard2& board) {
     return false;
 }
 
+// Everything the structural checks read: the blocks the board owns, what each cell holds and the
+// cell each of those blocks thinks it is in, the falling groups and the roulette's falling list,
+// and the live block count. Two frames with equal snapshots have equal check results.
+void SimSession::takeSnapshot(std::vector<std::uintptr_t>& into) const {
+    const puzzle::PuzzleBoard2& board = *board_;
+    into.clear();
+    into.push_back(static_cast<std::uintptr_t>(PuzzleBlock2::liveCount()));
+    into.push_back(board.allBlocks().size());
+    // Only owned blocks are read: a cell may hold a deleted one, which the checks then report.
+    for (const auto& block : board.allBlocks()) {
+        into.push_back(reinterpret_cast<std::uintptr_t>(block.get()));
+        into.push_back(static_cast<std::uintptr_t>(block->column + 1) << 32 |
+                       static_cast<std::uintptr_t>(block->row + 1) << 16 |
+                       static_cast<std::uintptr_t>(block->type + 2) << 4 | static_cast<std::uintptr_t>(block->state));
+    }
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            into.push_back(reinterpret_cast<std::uintptr_t>(board.blockAt(column, row)));
+            into.push_back(static_cast<std::uintptr_t>(board.cellType(column, row) + 2));
+        }
+    }
+    for (const auto& group : board.dropGroups()) {
+        if (!group) {
+            into.push_back(0);
+            continue;
+        }
+        into.push_back(static_cast<std::uintptr_t>(group->column + 1) << 32 | group->members.size());
+        for (const PuzzleBlock2* block : group->members) {
+            into.push_back(reinterpret_cast<std::uintptr_t>(block));
+        }
+    }
+    into.push_back(board.rouletteFalling().size());
+    for (const PuzzleBlock2* block : board.rouletteFalling()) {
+        into.push_back(reinterpret_cast<std::uintptr_t>(block));
+    }
+}
+
 void SimSession::checkInvariants(BoardState stateBefore) {
     const puzzle::PuzzleBoard2& board = *board_;
-    std::set<const PuzzleBlock2*> owned;
+    bool idle = stateBefore == BoardState::Main && board.boardState() == BoardState::Main && board.isNoAction() &&
+                board.specialMode() == puzzle::SpecialMode::None;
+    takeSnapshot(snapshot_);
+    // The checks are pure functions of the snapshot and of whether the board is idle: an unchanged
+    // board repeats the last answers (each broken invariant is reported again, frame by frame).
+    if (!checkedOnce_ || snapshot_ != checkedSnapshot_ || idle != checkedIdle_) {
+        lastBreaks_.clear();
+        structuralChecks(lastBreaks_);
+        if (idle) {
+            if (boardHasLine(board)) {
+                lastBreaks_.push_back("idle board shows a line");
+            }
+            if (!boardHasMove(board)) {
+                lastBreaks_.push_back("idle board has no move and is not reshuffled");
+            }
+        }
+        checkedSnapshot_.swap(snapshot_);
+        checkedIdle_ = idle;
+        checkedOnce_ = true;
+    }
+    for (const std::string& what : lastBreaks_) {
+        breakInvariant(what);
+    }
+}
+
+namespace {
+
+// The board's blocks by address, for the structural checks: an open-addressed table whose slots
+// count as empty unless stamped with the current round, so a round starts without clearing it.
+class BlockTable {
+public:
+    static constexpr std::size_t kSlots = 1024;
+    // False when the table is too full to take more (the caller falls back to a plain set).
+    bool startRound(std::size_t expected) {
+        ++round_;
+        count_ = 0;
+        return expected <= kSlots / 2;
+    }
+    void insert(const PuzzleBlock2* block) {
+        std::size_t at = slotOf(block);
+        if (stamp_[at] != round_) {
+            stamp_[at] = round_;
+            keys_[at] = block;
+            reached_[at] = 0;
+            ++count_;
+        }
+    }
+    bool contains(const PuzzleBlock2* block) const { return stamp_[slotOf(block)] == round_; }
+    // Marks an owned block reached; false when it already was.
+    bool reach(const PuzzleBlock2* block) {
+        std::size_t at = slotOf(block);
+        if (reached_[at] == round_) {
+            return false;
+        }
+        reached_[at] = round_;
+        return true;
+    }
+    std::size_t size() const { return count_; }
+
+private:
+    std::size_t slotOf(const PuzzleBlock2* block) const {
+        std::size_t at = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ULL >> 54);
+        while (stamp_[at] == round_ && keys_[at] != block) {
+            at = (at + 1) % kSlots;
+        }
+        return at;
+    }
+
+    std::array<const PuzzleBlock2*, kSlots> keys_{};
+    std::array<std::uint32_t, kSlots> stamp_{};
+    std::array<std::uint32_t, kSlots> reached_{};
+    std::uint32_t round_ = 0;
+    std::size_t count_ = 0;
+};
+
+} // namespace
+
+void SimSession::structuralChecks(std::vector<std::string>& breaks) const {
+    auto breakInvariant = [&](const std::string& what) { breaks.push_back(what); };
+    const puzzle::PuzzleBoard2& board = *board_;
+    static thread_local BlockTable owned;
+    if (!owned.startRound(board.allBlocks().size())) {
+        breakInvariant("the board holds " + std::to_string(board.allBlocks().size()) + " blocks, too many to check");
+        return;
+    }
     for (const auto& block : board.allBlocks()) {
         owned.insert(block.get());
     }
-    std::set<const PuzzleBlock2*> reached;
+    std::size_t reachedOwned = 0;
+    // Blocks reached that the board no longer owns (reported already), each once.
+    std::vector<const PuzzleBlock2*> reachedDeleted;
+    auto reach = [&](const PuzzleBlock2* block) {
+        if (owned.contains(block)) {
+            if (owned.reach(block)) {
+                ++reachedOwned;
+                return true;
+            }
+            return false;
+        }
+        if (std::find(reachedDeleted.begin(), reachedDeleted.end(), block) == reachedDeleted.end()) {
+            reachedDeleted.push_back(block);
+            return true;
+        }
+        return false;
+    };
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
             const PuzzleBlock2* block = board.blockAt(column, row);
-            if (board.cellType(column, row) != (block != nullptr ? block->type : -1)) {
-                breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) +
-                               ") keeps a type its block does not have");
-            }
             if (block == nullptr) {
+                if (board.cellType(column, row) != -1) {
+                    breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) +
+                                   ") keeps a type its block does not have");
+                }
                 continue;
             }
-            if (!owned.count(block)) {
+            if (!owned.contains(block)) {
                 breakInvariant("cell holds a deleted block");
                 continue;
+            }
+            if (board.cellType(column, row) != block->type) {
+                breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) +
+                               ") keeps a type its block does not have");
             }
             if (block->column != column || block->row != row) {
                 breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) + ") holds a block at (" +
                                std::to_string(block->column) + "," + std::to_string(block->row) + ")");
             }
-            if (!reached.insert(block).second) {
+            if (!reach(block)) {
                 breakInvariant("block in two cells");
             }
         }
@@ -429,33 +569,25 @@ void SimSession::checkInvariants(BoardState stateBefore) {
             continue;
         }
         for (const PuzzleBlock2* block : group->members) {
-            if (!owned.count(block)) {
+            if (!owned.contains(block)) {
                 breakInvariant("falling group holds a deleted block");
             }
             if (block->column != group->column) {
                 breakInvariant("falling group of column " + std::to_string(group->column) + " holds a block of column " +
                                std::to_string(block->column));
             }
-            reached.insert(block);
+            reach(block);
         }
     }
     for (const PuzzleBlock2* block : board.rouletteFalling()) {
-        reached.insert(block);
+        reach(block);
     }
-    if (reached.size() != owned.size()) {
-        breakInvariant("block leaked: " + std::to_string(owned.size() - reached.size()) + " unreachable");
+    std::size_t reached = reachedOwned + reachedDeleted.size();
+    if (reached != owned.size()) {
+        breakInvariant("block leaked: " + std::to_string(owned.size() - reached) + " unreachable");
     }
     if (PuzzleBlock2::liveCount() - liveBefore_ != static_cast<long>(owned.size())) {
         breakInvariant("block count disagrees with the board's blocks");
-    }
-    if (stateBefore == BoardState::Main && board.boardState() == BoardState::Main && board.isNoAction() &&
-        board.specialMode() == puzzle::SpecialMode::None) {
-        if (boardHasLine(board)) {
-            breakInvariant("idle board shows a line");
-        }
-        if (!boardHasMove(board)) {
-            breakInvariant("idle board has no move and is not reshuffled");
-        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tools/sim/SimOwner.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +91,8 @@ public:
 private:
     void line(const std::string& text);
     void checkInvariants(puzzle::BoardState stateBefore);
+    void takeSnapshot(std::vector<std::uintptr_t>& into) const;
+    void structuralChecks(std::vector<std::string>& breaks) const;
     void breakInvariant(const std::string& what);
 
     std::unique_ptr<puzzle::PuzzleBoard2> board_;
@@ -99,6 +102,12 @@ private:
     long frame_ = 0;
     bool checks_ = true;
     puzzle::BoardState lastStateBefore_ = puzzle::BoardState::Main;
+    // The last checked board and what its checks found.
+    std::vector<std::uintptr_t> snapshot_;
+    std::vector<std::uintptr_t> checkedSnapshot_;
+    bool checkedIdle_ = false;
+    bool checkedOnce_ = false;
+    std::vector<std::string> lastBreaks_;
     long liveBefore_ = 0;
     PlayCounts counts_;
     std::vector<std::string> broken_;
