@@ -11,19 +11,17 @@
 // registered yet is logged and the menu simply closes.
 
 #include "app/AndroidLayer.h"
+#include "app/kit/BadgeSprite.h"
 #include "app/kit/Selector.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
 
 #include <functional>
 
-namespace engine {
-class LayerColor;
-class Menu;
-class MenuItem;
-class Sprite;
-} // namespace engine
-class BadgeSprite;
 class TransferDataModel;
 
 class OptionLayer : public engine::Layer, public OptionMenuLayer {

@@ -22,6 +22,9 @@
 #include "model/UserModel.h"
 #include "net/JsonConverter.h"
 #include "net/NetworkCache.h"
+#include "engine/runtime/UserDefault.h"
+#include "model/StringUtil.h"
+#include "play/ResultModel.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +60,83 @@ protected:
         LoadingLayer::destroyInstance();
         NetworkCache::shared()->resetForTesting();
         host::pendingConnection().clear();
+        host::pendingFacebook().clear();
+        host::pendingGooglePlus().clear();
         Routes::resetForTesting();
         EngineExt::BrowserLauncher::resetForTesting();
         engine::Application::setDefaultTargetPlatform(engine::Platform::Android);
         host::setHost(nullptr);
+    }
+
+    // A saved play's result: the flags, figures small enough to count up quickly, the player's own
+    // ranking row and the friends overtaken.
+    struct Saved {
+        bool levelUp = false;
+        bool bestScore = false;
+        bool rankUp = false;
+        int score = 1000;
+        int bonus = 100;
+        int expGet = 20;
+        int pearl = 5;
+        int eventPoint = 0;
+        std::string selfFid = "100001";
+    };
+    static void fillResult(const Saved& saved) {
+        ResultModel* result = ResultModel::getInstance();
+        result->clear();
+        result->setIsLevelUp(saved.levelUp);
+        result->setIsBestScore(saved.bestScore);
+        result->setIsRankUp(saved.rankUp);
+        result->setScore(saved.score);
+        result->setBonusLvScore(saved.bonus);
+        result->setExpGet(saved.expGet);
+        result->setPearl(saved.pearl);
+        result->setEventPoint(saved.eventPoint);
+        result->setScoreBest(616000);
+        result->setBonusLvAfter(13);
+        result->setRank(2);
+        result->setRankAfter(1);
+        result->setIsDubbleLvBonas(false);
+        result->setPromotion(false);
+        engine::RefPtr<engine::Dictionary> self = row(saved.selfFid, "Aiko Tanaka", "616000");
+        result->setRankSelf(self.get());
+        engine::RefPtr<engine::Array> overtaken = engine::Array::create();
+        overtaken->addObject(row("100003", "Chloe Martin", "273000"));
+        overtaken->addObject(row("100002", "Ben Carter", "250000"));
+        result->setRankTarget(overtaken.get());
+    }
+    static engine::RefPtr<engine::Dictionary> row(const std::string& fid, const std::string& name,
+                                                  const std::string& score) {
+        engine::RefPtr<engine::Dictionary> entry = engine::Dictionary::create();
+        entry->setString(fid, "fid");
+        entry->setString(name, "name");
+        entry->setString(score, "score");
+        entry->setString("", "pic");
+        return entry;
+    }
+    // Signed in with Facebook as the seed world's Aiko.
+    static void signInAiko() {
+        UserModel* user = UserModel::getInstance();
+        user->setGameUserId("1");
+        user->setIsGuest(false);
+        user->setSns(UserModel::kFacebook);
+        user->setFbUserId("100001");
+        user->setFbAccessToken("fb-dev-token-aiko");
+        user->setFbUserName("Aiko Tanaka");
+        user->setLv(13);
+    }
+    // The screen of the running scene, when it is of the type.
+    template <typename Screen> Screen* runningScreen() {
+        engine::Scene* scene = stage_.runningScene();
+        if (!scene) {
+            return nullptr;
+        }
+        for (const engine::RefPtr<engine::Node>& child : scene->getChildren()) {
+            if (auto* screen = dynamic_cast<Screen*>(child.get())) {
+                return screen;
+            }
+        }
+        return nullptr;
     }
 
     // A running scene holding the screen.
