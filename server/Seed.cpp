@@ -16,12 +16,13 @@ struct SeedIdentity {
     const char* name;
     bool plays;  // has a player; the others are friends still to invite
     int level;
+    int64_t exp = 0;  // experience within the level
 };
 
 // Stable: the desktop host's simulated sign-in and the README use these.
 const SeedIdentity kIdentities[] = {
     {kFacebook, "100001", "fb-dev-token-aiko", "Aiko Tanaka", true, 12},
-    {kFacebook, "100002", "fb-dev-token-ben", "Ben Carter", true, 7},
+    {kFacebook, "100002", "fb-dev-token-ben", "Ben Carter", true, 7, 390},  // ten short of level 8
     {kFacebook, "100003", "fb-dev-token-chloe", "Chloe Martin", true, 4},
     {kFacebook, "100004", "fb-dev-token-dmitri", "Dmitri Ivanov", true, 9},
     {kFacebook, "100005", "fb-dev-token-elena", "Elena Rossi", false, 1},
@@ -73,6 +74,7 @@ std::string seedWorld(GameServer& server)
                 p.icon = 1 + static_cast<int>(p.uid % 4);
                 p.tutorialFlg = 1;
                 p.lv = identity.level;
+                p.exp = identity.exp;
                 p.pearl = 50;
                 p.lastLoginAt = lastSeen;
                 p.lastBonusDay = clock.dayNumber(lastSeen);
