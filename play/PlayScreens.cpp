@@ -11,6 +11,7 @@
 #include "model/UserModel.h"
 #include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
+#include "play/ResultScreens.h"
 
 namespace {
 
@@ -58,4 +59,5 @@ void registerPlayScreens() {
                               engine::Director::getInstance()->replaceScene(ItemSelectScene::scene());
                           }
                       }});
+    registerResultScreens();
 }
