@@ -32,6 +32,7 @@
 #include "play/PlayRecord.h"
 #include "play/ResultModel.h"
 #include "play/ResultScreens.h"
+#include "services/FBWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +214,12 @@ TEST_F(GameResultChainServerTest, APlayNearALevelUpRunsTheWholeChainAndABragReac
     ASSERT_NE(aiko, nullptr);
     ASSERT_TRUE(aiko->isEnabled());
     tap(aiko);
-    ASSERT_TRUE(stepUntil([&] { return !aiko->isEnabled(); }));
-    stepUntil([&] { return NetworkCache::shared()->size() == 0; });
+    ASSERT_TRUE(FBSupport::FBWrapper::sharedInstance()->isPending());
+    // Delivered by the network, then recorded by the server.
+    ASSERT_TRUE(stepUntil([&] {
+        return !FBSupport::FBWrapper::sharedInstance()->isPending() && NetworkCache::shared()->size() == 0;
+    }));
+    EXPECT_FALSE(aiko->isEnabled());
     tap(brag->getCloseButton());
     stage_.advance(0.6);
     ASSERT_EQ(running<GameResultLevelUpScene>(), levelUp);
