@@ -33,8 +33,9 @@ using namespace engine;
 namespace {
 
 const Color3B kNameColour{50, 10, 10};
-const Size kPlateSize{420, 100};
-const Size kListView{440, 100};
+// Low enough that the own plate clears the list by rising 230 points (175 when turned).
+const Size kPlateSize{420, 76};
+const Size kListView{440, 76};
 constexpr const char* kPlaceholderPhoto = "MessageFacebookImage.png";
 constexpr const char* kLongAgo = "2011-11-11 11:11:11";
 constexpr int kNeverInterval = 999;
@@ -113,8 +114,8 @@ RefPtr<Node> GameResultRankUpScene::plate(const Dictionary* entry, bool cached) 
     plate->addChild(back);
 
     RefPtr<Sprite> frame = Sprite::create("Background_FriendPhoto.png");
-    frame->setScale(0.8f);
-    frame->setPosition(Vec2(55, kPlateSize.height / 2));
+    frame->setScale(0.62f);
+    frame->setPosition(Vec2(45, kPlateSize.height / 2));
     plate->addChild(frame, 1);
     const std::string picture = entry ? entry->valueForKey("pic") : std::string();
     const std::string fid = entry ? entry->valueForKey("fid") : std::string();
@@ -126,20 +127,21 @@ RefPtr<Node> GameResultRankUpScene::plate(const Dictionary* entry, bool cached) 
     } else {
         photo = AsyncSprite::createWithImagePath(picture, kPlaceholderPhoto);
     }
-    photo->setScale(0.7f);
-    photo->setPosition(Vec2(55, kPlateSize.height / 2));
+    photo->setScale(0.55f);
+    photo->setPosition(Vec2(45, kPlateSize.height / 2));
     plate->addChild(photo, 2);
 
-    RefPtr<Label> name = Label::createWithTTF(entry ? entry->valueForKey("name") : std::string(), "Thonburi-Bold", 30,
-                                              Size(300, 40), TextHAlignment::Left, TextVAlignment::Center);
+    RefPtr<Label> name = Label::createWithTTF(entry ? entry->valueForKey("name") : std::string(), "Thonburi-Bold", 28,
+                                              Size(310, 34), TextHAlignment::Left, TextVAlignment::Center);
     name->setColor(kNameColour);
     name->setAnchorPoint(Vec2(0, 0.5f));
-    name->setPosition(Vec2(110, 68));
+    name->setPosition(Vec2(92, 54));
     plate->addChild(name, 2);
     const int score = entry ? textToInt(entry->valueForKey("score")) : 0;
     RefPtr<Label> scoreLabel = Label::createWithBMFont("Fnt_BrownNum.fnt", StringUtil::intToCommaSeparateString(score));
     scoreLabel->setAnchorPoint(Vec2(0, 0.5f));
-    scoreLabel->setPosition(Vec2(110, 30));
+    scoreLabel->setScale(0.8f);
+    scoreLabel->setPosition(Vec2(92, 21));
     plate->addChild(scoreLabel, 2);
     return plate;
 }
@@ -155,11 +157,11 @@ void GameResultRankUpScene::setLayers() {
     top_->addChild(icon, 2);
     RefPtr<Sprite> dog1 = alternating("Pass_dog1_1.png", "Pass_dog1_2.png", 0.3f);
     dog1->setScale(0.8f);
-    dog1->setPosition(Vec2(-200, -50));
+    dog1->setPosition(Vec2(-170, -50));
     top_->addChild(dog1);
     RefPtr<Sprite> dog2 = alternating("Pass_dog2_1.png", "Pass_dog2_2.png", 0.3f);
     dog2->setScale(0.8f);
-    dog2->setPosition(Vec2(200, -50));
+    dog2->setPosition(Vec2(170, -50));
     top_->addChild(dog2);
 
     // The overtaken friends, first at the top of the list; the list scrolls down to the last.
@@ -185,8 +187,6 @@ void GameResultRankUpScene::setLayers() {
     list_ = ScrollView::create(kListView, listContainer_);
     list_->setDirection(ScrollView::Direction::None);
     list_->setTouchEnabled(false);
-    list_->setAnchorPoint(Vec2(0.5f, 0.5f));
-    list_->ignoreAnchorPointForPosition(false);
     list_->setContentSize(listContainer_->getContentSize());
     list_->setContentOffset(list_->minContainerOffset());
     content_->addChild(list_, 1);
@@ -215,18 +215,18 @@ void GameResultRankUpScene::setLayers() {
 }
 
 std::vector<GameResultComScene::Place> GameResultRankUpScene::places() {
-    const bool landscape = isLandscape();
     // The own plate starts below the list and rises past it.
     const bool risen = elapsed_ >= kRiseDelaySeconds + kRiseSeconds;
     const float portraitY = -175 + (risen ? kRisePortrait : 0);
-    const float landscapeY = -140 + (risen ? kRiseLandscape : 0);
-    (void)landscape;
-    return {{top_.get(), Vec2(0, 250), Vec2(-270, 30)},
-            {list_.get(), Vec2(0, -60), Vec2(150, -30)},
-            {ownPlate_.get(), Vec2(0, portraitY), Vec2(150, landscapeY)},
-            {messageBoard_.get(), Vec2(0, -300), Vec2(150, -215), 0.8f, 0.7f},
-            {closeButton_.get(), Vec2(-90, -435), Vec2(-330, -250)},
-            {sendButton_.get(), Vec2(130, -435), Vec2(-140, -250)}};
+    const float landscapeY = -48 + (risen ? kRiseLandscape : 0);
+    return {{top_.get(), Vec2(0, 250), Vec2(-230, 120)},
+            // The list is placed by its lower left corner.
+            {list_.get(), Vec2(-kListView.width / 2, -60 - kListView.height / 2),
+             Vec2(200 - kListView.width / 2, 40 - kListView.height / 2)},
+            {ownPlate_.get(), Vec2(0, portraitY), Vec2(200, landscapeY)},
+            {messageBoard_.get(), Vec2(0, -300), Vec2(-250, -120), 0.8f, 0.7f},
+            {closeButton_.get(), Vec2(-90, -435), Vec2(-300, -255)},
+            {sendButton_.get(), Vec2(130, -435), Vec2(-110, -255)}};
 }
 
 void GameResultRankUpScene::onEnter() {
