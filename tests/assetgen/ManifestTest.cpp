@@ -31,10 +31,10 @@ TEST(Manifest, ReadsEveryKindOfEntry) {
     std::string error;
     ASSERT_TRUE(parseManifest("# art\n"
                               "sheet Blocks locale\n"
-                              "    image Block_00.png 86x86\n"
+                              "    image Block_00.png 86x86 block type=0 frame=3\n"
                               "end\n"
-                              "image Button_Yes.png 260x84 locale   # pressed variant below\n"
-                              "image Spark.png 32x32\n"
+                              "image Button_Yes.png 260x84 button tone=go pressed text=WORD_YES locale   # words\n"
+                              "image Spark.png 32x32 badge literal=\"x 2\"\n"
                               "font Fnt_Point.fnt 32\n"
                               "particle dash.plist Spark.png\n"
                               "sound SE_8.mp3 0.35\n",
@@ -44,8 +44,17 @@ TEST(Manifest, ReadsEveryKindOfEntry) {
     EXPECT_TRUE(manifest.sheets[0].localized);
     EXPECT_EQ(manifest.sheets[0].frames[0].sheet, "Blocks");
     ASSERT_EQ(manifest.images.size(), 2u);
-    EXPECT_TRUE(manifest.images[0].localized);
-    EXPECT_EQ(manifest.images[0].width, 260);
+    const ImageEntry& block = manifest.sheets[0].frames[0];
+    EXPECT_EQ(block.kind, "block");
+    EXPECT_EQ(block.number("frame"), 3);
+    const ImageEntry& button = manifest.images[0];
+    EXPECT_TRUE(button.localized);
+    EXPECT_EQ(button.width, 260);
+    EXPECT_EQ(button.kind, "button");
+    EXPECT_TRUE(button.has("pressed"));
+    EXPECT_EQ(button.attribute("tone"), "go");
+    EXPECT_EQ(button.textKey, "WORD_YES");
+    EXPECT_EQ(manifest.images[1].literal, "x 2");
     EXPECT_EQ(manifest.fonts[0].size, 32);
     EXPECT_EQ(manifest.particles[0].texture, "Spark.png");
     EXPECT_DOUBLE_EQ(manifest.sounds[0].seconds, 0.35);
@@ -75,55 +84,20 @@ TEST(Manifest, RefusesMalformedEntriesNamingTheLine) {
         {"sound A.mp3 -1\n", "line 1"},
         {"particle p.plist missing.png\n", "missing.png"},
         {"music A.mp3\n", "unknown entry"},
+        {"image A.png 10x10 sparkle\n", "unknown kind sparkle"},
+        {"image A.png 10x10 tone=go button\n", "kind comes first"},
+        {"image A.png 10x10 panel text=WORD_A locale\n", "a panel carries no text"},
+        {"image A.png 10x10 background literal=\"A\"\n", "carries no text"},
+        {"image A.png 10x10 button text=WORD_A\n", "needs locale"},
+        {"image A.png 10x10 button text=WORD_A literal=B locale\n", "both"},
+        {"image A.png 10x10 button literal=\"open\n", "quote"},
+        {"image A.png 10x10 button tone=\n", "needs a value"},
     };
     for (const Case& c : kCases) {
         Manifest manifest;
         std::string error;
         EXPECT_FALSE(parseManifest(c.text, manifest, error)) << c.text;
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.text << " -> " << error;
-    }
-}
-
-TEST(Manifest, LabelsComeFromTheName) {
-    struct Case {
-        const char* name;
-        const char* label;
-    };
-    const Case kCases[] = {
-        {"Button_PlayAgain.png", "Play Again"},
-        {"Title_GameResult.png", "Game Result"},
-        {"Button_Tab_1p_Gray.png", "Tab 1p Gray"},
-        {"SettingBtn_TutorialLink.png", "Tutorial Link"},
-        {"Button_Setting-LS.png", "Setting"},
-        {"Headline_Round2.png", "Round 2"},
-        {"Logo_Ready.png", "Ready"},
-    };
-    for (const Case& c : kCases) {
-        EXPECT_EQ(labelFromName(c.name), c.label);
-    }
-}
-
-// A pressed picture is drawn as the darker, lowered form of its base; a name that merely ends in
-// "on" keeps its own label ("Setting Information", not the pressed "Setting Informati").
-TEST(Manifest, PressedPicturesAreTheOnVariantsOfAnotherPicture) {
-    struct Case {
-        const char* name;
-        bool pressed;
-    };
-    const Case kCases[] = {
-        {"Button_Playon.png", true},
-        {"SettingBtn_Crediton.png", true},
-        {"Button_Settingon-LS.png", true},
-        {"Icon_ItemNormaln1on.png", true},
-        {"Button_SettingInformation.png", false},
-        {"Button_SettingInvitation.png", false},
-        {"Button_Decision.png", false},
-        {"SettingBtn_Option.png", false},
-        {"Button_SearchOn.png", false},
-        {"Ribbon.png", false},
-    };
-    for (const Case& c : kCases) {
-        EXPECT_EQ(isPressedPictureName(c.name), c.pressed) << c.name;
     }
 }
 

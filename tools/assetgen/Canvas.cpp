@@ -1,10 +1,13 @@
 #include "tools/assetgen/Canvas.h"
 
+#include "engine/scene/LabelLineBreaker.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 namespace tk::assetgen {
 
@@ -36,9 +39,19 @@ Rgba Rgba::mix(const Rgba& from, const Rgba& to, float t) {
             from.a + (to.a - from.a) * t};
 }
 
+// Faces are opened and closed through the font library's one shared instance, which must not do
+// that from two threads at once; drawing with faces already open is per face.
+std::mutex& fontLibraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 FontSet::~FontSet() {
+    std::lock_guard lock(fontLibraryMutex());
     for (auto& [size, font] : fonts_) {
-        TTF_CloseFont(font);
+        if (font) {
+            TTF_CloseFont(font);
+        }
     }
 }
 
@@ -47,6 +60,7 @@ TTF_Font* FontSet::at(int size) {
     if (found != fonts_.end()) {
         return found->second;
     }
+    std::lock_guard lock(fontLibraryMutex());
     TTF_Font* font = TTF_OpenFont(path_.c_str(), size);
     fonts_[size] = font;
     return font;
@@ -76,9 +90,11 @@ void Canvas::blend(int x, int y, const Rgba& color, float coverage) {
 }
 
 void Canvas::fillShape(const std::function<float(float, float)>& distance,
-                       const std::function<Rgba(float, float)>& color) {
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+                       const std::function<Rgba(float, float)>& color, const Bounds& bounds) {
+    int x0 = std::max(0, int(std::floor(bounds.x0)) - 1), x1 = std::min(width_, int(std::ceil(bounds.x1)) + 2);
+    int y0 = std::max(0, int(std::floor(bounds.y0)) - 1), y1 = std::min(height_, int(std::ceil(bounds.y1)) + 2);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             float px = x + 0.5f, py = y + 0.5f;
             float coverage = clamp01(0.5f - distance(px, py));
             if (coverage > 0) {
@@ -90,34 +106,70 @@ void Canvas::fillShape(const std::function<float(float, float)>& distance,
 
 void Canvas::fillRoundedRect(float x, float y, float w, float h, float radius, const Rgba& top,
                              const Rgba& bottom) {
-    fillShape([=](float px, float py) { return roundedRectDistance(px, py, x, y, w, h, radius); },
-              [=](float, float py) { return Rgba::mix(top, bottom, (py - y) / std::max(h, 1.0f)); });
+    radius = std::min(radius, std::min(w, h) / 2);
+    int x0 = std::max(0, int(std::floor(x)) - 1), x1 = std::min(width_, int(std::ceil(x + w)) + 1);
+    int y0 = std::max(0, int(std::floor(y)) - 1), y1 = std::min(height_, int(std::ceil(y + h)) + 1);
+    for (int row = y0; row < y1; ++row) {
+        float py = row + 0.5f;
+        Rgba color = Rgba::mix(top, bottom, (py - y) / std::max(h, 1.0f));
+        // Between the corners the sides are straight: pixels two away from them are fully inside.
+        bool straight = py > y + radius + 1 && py < y + h - radius - 1;
+        for (int column = x0; column < x1; ++column) {
+            float px = column + 0.5f;
+            if (straight && px > x + 1.5f && px < x + w - 1.5f) {
+                blend(column, row, color, 1);
+                continue;
+            }
+            float coverage = clamp01(0.5f - roundedRectDistance(px, py, x, y, w, h, radius));
+            if (coverage > 0) {
+                blend(column, row, color, coverage);
+            }
+        }
+    }
 }
 
 void Canvas::strokeRoundedRect(float x, float y, float w, float h, float radius, float thickness,
                                const Rgba& color) {
-    fillShape(
-        [=](float px, float py) {
+    radius = std::min(radius, std::min(w, h) / 2);
+    int x0 = std::max(0, int(std::floor(x)) - 1), x1 = std::min(width_, int(std::ceil(x + w)) + 1);
+    int y0 = std::max(0, int(std::floor(y)) - 1), y1 = std::min(height_, int(std::ceil(y + h)) + 1);
+    float reach = std::max(radius, thickness) + 2;
+    for (int row = y0; row < y1; ++row) {
+        float py = row + 0.5f;
+        bool straight = py > y + reach && py < y + h - reach;
+        for (int column = x0; column < x1; ++column) {
+            float px = column + 0.5f;
+            // Between the corners only the bands along the two sides can be touched.
+            if (straight && px > x + thickness + 2 && px < x + w - thickness - 2) {
+                column = std::max(column, int(x + w - thickness - 2) - 1);
+                continue;
+            }
             float d = roundedRectDistance(px, py, x, y, w, h, radius);
-            return std::abs(d + thickness / 2) - thickness / 2;
-        },
-        [=](float, float) { return color; });
+            float coverage = clamp01(0.5f - (std::abs(d + thickness / 2) - thickness / 2));
+            if (coverage > 0) {
+                blend(column, row, color, coverage);
+            }
+        }
+    }
 }
 
 void Canvas::fillCircle(float cx, float cy, float radius, const Rgba& color) {
     fillShape([=](float px, float py) { return std::hypot(px - cx, py - cy) - radius; },
-              [=](float, float) { return color; });
+              [=](float, float) { return color; }, {cx - radius, cy - radius, cx + radius, cy + radius});
 }
 
 void Canvas::fillRing(float cx, float cy, float radius, float thickness, const Rgba& color) {
+    float outer = radius + thickness / 2;
     fillShape(
         [=](float px, float py) { return std::abs(std::hypot(px - cx, py - cy) - radius) - thickness / 2; },
-        [=](float, float) { return color; });
+        [=](float, float) { return color; }, {cx - outer, cy - outer, cx + outer, cy + outer});
 }
 
 void Canvas::fillGlow(float cx, float cy, float radius, const Rgba& color) {
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+    int x0 = std::max(0, int(cx - radius) - 1), x1 = std::min(width_, int(cx + radius) + 2);
+    int y0 = std::max(0, int(cy - radius) - 1), y1 = std::min(height_, int(cy + radius) + 2);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / radius;
             if (d < 1) {
                 float falloff = (1 - d) * (1 - d);
@@ -174,44 +226,170 @@ void Canvas::fillVerticalGradient(const Rgba& top, const Rgba& bottom) {
     }
 }
 
-bool Canvas::drawText(FontSet& fonts, const std::string& text, float cx, float cy, int size, float maxWidth,
+namespace {
+
+// One stretch of a line drawn in one face.
+struct TextRun {
+    TTF_Font* font = nullptr;
+    std::string text;
+};
+
+// The line cut into runs: each character in the main face when it has it, else in the fallback.
+std::vector<TextRun> runsOf(Fonts& fonts, bool bold, const std::string& text, int size) {
+    TTF_Font* main = (bold ? fonts.bold : fonts.regular).at(size);
+    TTF_Font* fallback = fonts.fallback.at(size);
+    if (fallback) {
+        TTF_SetFontStyle(fallback, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    }
+    std::vector<TextRun> runs;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = 1;
+        char32_t code = engine::decodeUtf8At(text, at, length);
+        TTF_Font* font = main;
+        if (main && fallback && !TTF_GlyphIsProvided32(main, Uint32(code)) &&
+            TTF_GlyphIsProvided32(fallback, Uint32(code))) {
+            font = fallback;
+        }
+        if (runs.empty() || runs.back().font != font) {
+            runs.push_back({font, ""});
+        }
+        runs.back().text += text.substr(at, length);
+        at += length;
+    }
+    return runs;
+}
+
+struct LineSize {
+    int width = 0;
+    int height = 0;
+    int ascent = 0;
+    bool ok = true;
+};
+
+LineSize measureRuns(const std::vector<TextRun>& runs) {
+    LineSize size;
+    for (const TextRun& run : runs) {
+        int w = 0, h = 0;
+        if (!run.font || TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h) != 0) {
+            size.ok = false;
+            return size;
+        }
+        size.width += w;
+        size.height = std::max(size.height, TTF_FontHeight(run.font));
+        size.ascent = std::max(size.ascent, TTF_FontAscent(run.font));
+    }
+    return size;
+}
+
+} // namespace
+
+int Canvas::measureText(Fonts& fonts, bool bold, const std::string& text, int size) {
+    return measureRuns(runsOf(fonts, bold, text, size)).width;
+}
+
+bool Canvas::drawText(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size, float maxWidth,
                       const Rgba& color, const Rgba& outlineColor) {
     if (text.empty()) {
         return true;
     }
-    int outline = outlineColor.a > 0 ? std::max(1, size / 12) : 0;
-    TTF_Font* font = nullptr;
-    int textWidth = 0, textHeight = 0;
+    drawnText_.push_back(text);
+    int outline = 0;
+    std::vector<TextRun> runs;
+    LineSize measured;
     for (; size >= 6; size -= std::max(1, size / 10)) {
-        font = fonts.at(size);
-        if (!font || TTF_SizeUTF8(font, text.c_str(), &textWidth, &textHeight) != 0) {
+        outline = outlineColor.a > 0 ? std::max(1, size / 12) : 0;
+        runs = runsOf(fonts, bold, text, size);
+        measured = measureRuns(runs);
+        if (!measured.ok) {
             return false;
         }
-        if (textWidth + 2 * outline <= maxWidth) {
+        if (measured.width + 2 * outline <= maxWidth) {
             break;
         }
     }
-    if (!font) {
-        return false;
+    if (!textEnabled_) {
+        return true;
     }
+    int left = int(std::lround(cx - measured.width / 2.0f));
+    int top = int(std::lround(cy - measured.height / 2.0f));
     SDL_Color white{255, 255, 255, 255};
-    if (outline > 0) {
-        TTF_SetFontOutline(font, outline);
-        SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), white);
-        TTF_SetFontOutline(font, 0);
-        if (back) {
-            drawSurface(back, int(std::lround(cx - back->w / 2.0f)), int(std::lround(cy - back->h / 2.0f)),
-                        outlineColor);
-            SDL_FreeSurface(back);
+    // Passes: the shadow (the outlined shape, moved), the outline, the letters.
+    int firstPass = shadow_.a > 0 ? 0 : outline > 0 ? 1 : 2;
+    for (int pass = firstPass; pass < 3; ++pass) {
+        int pen = left;
+        int dx = pass == 0 ? int(std::lround(shadowX_)) : 0, dy = pass == 0 ? int(std::lround(shadowY_)) : 0;
+        for (const TextRun& run : runs) {
+            int runTop = top + measured.ascent - TTF_FontAscent(run.font);
+            int grow = pass < 2 ? outline : 0;
+            TTF_SetFontOutline(run.font, grow);
+            SDL_Surface* surface = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
+            TTF_SetFontOutline(run.font, 0);
+            if (!surface) {
+                return false;
+            }
+            drawSurface(surface, pen - grow + dx, runTop - grow + dy,
+                        pass == 0 ? shadow_ : pass == 1 ? outlineColor : color);
+            SDL_FreeSurface(surface);
+            int w = 0, h = 0;
+            TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+            pen += w;
         }
     }
-    SDL_Surface* front = TTF_RenderUTF8_Blended(font, text.c_str(), white);
-    if (!front) {
-        return false;
-    }
-    drawSurface(front, int(std::lround(cx - front->w / 2.0f)), int(std::lround(cy - front->h / 2.0f)), color);
-    SDL_FreeSurface(front);
     return true;
+}
+
+bool Canvas::drawTextBox(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size,
+                         float maxWidth, float maxHeight, const Rgba& color, const Rgba& outlineColor) {
+    if (text.empty()) {
+        return true;
+    }
+    auto linesAt = [&](int s) {
+        int outline = outlineColor.a > 0 ? std::max(1, s / 12) : 0;
+        return engine::breakTextIntoLines(text, maxWidth - 2 * outline, [&](std::string_view part) {
+            return float(measureText(fonts, bold, std::string(part), s));
+        });
+    };
+    auto lineHeight = [](int s) { return s * 1.18f; };
+    // The largest size whose lines fit the box, on one line (unless the text breaks itself) and
+    // broken by the box's width.
+    int oneLine = 0, broken = 0;
+    std::vector<std::string> brokenLines;
+    bool breaksItself = text.find('\n') != std::string::npos;
+    for (int s = size; s >= 6 && (!oneLine || !broken); s -= std::max(1, s / 12)) {
+        int outline = outlineColor.a > 0 ? std::max(1, s / 12) : 0;
+        if (!oneLine && !breaksItself && measureText(fonts, bold, text, s) + 2 * outline <= maxWidth &&
+            lineHeight(s) <= maxHeight) {
+            oneLine = s;
+        }
+        if (!broken) {
+            std::vector<std::string> lines = linesAt(s);
+            bool fits = lineHeight(s) * float(lines.size()) <= maxHeight;
+            for (const std::string& line : lines) {
+                fits = fits && measureText(fonts, bold, line, s) + 2 * outline <= maxWidth;
+            }
+            if (fits) {
+                broken = s;
+                brokenLines = lines;
+            }
+        }
+    }
+    // One line reads best; two lines only when they give clearly larger letters.
+    if (oneLine && (brokenLines.size() <= 1 || oneLine * 5 >= broken * 4)) {
+        return drawText(fonts, bold, text, cx, cy, oneLine, maxWidth, color, outlineColor);
+    }
+    if (!broken) {
+        broken = 6;
+        brokenLines = linesAt(broken);
+    }
+    float height = lineHeight(broken);
+    float first = cy - height * float(brokenLines.size() - 1) / 2;
+    bool ok = true;
+    for (std::size_t i = 0; i < brokenLines.size(); ++i) {
+        ok = drawText(fonts, bold, brokenLines[i], cx, first + height * float(i), broken, maxWidth, color,
+                      outlineColor) &&
+             ok;
+    }
+    return ok;
 }
 
 void Canvas::drawSurface(SDL_Surface* surface, int x, int y, const Rgba& tint) {

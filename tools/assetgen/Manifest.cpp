@@ -1,5 +1,6 @@
 #include "tools/assetgen/Manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <sstream>
@@ -8,14 +9,81 @@ namespace tk::assetgen {
 
 namespace {
 
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
+// Words split at spaces; a double-quoted part keeps its spaces (and loses its quotes). Returns
+// false for a quote left open.
+bool splitWords(const std::string& line, std::vector<std::string>& words) {
+    words.clear();
     std::string word;
-    while (in >> word) {
-        words.push_back(word);
+    bool inWord = false, quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
     }
-    return words;
+    if (inWord)
+        words.push_back(word);
+    return !quoted;
+}
+
+// The look words of an image line (after its size): the kind, flags, key=value attributes.
+bool parseLook(const std::vector<std::string>& words, std::size_t first, std::size_t end, ImageEntry& image,
+               std::string& why) {
+    for (std::size_t i = first; i < end; ++i) {
+        const std::string& word = words[i];
+        auto equals = word.find('=');
+        if (i == first && equals == std::string::npos) {
+            image.kind = word;
+            if (std::find(pictureKinds().begin(), pictureKinds().end(), word) == pictureKinds().end()) {
+                why = "unknown kind " + word;
+                return false;
+            }
+            continue;
+        }
+        if (equals == std::string::npos) {
+            image.flags.insert(word);
+            continue;
+        }
+        std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+        if (value.empty()) {
+            why = key + "= needs a value";
+            return false;
+        }
+        if (key == "text") {
+            image.textKey = value;
+        } else if (key == "literal") {
+            image.literal = value;
+        } else {
+            image.attributes[key] = value;
+        }
+    }
+    if (image.kind.empty() && (!image.flags.empty() || !image.attributes.empty() || image.hasText())) {
+        why = "the kind comes first, before " + words[first];
+        return false;
+    }
+    if (image.hasText() && !kindCarriesText(image.kind)) {
+        why = "a " + image.kind + " carries no text";
+        return false;
+    }
+    if (!image.textKey.empty() && !image.literal.empty()) {
+        why = "text= and literal= both given";
+        return false;
+    }
+    // A text key is drawn in each language's variant; without variants every player would read
+    // the English one.
+    if (!image.textKey.empty() && !image.localized) {
+        why = "text=" + image.textKey + " needs locale (or a literal= for every language)";
+        return false;
+    }
+    return true;
 }
 
 bool parseSize(const std::string& text, int& width, int& height) {
@@ -51,6 +119,33 @@ bool isSafeName(const std::string& name) {
 }
 
 } // namespace
+
+const std::vector<std::string>& pictureKinds() {
+    static const std::vector<std::string> kinds{
+        "background", "panel", "board",  "bar",     "button",    "tab",      "checkbox", "icon",
+        "badge",      "logo",  "title",  "block",   "effect",    "character", "avatar",  "tutorial",
+        "splash"};
+    return kinds;
+}
+
+bool kindCarriesText(const std::string& kind) {
+    static const std::set<std::string> withText{"button", "tab", "icon", "badge", "logo", "title", "splash"};
+    return withText.count(kind) > 0;
+}
+
+std::string ImageEntry::attribute(const std::string& key, const std::string& otherwise) const {
+    auto found = attributes.find(key);
+    return found == attributes.end() ? otherwise : found->second;
+}
+
+int ImageEntry::number(const std::string& key, int otherwise) const {
+    std::string text = attribute(key);
+    int value = otherwise;
+    if (!text.empty() && std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) {
+        return otherwise;
+    }
+    return value;
+}
 
 const std::vector<std::string>& languageFolders() {
     static const std::vector<std::string> folders{"ja", "ko", "zh-Hant", "en"};
@@ -104,7 +199,10 @@ bool parseManifest(const std::string& text, Manifest& manifest, std::string& err
         if (auto hash = line.find('#'); hash != std::string::npos) {
             line.erase(hash);
         }
-        std::vector<std::string> words = splitWords(line);
+        std::vector<std::string> words;
+        if (!splitWords(line, words)) {
+            return fail("a quote is not closed");
+        }
         if (words.empty()) {
             continue;
         }
@@ -130,14 +228,19 @@ bool parseManifest(const std::string& text, Manifest& manifest, std::string& err
             openSheet = nullptr;
         } else if (kind == "image") {
             ImageEntry image;
-            if (argumentCount != 2 || !endsWith(words[1], ".png") ||
+            if (argumentCount < 2 || !endsWith(words[1], ".png") ||
                 !parseSize(words[2], image.width, image.height)) {
-                return fail("expected: image FILE.png WxH [locale]");
+                return fail("expected: image FILE.png WxH KIND [WORD...] [text=KEY | literal=\"TEXT\"] [locale]");
             }
             if (!claim(words[1])) {
                 return fail("duplicate or unsafe name " + words[1]);
             }
             image.name = words[1];
+            image.localized = localized || (openSheet && openSheet->localized);
+            std::string why;
+            if (!parseLook(words, 3, words.size() - (localized ? 1 : 0), image, why)) {
+                return fail(words[1] + ": " + why);
+            }
             image.localized = localized;
             if (openSheet) {
                 image.sheet = openSheet->name;

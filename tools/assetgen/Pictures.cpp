@@ -1,15 +1,18 @@
-// Pictures by name. Map of this file:
-//   naming helpers      stem, hash colour, label text, pressed/disabled states
-//   blocks and effects  Block_TF (type, frame), backs, dogs, the colour splash, pop effects
-//   plates              backgrounds, panels, buttons, banners and titles, bars
-//   icons               simple shapes chosen by keywords of the name
-//   drawPicture         the dispatcher
+// The pack's pictures, drawn from what the manifest says each one is. Map of this file:
+//   palette and shapes  the tones every picture takes its colours from, the shared plate shapes
+//   blocks and effects  the seven colour blocks (each its own emblem), dogs, roulette, splash, bursts
+//   plates              backgrounds, panels, boards, bars, buttons, tabs, titles, logos
+//   icons               symbols chosen by the entry's look
+//   drawPicture         the dispatcher over the entry's kind
+//
+// Text is drawn only where the entry gives one, in the variant's language, never the file name.
 #include "tools/assetgen/Pictures.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace tk::assetgen {
@@ -18,18 +21,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-std::string stemOf(const std::string& name) {
-    std::string stem = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-    auto dot = stem.rfind('.');
-    return dot == std::string::npos ? stem : stem.substr(0, dot);
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+// The ink of outlines and of the dark edge under light text: one warm brown across the pack.
+const Rgba kInk = Rgba::bytes(75, 45, 25);
 
 std::uint32_t hashOf(const std::string& text) {
     std::uint32_t hash = 2166136261u;
@@ -59,68 +52,6 @@ Rgba hsv(float hue, float saturation, float value) {
         r = c, b = x;
     return {r + m, g + m, b + m, 1};
 }
-
-// A pleasant colour picked by the name, so related pictures differ but stay stable.
-Rgba colorForName(const std::string& stem, float saturation = 0.55f, float value = 0.85f) {
-    return hsv(float(hashOf(stem) % 360), saturation, value);
-}
-
-// The base name without the pressed suffix "on" (Button_Playon -> Button_Play). Words that end
-// in "on" by themselves keep it.
-bool isPressedName(const std::string& stem, std::string* base = nullptr) {
-    std::string core = stem;
-    std::string tail;
-    if (auto ls = core.find("-LS"); ls != std::string::npos) {
-        tail = core.substr(ls);
-        core = core.substr(0, ls);
-    }
-    // Words of their own that end in "on": every "-ion" (Decision, Information, Invitation...) and
-    // a few more; a pressed variant of one of them ends in "onon" or "ionon".
-    static const char* kWordsEndingInOn[] = {"ion", "Button", "Icon", "Balloon", "Ribbon"};
-    if (core.size() > 2 && core.compare(core.size() - 2, 2, "on") == 0 &&
-        std::isalnum(static_cast<unsigned char>(core[core.size() - 3]))) {
-        for (const char* word : kWordsEndingInOn) {
-            std::string w = word;
-            if (core.size() >= w.size() && core.compare(core.size() - w.size(), w.size(), w) == 0) {
-                return false;
-            }
-        }
-        if (base) {
-            *base = core.substr(0, core.size() - 2) + tail;
-        }
-        return true;
-    }
-    return false;
-}
-
-bool isDisabledName(const std::string& stem) {
-    return contains(stem, "_Off") || contains(stem, "Gray") ||
-           (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "off") == 0) || contains(stem, "PlayOff") ||
-           contains(stem, "_After") || contains(stem, "Hidden") || contains(stem, "Closed");
-}
-
-std::string upperLanguageTag(const std::string& language) {
-    std::string tag;
-    for (char c : language) {
-        tag += char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return tag;
-}
-
-void drawLanguageTag(Canvas& canvas, Fonts& fonts, const std::string& language) {
-    if (language.empty()) {
-        return;
-    }
-    float size = std::clamp(canvas.height() * 0.22f, 9.0f, 22.0f);
-    float tagWidth = size * (language.size() * 0.75f + 0.8f);
-    float x = canvas.width() - tagWidth - 2, y = 2;
-    canvas.fillRoundedRect(x, y, tagWidth, size * 1.25f, size * 0.4f, Rgba::bytes(200, 30, 40),
-                           Rgba::bytes(150, 20, 30));
-    canvas.drawText(fonts.bold, upperLanguageTag(language), x + tagWidth / 2, y + size * 0.62f, int(size),
-                    tagWidth - 2, {1, 1, 1, 1});
-}
-
-// ---------------------------------------------------------------- blocks and effects
 
 void drawEmblem(Canvas& canvas, int type, float cx, float cy, float r, const Rgba& color) {
     switch (type) {
@@ -333,81 +264,6 @@ void drawRouletteBlock(Canvas& canvas) {
                              Rgba::bytes(255, 210, 60));
 }
 
-bool drawBlockPicture(Canvas& canvas, const std::string& stem) {
-    static const char* kEffectColors[] = {"Blue", "Brown", "Pink", "Yellow", "Green", "White", "Hotpink"};
-    if (stem == "Block_06") {
-        drawRouletteBlock(canvas);
-        return true;
-    }
-    if (startsWith(stem, "Block_") && stem.size() == 8 && std::isdigit(static_cast<unsigned char>(stem[6])) &&
-        std::isdigit(static_cast<unsigned char>(stem[7]))) {
-        int type = stem[6] - '0', frame = stem[7] - '0';
-        if (type <= 6) {
-            drawColorBlock(canvas, type, frame);
-        } else {
-            drawDogBlock(canvas, type - 7, frame);
-        }
-        return true;
-    }
-    if (startsWith(stem, "Block_") && contains(stem, "_Back")) {
-        drawBlockBack(canvas, std::clamp(stem[6] - '0', 0, 6));
-        return true;
-    }
-    if (stem == "Block_ColorSplash") {
-        drawSplashBlock(canvas);
-        return true;
-    }
-    if (startsWith(stem, "Block_5_Varnish")) {
-        drawSparkle(canvas, Rgba::bytes(255, 240, 140), 0.4f + 0.2f * float(stem.back() - '0'));
-        return true;
-    }
-    if (startsWith(stem, "popEffect_")) {
-        int frame = std::isdigit(static_cast<unsigned char>(stem.back())) ? stem.back() - '0' : 0;
-        for (int type = 0; type < 7; ++type) {
-            if (contains(stem, std::string("_") + kEffectColors[type] + "_")) {
-                drawBurst(canvas, blockColor(type), frame, false);
-                return true;
-            }
-        }
-        drawBurst(canvas, contains(stem, "Black") ? Rgba::bytes(60, 60, 70) : Rgba::bytes(255, 255, 255),
-                  frame, contains(stem, "Paint"));
-        return true;
-    }
-    return false;
-}
-
-// ---------------------------------------------------------------- plates
-
-void drawFullBackground(Canvas& canvas, const std::string& stem, Fonts& fonts) {
-    Rgba base = colorForName(stem, 0.45f, 0.75f);
-    if (contains(stem, "Battle"))
-        base = Rgba::bytes(150, 40, 50);
-    if (contains(stem, "Base"))
-        base = Rgba::bytes(90, 160, 210);
-    if (contains(stem, "Title"))
-        base = Rgba::bytes(250, 170, 70);
-    if (contains(stem, "Wood") || contains(stem, "Pass"))
-        base = Rgba::bytes(170, 115, 60);
-    if (stem == "pazzle_back")
-        base = Rgba::bytes(40, 50, 110);
-    canvas.fillVerticalGradient(base.shade(0.35f), base.shade(-0.35f));
-    float w = float(canvas.width()), h = float(canvas.height());
-    // Soft diagonal stripes and a few bubbles so motion and scaling are visible.
-    canvas.fillShape([=](float x, float y) { return std::abs(std::fmod(x + y, 120.0f) - 60.0f) - 18.0f; },
-                     [=](float, float) {
-                         return Rgba{1, 1, 1, 0.06f};
-                     });
-    std::uint32_t seed = hashOf(stem);
-    for (int i = 0; i < 12; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        float x = float(seed % 1000) / 1000 * w;
-        seed = seed * 1664525u + 1013904223u;
-        float y = float(seed % 1000) / 1000 * h;
-        canvas.fillCircle(x, y, 10 + float(seed % 40), Rgba{1, 1, 1, 0.08f});
-    }
-    canvas.drawText(fonts.regular, stem, w / 2, h - 18, 16, w - 20, Rgba{1, 1, 1, 0.35f});
-}
-
 void drawBoard(Canvas& canvas) {
     float w = float(canvas.width()), h = float(canvas.height());
     canvas.fillRoundedRect(0, 0, w, h, 18, Rgba::bytes(120, 80, 45), Rgba::bytes(90, 55, 30));
@@ -419,86 +275,6 @@ void drawBoard(Canvas& canvas) {
                                    shade, shade);
         }
     }
-}
-
-void drawPanel(Canvas& canvas, const std::string& stem, Fonts& fonts, bool showName) {
-    float w = float(canvas.width()), h = float(canvas.height());
-    Rgba base = colorForName(stem, 0.35f, 0.9f);
-    if (contains(stem, "Wood") || contains(stem, "board") || contains(stem, "Board"))
-        base = Rgba::bytes(200, 150, 95);
-    if (contains(stem, "Dialog") || contains(stem, "Pause") || contains(stem, "Setting"))
-        base = Rgba::bytes(250, 240, 215);
-    if (contains(stem, "You"))
-        base = Rgba::bytes(110, 200, 90);
-    if (contains(stem, "Their"))
-        base = Rgba::bytes(230, 110, 90);
-    float radius = std::min(w, h) * 0.12f;
-    canvas.fillRoundedRect(1, 1, w - 2, h - 2, radius, base.shade(0.25f), base.shade(-0.15f));
-    canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(2.0f, std::min(w, h) * 0.03f),
-                             base.shade(-0.5f));
-    if (showName && h >= 50) {
-        canvas.drawText(fonts.regular, stem, w / 2, std::min(h * 0.5f, 22.0f), 14, w - 16,
-                        base.shade(-0.6f).withAlpha(0.6f));
-    }
-}
-
-Rgba buttonColor(const std::string& label) {
-    static const std::pair<const char*, Rgba> kByWord[] = {
-        {"Yes", Rgba::bytes(70, 180, 70)},      {"Play", Rgba::bytes(70, 180, 70)},
-        {"Start", Rgba::bytes(70, 180, 70)},    {"Ok", Rgba::bytes(70, 180, 70)},
-        {"Decision", Rgba::bytes(70, 180, 70)}, {"Continue", Rgba::bytes(70, 180, 70)},
-        {"No", Rgba::bytes(210, 70, 60)},       {"Cancel", Rgba::bytes(210, 70, 60)},
-        {"Close", Rgba::bytes(210, 70, 60)},    {"Quit", Rgba::bytes(210, 70, 60)},
-        {"Stop", Rgba::bytes(210, 70, 60)},     {"Buy", Rgba::bytes(245, 150, 30)},
-        {"Facebook", Rgba::bytes(60, 90, 160)}, {"Google", Rgba::bytes(210, 70, 55)},
-        {"Guest", Rgba::bytes(120, 120, 130)},
-    };
-    for (const auto& [word, color] : kByWord) {
-        if (contains(label, word)) {
-            return color;
-        }
-    }
-    return colorForName(label, 0.6f, 0.8f);
-}
-
-void drawButton(Canvas& canvas, const std::string& stem, const std::string& language, Fonts& fonts) {
-    float w = float(canvas.width()), h = float(canvas.height());
-    std::string base = stem;
-    bool pressed = isPressedName(stem, &base);
-    bool disabled = isDisabledName(stem);
-    std::string label = labelFromName(base + ".png");
-    Rgba color = buttonColor(label);
-    if (disabled)
-        color = Rgba::bytes(150, 150, 150);
-    if (pressed)
-        color = color.shade(-0.3f);
-    float drop = pressed ? 2.0f : 5.0f;
-    float radius = std::min(h * 0.35f, w * 0.2f);
-    canvas.fillRoundedRect(2, 2 + drop, w - 4, h - 4 - drop, radius, color.shade(-0.5f), color.shade(-0.6f));
-    float top = pressed ? 2 + drop - 1 : 2;
-    canvas.fillRoundedRect(2, top, w - 4, h - 4 - drop, radius, color.shade(0.3f), color.shade(-0.1f));
-    canvas.strokeRoundedRect(2, top, w - 4, h - 4 - drop, radius, 2, color.shade(-0.55f));
-    canvas.fillRoundedRect(w * 0.1f, top + 3, w * 0.8f, (h - drop) * 0.28f, radius * 0.6f, {1, 1, 1, 0.45f},
-                           {1, 1, 1, 0.05f});
-    float middle = top + (h - 4 - drop) / 2;
-    auto space = label.find(' ');
-    if (w < h * 1.6f && space != std::string::npos) {
-        // A square button has no room for two words side by side: one above the other, split at
-        // the space nearest the middle of the label.
-        for (auto at = label.find(' ', space + 1); at != std::string::npos; at = label.find(' ', at + 1)) {
-            if (std::abs(int(at) - int(label.size() / 2)) < std::abs(int(space) - int(label.size() / 2)))
-                space = at;
-        }
-        float lineHeight = (h - drop) * 0.3f;
-        canvas.drawText(fonts.bold, label.substr(0, space), w / 2, middle - lineHeight * 0.55f,
-                        int(lineHeight), w - 12, {1, 1, 1, 1}, color.shade(-0.7f));
-        canvas.drawText(fonts.bold, label.substr(space + 1), w / 2, middle + lineHeight * 0.55f,
-                        int(lineHeight), w - 12, {1, 1, 1, 1}, color.shade(-0.7f));
-    } else {
-        canvas.drawText(fonts.bold, label, w / 2, middle, int(h * 0.42f), w - 16, {1, 1, 1, 1},
-                        color.shade(-0.7f));
-    }
-    drawLanguageTag(canvas, fonts, language);
 }
 
 // A check box: a rounded white box, ticked when its name says "On".
@@ -518,84 +294,6 @@ void drawCheckBox(Canvas& canvas, bool ticked) {
                            Rgba::bytes(40, 170, 60));
     }
 }
-
-void drawBanner(Canvas& canvas, const std::string& stem, const std::string& language, Fonts& fonts,
-                bool transparent) {
-    float w = float(canvas.width()), h = float(canvas.height());
-    Rgba color = colorForName(stem, 0.65f, 0.9f);
-    if (contains(stem, "Lose") || contains(stem, "GameOver"))
-        color = Rgba::bytes(90, 90, 140);
-    if (contains(stem, "Win"))
-        color = Rgba::bytes(250, 190, 30);
-    if (isDisabledName(stem))
-        color = Rgba::bytes(150, 150, 150);
-    if (!transparent) {
-        canvas.fillPolygon({{0, h * 0.2f},
-                            {w * 0.08f, h * 0.5f},
-                            {0, h * 0.8f},
-                            {w * 0.12f, h * 0.8f},
-                            {w * 0.12f, h * 0.2f}},
-                           color.shade(-0.35f));
-        canvas.fillPolygon({{w, h * 0.2f},
-                            {w * 0.92f, h * 0.5f},
-                            {w, h * 0.8f},
-                            {w * 0.88f, h * 0.8f},
-                            {w * 0.88f, h * 0.2f}},
-                           color.shade(-0.35f));
-        canvas.fillRoundedRect(w * 0.06f, h * 0.08f, w * 0.88f, h * 0.78f, h * 0.2f, color.shade(0.2f),
-                               color.shade(-0.2f));
-        canvas.strokeRoundedRect(w * 0.06f, h * 0.08f, w * 0.88f, h * 0.78f, h * 0.2f, 2, color.shade(-0.6f));
-    }
-    std::string label = labelFromName(stem + ".png");
-    canvas.drawText(fonts.bold, label, w / 2, h * 0.47f, int(h * (transparent ? 0.55f : 0.45f)), w * 0.8f,
-                    {1, 1, 1, 1}, color.shade(-0.7f));
-    drawLanguageTag(canvas, fonts, language);
-}
-
-void drawBar(Canvas& canvas, const std::string& stem) {
-    float w = float(canvas.width()), h = float(canvas.height());
-    float radius = h / 2;
-    if (contains(stem, "Glow") || contains(stem, "LightStreak")) {
-        canvas.fillShape(
-            [=](float x, float y) {
-                float dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
-                return (std::sqrt(dx * dx + dy * dy) - 1) * std::min(w, h) / 2;
-            },
-            [=](float x, float y) {
-                float dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
-                float d = std::clamp(std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-                return Rgba{1, 1, 0.85f, (1 - d) * (1 - d)};
-            });
-        return;
-    }
-    Rgba color = Rgba::bytes(120, 200, 60);
-    if (contains(stem, "Milk"))
-        color = Rgba::bytes(235, 245, 255);
-    if (contains(stem, "Pearl"))
-        color = Rgba::bytes(240, 170, 220);
-    if (contains(stem, "Experience"))
-        color = Rgba::bytes(160, 100, 230);
-    if (contains(stem, "Combo"))
-        color = Rgba::bytes(250, 140, 30);
-    if (contains(stem, "Extra"))
-        color = Rgba::bytes(250, 220, 40);
-    if (contains(stem, "event"))
-        color = Rgba::bytes(240, 90, 60);
-    if (isPressedName(stem))
-        color = color.shade(-0.25f);
-    if (contains(stem, "Front") || contains(stem, "Progress") || contains(stem, "Cover")) {
-        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(3.0f, h * 0.16f),
-                                 Rgba::bytes(90, 60, 30));
-        canvas.strokeRoundedRect(3, 3, w - 6, h - 6, radius, 2, color.shade(0.3f));
-    } else if (contains(stem, "Back")) {
-        canvas.fillRoundedRect(1, 1, w - 2, h - 2, radius, Rgba::bytes(50, 40, 35), Rgba::bytes(80, 70, 60));
-    } else {
-        canvas.fillRoundedRect(1, 1, w - 2, h - 2, radius, color.shade(0.35f), color.shade(-0.3f));
-        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, 2, color.shade(-0.55f));
-    }
-}
-
-// ---------------------------------------------------------------- icons
 
 void drawMilk(Canvas& canvas, float cx, float cy, float s) {
     canvas.fillRoundedRect(cx - s * 0.22f, cy - s * 0.18f, s * 0.44f, s * 0.6f, s * 0.1f, {1, 1, 1, 1},
@@ -649,232 +347,605 @@ void drawAvatar(Canvas& canvas, const Rgba& color) {
         });
 }
 
-void drawIcon(Canvas& canvas, const std::string& stem, const std::string& language, Fonts& fonts) {
-    float w = float(canvas.width()), h = float(canvas.height());
-    float s = std::min(w, h), cx = w / 2, cy = h / 2;
-    if (contains(stem, "Border")) {
-        if (contains(stem, "dot")) {
-            for (float x = 4; x < w; x += 12)
-                canvas.fillCircle(x, cy, std::max(1.5f, h * 0.3f), Rgba::bytes(150, 110, 70));
-        } else {
-            canvas.fillRoundedRect(0, 0, w, h, h / 2, Rgba::bytes(170, 130, 90), Rgba::bytes(120, 90, 60));
-        }
-        return;
-    }
-    if (contains(stem, "Milk"))
-        return drawMilk(canvas, cx, cy, s);
-    if (contains(stem, "Pearl"))
-        return drawPearl(canvas, cx, cy, s);
-    if (contains(stem, "Lightning"))
-        return drawBolt(canvas, cx, cy, s, Rgba::bytes(255, 230, 60));
-    if (contains(stem, "TimeStop"))
-        return drawClock(canvas, cx, cy, s);
-    if (contains(stem, "Loading")) {
-        int phase = stem.back() == '2' ? 1 : 0;
-        for (int i = 0; i < 8; ++i) {
-            float angle = i * kPi / 4;
-            float alpha = (i + phase) % 2 ? 0.35f : 1.0f;
-            canvas.fillCircle(cx + std::cos(angle) * s * 0.32f, cy + std::sin(angle) * s * 0.32f, s * 0.09f,
-                              Rgba::bytes(255, 255, 255).withAlpha(alpha));
-        }
-        return;
-    }
-    if (contains(stem, "Arrow")) {
-        float bob = stem.back() == '2' ? s * 0.08f : 0;
-        canvas.fillPolygon({{cx - s * 0.35f, cy - s * 0.1f + bob},
-                            {cx + s * 0.35f, cy - s * 0.1f + bob},
-                            {cx, cy + s * 0.38f + bob}},
-                           Rgba::bytes(250, 80, 60));
-        canvas.fillRoundedRect(cx - s * 0.14f, cy - s * 0.42f + bob, s * 0.28f, s * 0.34f, 2,
-                               Rgba::bytes(250, 80, 60), Rgba::bytes(250, 80, 60));
-        return;
-    }
-    if (contains(stem, "1st") || contains(stem, "2nd") || contains(stem, "3rd")) {
-        Rgba medal = contains(stem, "1st")   ? Rgba::bytes(250, 200, 40)
-                     : contains(stem, "2nd") ? Rgba::bytes(200, 200, 210)
-                                             : Rgba::bytes(205, 125, 60);
-        canvas.fillCircle(cx, cy, s * 0.42f, medal.shade(-0.3f));
-        canvas.fillCircle(cx, cy, s * 0.36f, medal);
-        std::string digit = contains(stem, "1st") ? "1" : contains(stem, "2nd") ? "2" : "3";
-        canvas.drawText(fonts.bold, digit, cx, cy, int(s * 0.5f), s, {1, 1, 1, 1}, medal.shade(-0.6f));
-        return;
-    }
-    if (stem == "Icon_FB" || contains(stem, "Facebook")) {
-        canvas.fillRoundedRect(s * 0.08f, s * 0.08f, s * 0.84f, s * 0.84f, s * 0.16f,
-                               Rgba::bytes(70, 100, 180), Rgba::bytes(50, 80, 160));
-        canvas.drawText(fonts.bold, "f", cx, cy, int(s * 0.7f), s, {1, 1, 1, 1});
-        return;
-    }
-    if (stem == "Icon_GP" || contains(stem, "Google")) {
-        canvas.fillRoundedRect(s * 0.08f, s * 0.08f, s * 0.84f, s * 0.84f, s * 0.16f,
-                               Rgba::bytes(220, 75, 55), Rgba::bytes(190, 55, 40));
-        canvas.drawText(fonts.bold, "g+", cx, cy, int(s * 0.5f), s, {1, 1, 1, 1});
-        return;
-    }
-    if (contains(stem, "FaceShadow") || contains(stem, "Shadow")) {
-        canvas.fillShape(
-            [=](float x, float y) {
-                return (std::hypot((x - cx) / (w * 0.45f), (y - cy) / (h * 0.4f)) - 1) * s * 0.4f;
-            },
-            [](float, float) {
-                return Rgba{0, 0, 0, 0.35f};
-            });
-        return;
-    }
-    if (contains(stem, "FaceBack")) {
-        canvas.fillRoundedRect(2, 2, w - 4, h - 4, s * 0.2f, Rgba::bytes(255, 250, 235),
-                               Rgba::bytes(230, 215, 185));
-        canvas.strokeRoundedRect(2, 2, w - 4, h - 4, s * 0.2f, 4, Rgba::bytes(150, 100, 50));
-        return;
-    }
-    if (contains(stem, "ItemRock")) {
-        canvas.fillRoundedRect(s * 0.1f, s * 0.1f, s * 0.8f, s * 0.8f, s * 0.2f, Rgba::bytes(150, 150, 150),
-                               Rgba::bytes(100, 100, 100));
-        canvas.fillRing(cx, cy - s * 0.08f, s * 0.16f, s * 0.07f, Rgba::bytes(60, 60, 60));
-        canvas.fillRoundedRect(cx - s * 0.22f, cy - s * 0.02f, s * 0.44f, s * 0.3f, s * 0.05f,
-                               Rgba::bytes(230, 190, 60), Rgba::bytes(190, 150, 40));
-        return;
-    }
-    if (contains(stem, "ItemNormaln")) {
-        int item = std::isdigit(static_cast<unsigned char>(stem[stem.find("ItemNormaln") + 11]))
-                       ? stem[stem.find("ItemNormaln") + 11] - '0'
-                       : 1;
-        Rgba color = blockColor((item * 2) % 7);
-        bool selected = isPressedName(stem);
-        canvas.fillRoundedRect(s * 0.08f, s * 0.08f, s * 0.84f, s * 0.84f, s * 0.2f, color.shade(0.3f),
-                               color.shade(-0.2f));
-        if (selected)
-            canvas.strokeRoundedRect(s * 0.04f, s * 0.04f, s * 0.92f, s * 0.92f, s * 0.22f, s * 0.07f,
-                                     Rgba::bytes(255, 240, 80));
-        canvas.drawText(fonts.bold, "n" + std::to_string(item), cx, cy, int(s * 0.4f), s * 0.8f, {1, 1, 1, 1},
-                        color.shade(-0.6f));
-        return;
-    }
-    if (contains(stem, "Badge") || contains(stem, "Wait") || contains(stem, "wait") ||
-        contains(stem, "YourTurn")) {
-        Rgba color = contains(stem, "Lose")  ? Rgba::bytes(130, 130, 140)
-                     : contains(stem, "Win") ? Rgba::bytes(250, 190, 30)
-                                             : Rgba::bytes(230, 60, 60);
-        canvas.fillCircle(cx, cy, s * 0.42f, color.shade(-0.3f));
-        canvas.fillCircle(cx, cy, s * 0.36f, color);
-        // The unread badge carries a number label of its own: a plain disc.
-        std::string mark = contains(stem, "x2")     ? "x2"
-                           : contains(stem, "Win")  ? "W"
-                           : contains(stem, "Lose") ? "L"
-                           : contains(stem, "wait") ? "..."
-                           : stem == "Icon_Badge"   ? ""
-                                                    : "!";
-        canvas.drawText(fonts.bold, mark, cx, cy, int(s * 0.42f), s * 0.7f, {1, 1, 1, 1});
-        return;
-    }
-    // Anything else: a round token with the name's initials.
-    Rgba color = colorForName(stem, 0.6f, 0.85f);
-    if (isDisabledName(stem))
-        color = Rgba::bytes(140, 140, 140);
-    canvas.fillCircle(cx, cy, s * 0.44f, color.shade(-0.35f));
-    canvas.fillCircle(cx, cy, s * 0.39f, color);
-    canvas.fillCircle(cx - s * 0.12f, cy - s * 0.14f, s * 0.1f, {1, 1, 1, 0.4f});
-    std::string label = labelFromName(stem + ".png");
-    // A short single word ("VS") is shown whole, a longer name by its initials.
-    bool whole = label.size() <= 3 && label.find(' ') == std::string::npos;
-    std::string initials = whole ? label : "";
-    for (std::size_t i = 0; !whole && i < label.size() && initials.size() < 3; ++i) {
-        if (std::isalnum(static_cast<unsigned char>(label[i])) && (i == 0 || label[i - 1] == ' ')) {
-            initials += label[i];
-        }
-    }
-    canvas.drawText(fonts.bold, initials, cx, cy, int(s * 0.36f), s * 0.75f, {1, 1, 1, 1},
-                    color.shade(-0.6f));
-    drawLanguageTag(canvas, fonts, language);
+// ---------------------------------------------------------------- palette and shapes
+
+// The pack's small palette: every tone a manifest entry may name.
+Rgba toneColor(const std::string& tone, const Rgba& otherwise) {
+    static const std::map<std::string, Rgba> kTones = {
+        {"go", Rgba::bytes(70, 180, 80)},        {"stop", Rgba::bytes(225, 85, 70)},
+        {"buy", Rgba::bytes(250, 155, 40)},      {"blue", Rgba::bytes(60, 140, 225)},
+        {"pink", Rgba::bytes(240, 120, 170)},    {"purple", Rgba::bytes(150, 100, 220)},
+        {"gold", Rgba::bytes(245, 190, 40)},     {"gray", Rgba::bytes(150, 150, 155)},
+        {"facebook", Rgba::bytes(60, 90, 165)},  {"google", Rgba::bytes(220, 75, 55)},
+        {"guest", Rgba::bytes(120, 130, 145)},   {"wood", Rgba::bytes(200, 145, 85)},
+        {"cream", Rgba::bytes(252, 242, 218)},   {"sky", Rgba::bytes(95, 170, 220)},
+        {"battle", Rgba::bytes(170, 55, 65)},    {"sunset", Rgba::bytes(250, 170, 80)},
+        {"night", Rgba::bytes(45, 55, 115)},     {"green", Rgba::bytes(110, 195, 90)},
+        {"red", Rgba::bytes(225, 105, 85)},      {"white", Rgba::bytes(248, 248, 250)},
+        {"dark", Rgba::bytes(70, 55, 50)},       {"milk", Rgba::bytes(235, 245, 255)},
+        {"pearl", Rgba::bytes(240, 170, 220)},   {"exp", Rgba::bytes(160, 100, 230)},
+        {"orange", Rgba::bytes(250, 140, 40)},   {"yellow", Rgba::bytes(250, 215, 40)},
+        {"brown", Rgba::bytes(150, 100, 60)},    {"silver", Rgba::bytes(200, 200, 210)},
+        {"bronze", Rgba::bytes(205, 125, 60)},
+    };
+    auto found = kTones.find(tone);
+    return found == kTones.end() ? otherwise : found->second;
 }
 
-void drawCharacter(Canvas& canvas, const std::string& stem) {
+Rgba toneOf(const ImageEntry& image, const Rgba& otherwise) {
+    Rgba color = toneColor(image.attribute("tone"), otherwise);
+    if (image.has("disabled")) {
+        color = Rgba::bytes(150, 150, 150);
+    }
+    if (image.has("pressed")) {
+        color = color.shade(-0.25f);
+    }
+    return color;
+}
+
+// Light text with a dark edge of the plate's own colour, as every label of the pack has.
+void drawCaption(Canvas& canvas, Fonts& fonts, const std::string& text, float cx, float cy, float maxWidth,
+                 float maxHeight, int size, const Rgba& plate) {
+    canvas.drawTextBox(fonts, true, text, cx, cy, size, maxWidth, maxHeight, {1, 1, 1, 1},
+                       Rgba::mix(plate.shade(-0.65f), kInk, 0.5f));
+}
+
+// The shared plate: a rounded body with a darker lip below it, a rim and a gloss band.
+void drawPlate(Canvas& canvas, float x, float y, float w, float h, float radius, const Rgba& color, float lip,
+               bool gloss = true) {
+    if (lip > 0) {
+        canvas.fillRoundedRect(x, y + lip, w, h - lip, radius, color.shade(-0.45f), color.shade(-0.55f));
+    }
+    canvas.fillRoundedRect(x, y, w, h - lip, radius, color.shade(0.25f), color.shade(-0.12f));
+    canvas.strokeRoundedRect(x, y, w, h - lip, radius, std::max(2.0f, std::min(w, h) * 0.035f),
+                             Rgba::mix(color.shade(-0.55f), kInk, 0.4f));
+    if (gloss) {
+        canvas.fillRoundedRect(x + w * 0.08f, y + 3, w * 0.84f, (h - lip) * 0.3f, radius * 0.6f, {1, 1, 1, 0.45f},
+                               {1, 1, 1, 0.04f});
+    }
+}
+
+// A few rounded block shapes in the seven colours: the pack's motif on large pictures.
+void drawBlockRow(Canvas& canvas, float cx, float y, float cell, float alpha) {
+    for (int i = 0; i < 7; ++i) {
+        Rgba color = blockColor(i);
+        float x = cx + (float(i) - 3.5f) * cell * 1.12f + cell * 0.06f;
+        canvas.fillRoundedRect(x, y, cell, cell, cell * 0.28f, color.shade(0.3f).withAlpha(alpha),
+                               color.shade(-0.2f).withAlpha(alpha));
+    }
+}
+
+// ---------------------------------------------------------------- plates
+
+void drawBackground(Canvas& canvas, const ImageEntry& image) {
     float w = float(canvas.width()), h = float(canvas.height());
-    int pose = std::isdigit(static_cast<unsigned char>(stem.back())) ? stem.back() - '0' : 1;
-    int variant = int(hashOf(stem.substr(0, stem.size() - 1)) % 3);
+    Rgba base = toneColor(image.attribute("tone"), toneColor("sky", {}));
+    canvas.fillVerticalGradient(base.shade(0.35f), base.shade(-0.3f));
+    // Soft diagonal stripes and a few bubbles, so motion and scaling show.
+    canvas.fillShape([=](float x, float y) { return std::abs(std::fmod(x + y, 120.0f) - 60.0f) - 18.0f; },
+                     [=](float, float) {
+                         return Rgba{1, 1, 1, 0.06f};
+                     });
+    std::uint32_t seed = hashOf(image.name);
+    for (int i = 0; i < 12; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float x = float(seed % 1000) / 1000 * w;
+        seed = seed * 1664525u + 1013904223u;
+        float y = float(seed % 1000) / 1000 * h;
+        canvas.fillCircle(x, y, 10 + float(seed % 40), Rgba{1, 1, 1, 0.08f});
+    }
+    if (!image.has("plain")) {
+        float cell = std::min(w, h) / 12;
+        drawBlockRow(canvas, w / 2, h - cell * 1.6f, cell, 0.18f);
+    }
+}
+
+void drawPanel(Canvas& canvas, const ImageEntry& image) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    Rgba base = toneOf(image, toneColor("cream", {}));
+    float radius = std::min(w, h) * 0.12f;
+    std::string look = image.attribute("look");
+    if (look == "frame") {
+        // A photo frame: a rim around an empty middle.
+        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(4.0f, std::min(w, h) * 0.1f), base);
+        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, 2, base.shade(-0.5f));
+        return;
+    }
+    if (look == "strip") {
+        // A piece of a stretched panel (top, middle or bottom): the edges run on past the picture.
+        bool top = image.has("top"), bottom = image.has("bottom");
+        float y0 = top ? 1 : -radius, y1 = bottom ? h - 1 : h + radius;
+        canvas.fillRoundedRect(1, y0, w - 2, y1 - y0, radius, base.shade(0.1f), base.shade(-0.05f));
+        canvas.strokeRoundedRect(1, y0, w - 2, y1 - y0, radius, 3, base.shade(-0.45f));
+        return;
+    }
+    canvas.fillRoundedRect(1, 1, w - 2, h - 2, radius, base.shade(0.25f), base.shade(-0.12f));
+    canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(3.0f, std::min(w, h) * 0.03f),
+                             Rgba::mix(base.shade(-0.5f), kInk, 0.4f));
+    if (std::min(w, h) >= 60) {
+        float inset = std::max(6.0f, std::min(w, h) * 0.05f);
+        canvas.strokeRoundedRect(inset, inset, w - 2 * inset, h - 2 * inset, radius * 0.7f, 2,
+                                 base.shade(-0.2f).withAlpha(0.7f));
+    }
+    if (look == "pin") {
+        canvas.fillCircle(w / 2, h * 0.22f, std::min(w, h) * 0.12f, toneColor("stop", {}));
+        canvas.fillCircle(w / 2 - 3, h * 0.22f - 3, std::min(w, h) * 0.04f, {1, 1, 1, 0.7f});
+    }
+}
+
+void drawBar(Canvas& canvas, const ImageEntry& image) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    float radius = h / 2;
+    std::string look = image.attribute("look", "fill");
+    Rgba color = toneOf(image, toneColor("green", {}));
+    if (look == "glow") {
+        canvas.fillShape(
+            [=](float x, float y) {
+                float dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
+                return (std::sqrt(dx * dx + dy * dy) - 1) * std::min(w, h) / 2;
+            },
+            [=](float x, float y) {
+                float dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
+                float d = std::clamp(std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                return Rgba{1, 1, 0.85f, (1 - d) * (1 - d)};
+            });
+    } else if (look == "frame") {
+        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(3.0f, h * 0.16f), kInk);
+        canvas.strokeRoundedRect(3, 3, w - 6, h - 6, radius, 2, color.shade(0.3f));
+    } else if (look == "back") {
+        canvas.fillRoundedRect(1, 1, w - 2, h - 2, radius, Rgba::bytes(50, 40, 35), Rgba::bytes(80, 70, 60));
+    } else {
+        canvas.fillRoundedRect(1, 1, w - 2, h - 2, radius, color.shade(0.35f), color.shade(-0.3f));
+        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, 2, color.shade(-0.55f));
+        canvas.fillRoundedRect(radius * 0.6f, 3, w - radius * 1.2f, h * 0.28f, h * 0.14f, {1, 1, 1, 0.45f},
+                               {1, 1, 1, 0.05f});
+    }
+}
+
+void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy, float s,
+                    const Rgba& tone, int frame);
+
+void drawButton(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    Rgba color = toneOf(image, toneColor("orange", {}));
+    bool pressed = image.has("pressed");
+    float lip = std::max(3.0f, h * (pressed ? 0.03f : 0.07f));
+    float top = pressed ? lip : 0;
+    float radius = std::min(h * 0.35f, w * 0.2f);
+    drawPlate(canvas, 2, 2 + top, w - 4, h - 4 - top, radius, color, lip);
+    float bodyTop = 2 + top, bodyHeight = h - 4 - top - lip;
+    std::string look = image.attribute("look");
+    bool square = w < h * 1.6f;
+    if (look.empty()) {
+        drawCaption(canvas, fonts, text, w / 2, bodyTop + bodyHeight / 2, w - 20, bodyHeight - 6,
+                    int(bodyHeight * 0.52f), color);
+    } else if (square) {
+        // A symbol, with its caption below it when there is one.
+        float symbol = text.empty() ? bodyHeight * 0.8f : bodyHeight * 0.55f;
+        float symbolY = text.empty() ? bodyTop + bodyHeight / 2 : bodyTop + bodyHeight * 0.36f;
+        drawIconSymbol(canvas, look, w / 2, symbolY, symbol, color, 0);
+        if (!text.empty()) {
+            drawCaption(canvas, fonts, text, w / 2, bodyTop + bodyHeight * 0.8f, w - 10, bodyHeight * 0.32f,
+                        int(bodyHeight * 0.24f), color);
+        }
+    } else {
+        float symbol = bodyHeight * 0.7f;
+        drawIconSymbol(canvas, look, 10 + symbol * 0.6f, bodyTop + bodyHeight / 2, symbol, color, 0);
+        float left = 10 + symbol * 1.2f;
+        drawCaption(canvas, fonts, text, (left + w - 10) / 2, bodyTop + bodyHeight / 2, w - 10 - left,
+                    bodyHeight - 6, int(bodyHeight * 0.46f), color);
+    }
+}
+
+// A tab on the top edge of a board: rounded above, straight below; bright when selected.
+void drawTab(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    bool selected = image.has("selected");
+    Rgba color = toneColor(image.attribute("tone"), toneColor("orange", {}));
+    if (!selected) {
+        color = Rgba::mix(color, Rgba::bytes(170, 160, 150), 0.6f);
+    }
+    float radius = h * 0.4f;
+    canvas.fillRoundedRect(2, 2, w - 4, h + radius, radius, color.shade(0.25f), color.shade(-0.2f));
+    canvas.strokeRoundedRect(2, 2, w - 4, h + radius, radius, 3, Rgba::mix(color.shade(-0.55f), kInk, 0.4f));
+    std::string look = image.attribute("look");
+    float middle = h * 0.55f;
+    if (!look.empty() && text.empty()) {
+        drawIconSymbol(canvas, look, w / 2, middle, h * 0.62f, color, 0);
+    } else {
+        drawCaption(canvas, fonts, text, w / 2, middle, w - 24, h * 0.7f, int(h * 0.46f), color);
+    }
+}
+
+// A check box: a rounded white box, ticked when the entry says "on".
+void drawCheckBoxOf(Canvas& canvas, const ImageEntry& image) {
+    drawCheckBox(canvas, image.has("on"));
+}
+
+// Titles: a ribbon with folded ends (the default), a flat plate, or the words alone.
+void drawTitle(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    Rgba color = toneOf(image, toneColor("orange", {}));
+    std::string look = image.attribute("look", "ribbon");
+    float textWidth = w * 0.8f, textHeight = h * 0.72f;
+    if (look == "ribbon") {
+        for (float side : {0.0f, 1.0f}) {
+            float edge = side * w, inner = side ? w * 0.88f : w * 0.12f, notch = side ? w * 0.92f : w * 0.08f;
+            canvas.fillPolygon({{edge, h * 0.24f}, {notch, h * 0.52f}, {edge, h * 0.82f}, {inner, h * 0.82f},
+                                {inner, h * 0.24f}},
+                               color.shade(-0.35f));
+        }
+        canvas.fillRoundedRect(w * 0.06f, h * 0.08f, w * 0.88f, h * 0.74f, h * 0.18f, color.shade(0.2f),
+                               color.shade(-0.2f));
+        canvas.strokeRoundedRect(w * 0.06f, h * 0.08f, w * 0.88f, h * 0.74f, h * 0.18f, 2,
+                                 Rgba::mix(color.shade(-0.6f), kInk, 0.4f));
+        textWidth = w * 0.76f;
+        textHeight = h * 0.64f;
+    } else if (look == "plate") {
+        drawPlate(canvas, 2, 2, w - 4, h - 4, std::min(h * 0.3f, w * 0.15f), color, 0, true);
+        textWidth = w - 24;
+        textHeight = h * 0.78f;
+    }
+    float middle = look == "ribbon" ? h * 0.45f : h / 2;
+    drawCaption(canvas, fonts, text, w / 2, middle, textWidth, textHeight, int(textHeight * 0.8f), color);
+}
+
+// Logos: big bold words with a thick edge and a drop shadow, legible over the board at a glance.
+void drawLogo(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    Rgba color = toneOf(image, toneColor("orange", {}));
+    if (image.attribute("look") == "plate") {
+        canvas.fillRoundedRect(w * 0.04f, h * 0.1f, w * 0.92f, h * 0.62f, h * 0.28f, color.shade(0.15f),
+                               color.shade(-0.2f));
+        canvas.strokeRoundedRect(w * 0.04f, h * 0.1f, w * 0.92f, h * 0.62f, h * 0.28f, 5, kInk);
+        canvas.drawTextBox(fonts, true, text, w / 2, h * 0.41f, int(h * 0.36f), w * 0.84f, h * 0.5f, {1, 1, 1, 1},
+                           kInk);
+        float cell = std::min(w / 10, h * 0.16f);
+        drawBlockRow(canvas, w / 2, h * 0.78f, cell, 1.0f);
+        return;
+    }
+    canvas.setTextShadow(4, 5, {0, 0, 0, 0.3f});
+    canvas.drawTextBox(fonts, true, text, w / 2, h / 2, int(h * 0.62f), w * 0.94f, h * 0.9f, color.shade(0.35f),
+                       kInk);
+}
+
+void drawBadge(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
+    float w = float(canvas.width()), h = float(canvas.height()), s = std::min(w, h);
+    Rgba color = toneOf(image, toneColor("stop", {}));
+    canvas.fillCircle(w / 2, h / 2, s * 0.44f, Rgba::mix(color.shade(-0.4f), kInk, 0.3f));
+    canvas.fillCircle(w / 2, h / 2, s * 0.38f, color);
+    canvas.fillCircle(w / 2 - s * 0.12f, h / 2 - s * 0.14f, s * 0.09f, {1, 1, 1, 0.35f});
+    drawCaption(canvas, fonts, text, w / 2, h / 2, s * 0.66f, s * 0.6f, int(s * 0.44f), color);
+}
+
+// ---------------------------------------------------------------- icons
+
+void drawStar(Canvas& canvas, float cx, float cy, float r, const Rgba& color) {
+    std::vector<std::pair<float, float>> star;
+    for (int i = 0; i < 10; ++i) {
+        float radius = (i % 2 ? 0.45f : 1.0f) * r;
+        float angle = -kPi / 2 + float(i) * kPi / 5;
+        star.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+    }
+    canvas.fillPolygon(star, color);
+}
+
+void drawCross(Canvas& canvas, float cx, float cy, float s, float thickness, const Rgba& color) {
+    for (float turn : {1.0f, -1.0f}) {
+        float dx = s * 0.5f, dy = s * 0.5f * turn, t = thickness / 2;
+        float nx = -dy / std::hypot(dx, dy) * t, ny = dx / std::hypot(dx, dy) * t;
+        canvas.fillPolygon({{cx - dx + nx, cy - dy + ny}, {cx + dx + nx, cy + dy + ny}, {cx + dx - nx, cy + dy - ny},
+                            {cx - dx - nx, cy - dy - ny}},
+                           color);
+    }
+}
+
+void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy, float s,
+                    const Rgba& tone, int frame) {
+    const Rgba white{1, 1, 1, 1};
+    if (look == "milk") {
+        drawMilk(canvas, cx, cy, s);
+    } else if (look == "pearl") {
+        drawPearl(canvas, cx, cy, s);
+    } else if (look == "bolt") {
+        drawBolt(canvas, cx, cy, s, Rgba::bytes(255, 230, 60));
+    } else if (look == "clock") {
+        drawClock(canvas, cx, cy, s);
+        if (frame > 0) {
+            // The turning hand of the time-stop item's frames.
+            float angle = float(frame) * kPi / 2;
+            canvas.fillCircle(cx + std::cos(angle) * s * 0.28f, cy + std::sin(angle) * s * 0.28f, s * 0.06f,
+                              toneColor("stop", {}));
+        }
+    } else if (look == "loading") {
+        for (int i = 0; i < 8; ++i) {
+            float angle = float(i) * kPi / 4;
+            float alpha = (i + frame) % 2 ? 0.35f : 1.0f;
+            canvas.fillCircle(cx + std::cos(angle) * s * 0.32f, cy + std::sin(angle) * s * 0.32f, s * 0.09f,
+                              white.withAlpha(alpha));
+        }
+    } else if (look == "arrow-down") {
+        float bob = frame == 2 ? s * 0.08f : 0;
+        canvas.fillPolygon({{cx - s * 0.35f, cy - s * 0.1f + bob}, {cx + s * 0.35f, cy - s * 0.1f + bob},
+                            {cx, cy + s * 0.38f + bob}},
+                           toneColor("stop", {}));
+        canvas.fillRoundedRect(cx - s * 0.14f, cy - s * 0.42f + bob, s * 0.28f, s * 0.34f, 2, toneColor("stop", {}),
+                               toneColor("stop", {}));
+    } else if (look == "arrow-right" || look == "back") {
+        float dir = look == "back" ? -1.0f : 1.0f;
+        canvas.fillPolygon({{cx + dir * s * 0.4f, cy}, {cx, cy - s * 0.36f}, {cx, cy + s * 0.36f}}, white);
+        float barX = dir > 0 ? cx - s * 0.38f : cx;
+        canvas.fillRoundedRect(barX, cy - s * 0.12f, s * 0.38f, s * 0.24f, 2, white, white);
+    } else if (look == "close") {
+        drawCross(canvas, cx, cy, s * 0.62f, s * 0.16f, white);
+    } else if (look == "check") {
+        canvas.fillPolygon({{cx - s * 0.38f, cy}, {cx - s * 0.22f, cy - s * 0.15f}, {cx - s * 0.08f, cy + s * 0.02f},
+                            {cx + s * 0.26f, cy - s * 0.36f}, {cx + s * 0.4f, cy - s * 0.2f}, {cx - s * 0.08f, cy + s * 0.32f}},
+                           white);
+    } else if (look == "plus") {
+        canvas.fillRoundedRect(cx - s * 0.36f, cy - s * 0.09f, s * 0.72f, s * 0.18f, s * 0.05f, white, white);
+        canvas.fillRoundedRect(cx - s * 0.09f, cy - s * 0.36f, s * 0.18f, s * 0.72f, s * 0.05f, white, white);
+    } else if (look == "search") {
+        canvas.fillRing(cx - s * 0.08f, cy - s * 0.08f, s * 0.24f, s * 0.1f, white);
+        canvas.fillPolygon({{cx + s * 0.1f, cy + s * 0.04f}, {cx + s * 0.04f, cy + s * 0.1f},
+                            {cx + s * 0.32f, cy + s * 0.38f}, {cx + s * 0.38f, cy + s * 0.32f}},
+                           white);
+    } else if (look == "home") {
+        canvas.fillPolygon({{cx, cy - s * 0.4f}, {cx + s * 0.42f, cy}, {cx - s * 0.42f, cy}}, white);
+        canvas.fillRoundedRect(cx - s * 0.28f, cy - s * 0.02f, s * 0.56f, s * 0.38f, 2, white, white);
+        canvas.fillRoundedRect(cx - s * 0.07f, cy + s * 0.12f, s * 0.14f, s * 0.24f, 1, tone, tone);
+    } else if (look == "info") {
+        canvas.fillCircle(cx, cy - s * 0.26f, s * 0.08f, white);
+        canvas.fillRoundedRect(cx - s * 0.07f, cy - s * 0.12f, s * 0.14f, s * 0.5f, s * 0.04f, white, white);
+    } else if (look == "mail") {
+        canvas.fillRoundedRect(cx - s * 0.4f, cy - s * 0.26f, s * 0.8f, s * 0.52f, s * 0.05f, white, white);
+        canvas.fillPolygon({{cx - s * 0.38f, cy - s * 0.24f}, {cx + s * 0.38f, cy - s * 0.24f}, {cx, cy + s * 0.06f}},
+                           tone.shade(-0.2f));
+    } else if (look == "gear") {
+        for (int i = 0; i < 8; ++i) {
+            float angle = float(i) * kPi / 4;
+            canvas.fillCircle(cx + std::cos(angle) * s * 0.3f, cy + std::sin(angle) * s * 0.3f, s * 0.1f, white);
+        }
+        canvas.fillCircle(cx, cy, s * 0.3f, white);
+        canvas.fillCircle(cx, cy, s * 0.12f, tone);
+    } else if (look == "friends") {
+        for (float side : {-1.0f, 1.0f}) {
+            float x = cx + side * s * 0.18f;
+            canvas.fillCircle(x, cy - s * 0.14f, s * 0.14f, white);
+            canvas.fillRoundedRect(x - s * 0.2f, cy + s * 0.04f, s * 0.4f, s * 0.3f, s * 0.14f, white, white);
+        }
+    } else if (look == "world") {
+        canvas.fillRing(cx, cy, s * 0.34f, s * 0.07f, white);
+        canvas.fillRoundedRect(cx - s * 0.035f, cy - s * 0.34f, s * 0.07f, s * 0.68f, 1, white, white);
+        canvas.fillRoundedRect(cx - s * 0.34f, cy - s * 0.035f, s * 0.68f, s * 0.07f, 1, white, white);
+    } else if (look == "facebook") {
+        canvas.fillRoundedRect(cx - s * 0.42f, cy - s * 0.42f, s * 0.84f, s * 0.84f, s * 0.16f,
+                               toneColor("facebook", {}).shade(0.1f), toneColor("facebook", {}).shade(-0.1f));
+        // The network's letter, drawn as strokes: a stem, a hook over it and a bar across it.
+        canvas.fillRoundedRect(cx - s * 0.02f, cy - s * 0.2f, s * 0.14f, s * 0.56f, s * 0.03f, white, white);
+        canvas.fillRoundedRect(cx - s * 0.02f, cy - s * 0.3f, s * 0.3f, s * 0.13f, s * 0.06f, white, white);
+        canvas.fillRoundedRect(cx - s * 0.13f, cy - s * 0.06f, s * 0.34f, s * 0.12f, s * 0.03f, white, white);
+    } else if (look == "google") {
+        canvas.fillRoundedRect(cx - s * 0.42f, cy - s * 0.42f, s * 0.84f, s * 0.84f, s * 0.16f,
+                               toneColor("google", {}).shade(0.1f), toneColor("google", {}).shade(-0.1f));
+        // A "g" as a ring with a bar, and a plus beside it.
+        canvas.fillRing(cx - s * 0.12f, cy, s * 0.18f, s * 0.08f, white);
+        canvas.fillRoundedRect(cx - s * 0.12f, cy - s * 0.03f, s * 0.2f, s * 0.08f, 1, white, white);
+        canvas.fillRoundedRect(cx + s * 0.14f, cy - s * 0.03f, s * 0.22f, s * 0.07f, 1, white, white);
+        canvas.fillRoundedRect(cx + s * 0.215f, cy - s * 0.105f, s * 0.07f, s * 0.22f, 1, white, white);
+    } else if (look == "share") {
+        for (auto [dx, dy] : {std::pair{-0.25f, 0.0f}, {0.22f, -0.25f}, {0.22f, 0.25f}}) {
+            canvas.fillCircle(cx + dx * s, cy + dy * s, s * 0.12f, white);
+        }
+        canvas.fillPolygon({{cx - s * 0.25f, cy - s * 0.03f}, {cx + s * 0.22f, cy - s * 0.28f},
+                            {cx + s * 0.22f, cy - s * 0.22f}, {cx - s * 0.25f, cy + s * 0.03f}},
+                           white);
+        canvas.fillPolygon({{cx - s * 0.25f, cy - s * 0.03f}, {cx + s * 0.22f, cy + s * 0.22f},
+                            {cx + s * 0.22f, cy + s * 0.28f}, {cx - s * 0.25f, cy + s * 0.03f}},
+                           white);
+    } else if (look == "star") {
+        drawStar(canvas, cx, cy, s * 0.42f, white);
+    } else if (look == "crown") {
+        canvas.fillPolygon({{cx - s * 0.4f, cy + s * 0.28f}, {cx - s * 0.4f, cy - s * 0.25f}, {cx - s * 0.18f, cy},
+                            {cx, cy - s * 0.35f}, {cx + s * 0.18f, cy}, {cx + s * 0.4f, cy - s * 0.25f},
+                            {cx + s * 0.4f, cy + s * 0.28f}},
+                           toneColor("gold", {}));
+    } else if (look == "up") {
+        canvas.fillPolygon({{cx, cy - s * 0.4f}, {cx + s * 0.36f, cy}, {cx - s * 0.36f, cy}}, white);
+        canvas.fillRoundedRect(cx - s * 0.14f, cy - s * 0.02f, s * 0.28f, s * 0.38f, 2, white, white);
+    } else if (look == "gift") {
+        canvas.fillRoundedRect(cx - s * 0.36f, cy - s * 0.12f, s * 0.72f, s * 0.48f, s * 0.05f, white, white);
+        canvas.fillRoundedRect(cx - s * 0.4f, cy - s * 0.26f, s * 0.8f, s * 0.16f, s * 0.05f, white, white);
+        canvas.fillRoundedRect(cx - s * 0.06f, cy - s * 0.26f, s * 0.12f, s * 0.62f, 1, tone, tone);
+    } else if (look == "rock") {
+        canvas.fillRing(cx, cy - s * 0.08f, s * 0.16f, s * 0.07f, Rgba::bytes(60, 60, 60));
+        canvas.fillRoundedRect(cx - s * 0.22f, cy - s * 0.02f, s * 0.44f, s * 0.3f, s * 0.05f, Rgba::bytes(230, 190, 60),
+                               Rgba::bytes(190, 150, 40));
+    } else if (look == "heart") {
+        canvas.fillCircle(cx - s * 0.15f, cy - s * 0.08f, s * 0.18f, white);
+        canvas.fillCircle(cx + s * 0.15f, cy - s * 0.08f, s * 0.18f, white);
+        canvas.fillPolygon({{cx - s * 0.32f, cy}, {cx + s * 0.32f, cy}, {cx, cy + s * 0.36f}}, white);
+    } else if (look == "trophy") {
+        canvas.fillRoundedRect(cx - s * 0.26f, cy - s * 0.36f, s * 0.52f, s * 0.36f, s * 0.18f, toneColor("gold", {}),
+                               toneColor("gold", {}).shade(-0.2f));
+        canvas.fillRoundedRect(cx - s * 0.05f, cy - s * 0.02f, s * 0.1f, s * 0.2f, 1, toneColor("gold", {}),
+                               toneColor("gold", {}));
+        canvas.fillRoundedRect(cx - s * 0.2f, cy + s * 0.18f, s * 0.4f, s * 0.12f, 2, toneColor("gold", {}),
+                               toneColor("gold", {}).shade(-0.3f));
+    } else if (look == "dot") {
+        canvas.fillCircle(cx, cy, s * 0.2f, white);
+    }
+}
+
+// An icon: a round token in its tone under its symbol, or the symbol alone (look words that are
+// drawings of their own: milk, pearl, bolt, clock, loading, arrows).
+void drawIcon(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
+    float w = float(canvas.width()), h = float(canvas.height()), s = std::min(w, h);
+    std::string look = image.attribute("look");
+    int frame = image.number("frame");
+    static const std::vector<std::string> kBare{"milk",       "pearl",    "bolt",  "clock",
+                                                "loading",    "arrow-down", "facebook", "google"};
+    if (look == "border") {
+        if (image.has("dotted")) {
+            for (float x = 4; x < w; x += 12)
+                canvas.fillCircle(x, h / 2, std::max(1.5f, h * 0.3f), toneColor("brown", {}));
+        } else {
+            canvas.fillRoundedRect(0, 0, w, h, h / 2, toneColor("wood", {}), toneColor("brown", {}));
+        }
+        return;
+    }
+    if (std::find(kBare.begin(), kBare.end(), look) != kBare.end()) {
+        drawIconSymbol(canvas, look, w / 2, h / 2, s, toneOf(image, {}), frame);
+        return;
+    }
+    Rgba color = toneOf(image, toneColor("blue", {}));
+    bool square = image.has("square");
+    if (square) {
+        canvas.fillRoundedRect(s * 0.06f, s * 0.06f, w - s * 0.12f, h - s * 0.12f, s * 0.2f, color.shade(0.3f),
+                               color.shade(-0.2f));
+        canvas.strokeRoundedRect(s * 0.06f, s * 0.06f, w - s * 0.12f, h - s * 0.12f, s * 0.2f, std::max(2.0f, s * 0.04f),
+                                 Rgba::mix(color.shade(-0.55f), kInk, 0.4f));
+        if (image.has("selected")) {
+            canvas.strokeRoundedRect(s * 0.02f, s * 0.02f, w - s * 0.04f, h - s * 0.04f, s * 0.22f, s * 0.07f,
+                                     toneColor("yellow", {}));
+        }
+    } else {
+        canvas.fillCircle(w / 2, h / 2, s * 0.46f, Rgba::mix(color.shade(-0.4f), kInk, 0.3f));
+        canvas.fillCircle(w / 2, h / 2, s * 0.4f, color);
+        canvas.fillCircle(w / 2 - s * 0.13f, h / 2 - s * 0.15f, s * 0.1f, {1, 1, 1, 0.35f});
+    }
+    if (!look.empty()) {
+        drawIconSymbol(canvas, look, w / 2, h / 2, s * 0.62f, color, frame);
+    }
+    if (!text.empty()) {
+        drawCaption(canvas, fonts, text, w / 2, h / 2, s * 0.7f, s * 0.6f, int(s * 0.42f), color);
+    }
+}
+
+// ---------------------------------------------------------------- the rest
+
+void drawBlock(Canvas& canvas, const ImageEntry& image) {
+    if (image.has("roulette")) {
+        drawRouletteBlock(canvas);
+    } else if (image.has("splash")) {
+        drawSplashBlock(canvas);
+    } else if (image.has("back")) {
+        drawBlockBack(canvas, std::clamp(image.number("type"), 0, 6));
+    } else {
+        int type = image.number("type"), frame = image.number("frame");
+        if (type <= 6) {
+            drawColorBlock(canvas, type, frame);
+        } else {
+            drawDogBlock(canvas, type - 7, frame);
+        }
+    }
+}
+
+void drawEffect(Canvas& canvas, const ImageEntry& image) {
+    float w = float(canvas.width()), h = float(canvas.height()), s = std::min(w, h);
+    std::string look = image.attribute("look");
+    int frame = image.number("frame");
+    if (look == "burst") {
+        std::string tone = image.attribute("tone");
+        bool rainbow = tone == "rainbow";
+        Rgba color = image.attributes.count("type") ? blockColor(image.number("type"))
+                     : tone == "black"              ? Rgba::bytes(60, 60, 70)
+                                                    : Rgba{1, 1, 1, 1};
+        drawBurst(canvas, color, frame, rainbow);
+    } else if (look == "sparkle") {
+        drawSparkle(canvas, Rgba::bytes(255, 240, 140), 0.4f + 0.2f * float(frame));
+    } else if (look == "star") {
+        drawSparkle(canvas, {1, 1, 1, 1}, 1.0f);
+    } else if (look == "spark") {
+        canvas.fillGlow(w / 2, h / 2, s / 2, {1, 1, 1, 1});
+    } else if (look == "trail") {
+        // Fever trail tiles: a bright streak along the tile's long side.
+        Rgba color = frame == 1 ? Rgba::bytes(255, 120, 40) : Rgba::bytes(255, 220, 60);
+        bool across = w > h;
+        canvas.fillShape(
+            [=](float x, float y) { return across ? std::abs(y - h / 2) - h * 0.3f : std::abs(x - w / 2) - w * 0.3f; },
+            [=](float x, float y) {
+                float d = across ? std::abs(y - h / 2) / (h / 2) : std::abs(x - w / 2) / (w / 2);
+                return color.shade(0.6f * (1 - d)).withAlpha(1 - d * 0.5f);
+            });
+    } else if (look == "shadow") {
+        canvas.fillShape(
+            [=](float x, float y) {
+                return (std::hypot((x - w / 2) / (w * 0.45f), (y - h / 2) / (h * 0.4f)) - 1) * s * 0.4f;
+            },
+            [](float, float) { return Rgba{0, 0, 0, 0.35f}; });
+    } else if (look == "ring") {
+        canvas.fillGlow(w / 2, h / 2, s / 2, Rgba::bytes(255, 240, 160).withAlpha(0.6f));
+        canvas.fillRing(w / 2, h / 2, s * 0.4f, s * 0.05f, Rgba::bytes(255, 220, 80));
+    } else if (look == "corner") {
+        canvas.fillPolygon({{0, 0}, {w, 0}, {0, h}}, toneColor("stop", {}));
+    } else {
+        canvas.fillGlow(w / 2, h / 2, s / 2, toneColor(image.attribute("tone"), {1, 1, 1, 1}));
+    }
+}
+
+void drawCharacter(Canvas& canvas, const ImageEntry& image) {
+    float w = float(canvas.width()), h = float(canvas.height());
+    int pose = image.number("frame", 1);
+    int variant = image.number("variant");
     canvas.fillShape(
         [=](float x, float y) {
             return (std::hypot((x - w / 2) / (w * 0.35f), (y - h * 0.88f) / (h * 0.08f)) - 1) * 10;
         },
-        [](float, float) {
-            return Rgba{0, 0, 0, 0.25f};
-        });
-    drawDog(canvas, w / 2, h * 0.5f, std::min(w, h) * 0.95f, variant, pose);
+        [](float, float) { return Rgba{0, 0, 0, 0.25f}; }, {0, h * 0.7f, w, h});
+    float size = std::min(w, h) * 0.95f;
+    drawDog(canvas, w / 2, h * 0.5f, size, variant, pose);
+    std::string look = image.attribute("look");
+    if (look == "star") {
+        drawStar(canvas, w * 0.82f, h * 0.2f, size * 0.12f, toneColor("gold", {}));
+    } else if (look == "clock") {
+        drawClock(canvas, w * 0.8f, h * 0.22f, size * 0.3f);
+    } else if (look == "fire") {
+        drawBolt(canvas, w * 0.82f, h * 0.22f, size * 0.3f, toneColor("orange", {}));
+    }
 }
 
-void drawTutorial(Canvas& canvas, const std::string& stem, Fonts& fonts) {
+// A tutorial page without words: a piece of board, the move to make and its result.
+void drawTutorial(Canvas& canvas, const ImageEntry& image) {
     float w = float(canvas.width()), h = float(canvas.height());
-    canvas.fillRoundedRect(2, 2, w - 4, h - 4, 24, Rgba::bytes(255, 250, 235), Rgba::bytes(240, 225, 195));
-    canvas.strokeRoundedRect(2, 2, w - 4, h - 4, 24, 4, Rgba::bytes(150, 100, 50));
-    std::string page = stem.substr(8);
-    std::replace(page.begin(), page.end(), '_', '-');
-    canvas.drawText(fonts.bold, "Tutorial " + page, w / 2, 50, 40, w - 40, Rgba::bytes(120, 70, 30));
-    std::uint32_t seed = hashOf(stem);
+    Rgba cream = toneColor("cream", {});
+    canvas.fillRoundedRect(2, 2, w - 4, h - 4, 24, cream.shade(0.2f), cream.shade(-0.1f));
+    canvas.strokeRoundedRect(2, 2, w - 4, h - 4, 24, 4, Rgba::mix(toneColor("wood", {}).shade(-0.4f), kInk, 0.3f));
+    std::uint32_t seed = hashOf(image.name);
     float cell = (w - 80) / 5;
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 5; ++column) {
             seed = seed * 1664525u + 1013904223u;
             Rgba color = blockColor(int((seed >> 16) % 7));
-            float x = 40 + column * cell, y = 120 + row * cell;
-            canvas.fillRoundedRect(x + 4, y + 4, cell - 8, cell - 8, cell * 0.25f, color.shade(0.3f),
-                                   color.shade(-0.2f));
+            float x = 40 + float(column) * cell, y = 60 + float(row) * cell;
+            canvas.fillRoundedRect(x + 4, y + 4, cell - 8, cell - 8, cell * 0.25f, color.shade(0.3f), color.shade(-0.2f));
         }
     }
-    if (stem.back() == '2') {
-        drawSparkle(canvas, Rgba::bytes(255, 240, 140), 0.3f);
+    int page = image.number("frame", 1);
+    float y = 60 + cell * 4 + 40;
+    for (int i = 0; i < 3; ++i) {
+        canvas.fillCircle(w / 2 + float(i - 1) * 40, h - 50, 10, i == page % 3 ? toneColor("orange", {}) : Rgba{0, 0, 0, 0.2f});
     }
+    // The finger's path: an arrow from one cell to its neighbour.
+    float ax = 40 + cell * float(1 + page % 3), ay = 60 + cell * 1.5f;
+    canvas.fillRoundedRect(ax, ay - 8, cell, 16, 8, toneColor("stop", {}), toneColor("stop", {}));
+    canvas.fillPolygon({{ax + cell + 20, ay}, {ax + cell - 6, ay - 22}, {ax + cell - 6, ay + 22}}, toneColor("stop", {}));
+    canvas.fillCircle(w / 2, y + 40, 34, toneColor("gold", {}).withAlpha(0.8f));
+    drawStar(canvas, w / 2, y + 40, 26, {1, 1, 1, 1});
 }
 
-void drawSplash(Canvas& canvas, Fonts& fonts) {
+void drawSplash(Canvas& canvas, const std::string& text, Fonts& fonts) {
     float w = float(canvas.width()), h = float(canvas.height());
-    canvas.fillVerticalGradient(Rgba::bytes(255, 210, 120), Rgba::bytes(240, 120, 60));
+    Rgba base = toneColor("sunset", {});
+    canvas.fillVerticalGradient(base.shade(0.3f), toneColor("orange", {}).shade(-0.1f));
     float cell = std::min(w, h) / 9;
-    for (int i = 0; i < 7; ++i) {
-        Rgba color = blockColor(i);
-        float x = w / 2 + (i - 3.5f) * cell * 1.1f + cell * 0.05f;
-        canvas.fillRoundedRect(x, h * 0.62f, cell, cell, cell * 0.25f, color.shade(0.3f), color.shade(-0.2f));
-    }
-    canvas.drawText(fonts.bold, "Tumblekit", w / 2, h * 0.42f, int(std::min(w, h) * 0.16f), w * 0.85f,
-                    {1, 1, 1, 1}, Rgba::bytes(150, 60, 20));
-}
-
-void drawLogo(Canvas& canvas, Fonts& fonts) {
-    float w = float(canvas.width()), h = float(canvas.height());
-    canvas.fillRoundedRect(w * 0.05f, h * 0.15f, w * 0.9f, h * 0.7f, h * 0.3f, Rgba::bytes(255, 150, 60),
-                           Rgba::bytes(230, 90, 40));
-    canvas.strokeRoundedRect(w * 0.05f, h * 0.15f, w * 0.9f, h * 0.7f, h * 0.3f, 5, Rgba::bytes(120, 50, 20));
-    canvas.drawText(fonts.bold, "Tumblekit", w / 2, h / 2, int(h * 0.4f), w * 0.8f, {1, 1, 1, 1},
-                    Rgba::bytes(120, 50, 20));
-}
-
-void drawParticleDot(Canvas& canvas, const std::string& stem) {
-    float w = float(canvas.width()), h = float(canvas.height());
-    if (stem == "hiper") {
-        drawSparkle(canvas, {1, 1, 1, 1}, 1.0f);
-    } else {
-        canvas.fillGlow(w / 2, h / 2, std::min(w, h) / 2, {1, 1, 1, 1});
-    }
-}
-
-bool isBannerStem(const std::string& stem) {
-    static const char* kPrefixes[] = {"Title_",   "Headline_", "headline_",   "Text_",      "Label_",
-                                      "Status_",  "Banner_",   "RareItem_",   "Store_Icon", "Store_Price",
-                                      "Message_", "Contact",   "10_",         "00_",        "profile_text",
-                                      "TextBgm",  "TextSE",    "Event_title", "Ribbon",     "ribbon_"};
-    for (const char* prefix : kPrefixes) {
-        if (startsWith(stem, prefix)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool isButtonStem(const std::string& stem) {
-    return startsWith(stem, "Button") || startsWith(stem, "button_") || startsWith(stem, "SettingBtn_") ||
-           startsWith(stem, "Store_Button") || startsWith(stem, "evboard_tab");
+    drawBlockRow(canvas, w / 2, h * 0.6f, cell, 1.0f);
+    canvas.drawTextBox(fonts, true, text, w / 2, h * 0.42f, int(std::min(w, h) * 0.16f), w * 0.85f, h * 0.3f, {1, 1, 1, 1},
+                       kInk);
 }
 
 } // namespace
+
 
 Rgba blockColor(int type) {
     static const Rgba kColors[] = {
@@ -889,133 +960,44 @@ Rgba blockColor(int type) {
     return kColors[std::clamp(type, 0, 6)];
 }
 
-bool isPressedPictureName(const std::string& name) {
-    return isPressedName(stemOf(name));
-}
-
-std::string labelFromName(const std::string& name) {
-    std::string stem = stemOf(name);
-    static const char* kPrefixes[] = {"Button_",     "button_", "Title_",    "Headline_", "headline_",
-                                      "Logo_",       "Text_",   "Label_",    "Status_",   "Banner_",
-                                      "SettingBtn_", "Store_",  "RareItem_", "Icon_",     "icon_",
-                                      "Background_", "Bar_",    "Message_",  "evboard_",  "profile_"};
-    for (const char* prefix : kPrefixes) {
-        if (startsWith(stem, prefix)) {
-            stem = stem.substr(std::string(prefix).size());
-            break;
-        }
-    }
-    if (startsWith(stem, "Button")) {
-        stem = stem.substr(6);
-    }
-    if (auto ls = stem.find("-LS"); ls != std::string::npos) {
-        stem.erase(ls);
-    }
-    for (const char* suffix : {"_Off", "_After", "-active"}) {
-        if (auto at = stem.find(suffix);
-            at != std::string::npos && at + std::string(suffix).size() == stem.size()) {
-            stem.erase(at);
-        }
-    }
-    std::string label;
-    for (std::size_t i = 0; i < stem.size(); ++i) {
-        char c = stem[i];
-        if (c == '_' || c == '-') {
-            if (!label.empty() && label.back() != ' ')
-                label += ' ';
-            continue;
-        }
-        // A capital or a digit after a small letter starts a word ("PlayAgain", "Round2").
-        bool previousLower = i > 0 && std::islower(static_cast<unsigned char>(stem[i - 1]));
-        bool wordStart = previousLower && (std::isupper(static_cast<unsigned char>(c)) ||
-                                           std::isdigit(static_cast<unsigned char>(c)));
-        if (wordStart && !label.empty() && label.back() != ' ') {
-            label += ' ';
-        }
-        label += c;
-    }
-    return label.empty() ? stemOf(name) : label;
-}
-
-Canvas drawPicture(const std::string& name, int width, int height, const std::string& language,
-                   Fonts& fonts) {
-    Canvas canvas(width, height);
-    std::string stem = stemOf(name);
-    bool landscape = width > height;
-    if (drawBlockPicture(canvas, stem)) {
-        return canvas;
-    }
-    if (startsWith(stem, "Default") || startsWith(stem, "Phone-Landscape")) {
-        drawSplash(canvas, fonts);
-    } else if (stem == "Logo_Title2") {
-        drawLogo(canvas, fonts);
-    } else if (stem == "hiper" || startsWith(stem, "Particle_")) {
-        drawParticleDot(canvas, stem);
-    } else if (stem == "Background_1p_board" || stem == "Background_vs_board") {
+Canvas drawPicture(const ImageEntry& image, const std::string& text, Fonts& fonts, bool withText) {
+    Canvas canvas(image.width, image.height);
+    canvas.setTextEnabled(withText);
+    const std::string& kind = image.kind;
+    if (kind == "background") {
+        drawBackground(canvas, image);
+    } else if (kind == "panel" || kind.empty()) {
+        drawPanel(canvas, image);
+    } else if (kind == "board") {
         drawBoard(canvas);
-    } else if ((startsWith(stem, "Background_") || startsWith(stem, "Bacckground_") ||
-                stem == "pazzle_back") &&
-               (width >= 640 && height >= 640) && !contains(stem, "profile")) {
-        drawFullBackground(canvas, stem, fonts);
-    } else if (startsWith(stem, "Background_") || startsWith(stem, "Bacckground_") ||
-               startsWith(stem, "background_") || startsWith(stem, "evboard_board") ||
-               startsWith(stem, "SearchBox") || startsWith(stem, "Paper_") || startsWith(stem, "paper_")) {
-        if (contains(stem, "Dog")) {
-            drawPanel(canvas, stem, fonts, false);
-            drawCharacter(canvas, stem);
-        } else if (contains(stem, "Photo") || contains(stem, "ItemIcon")) {
-            drawPanel(canvas, stem, fonts, false);
-        } else {
-            drawPanel(canvas, stem, fonts, !startsWith(stem, "paper_"));
-        }
-        if (contains(stem, "GetBorn")) {
-            canvas.drawText(fonts.bold, labelFromName(name), width / 2.0f, height / 2.0f, int(height * 0.4f),
-                            width * 0.8f, {1, 1, 1, 1}, Rgba::bytes(80, 50, 20));
-        }
-        drawLanguageTag(canvas, fonts, language);
-    } else if (contains(stem, "CheckBox")) {
-        drawCheckBox(canvas, contains(stem, "CheckBoxOn"));
-    } else if (isButtonStem(stem)) {
-        drawButton(canvas, stem, language, fonts);
-    } else if (startsWith(stem, "Logo_")) {
-        drawBanner(canvas, stem, language, fonts, true);
-    } else if (isBannerStem(stem)) {
-        drawBanner(canvas, stem, language, fonts, false);
-    } else if (startsWith(stem, "Bar_") || startsWith(stem, "pazzle_Bar") || startsWith(stem, "fever_")) {
-        if (startsWith(stem, "fever_")) {
-            // Fever trail tiles: a bright streak along the tile's long side.
-            Rgba color = stem.back() == '1' ? Rgba::bytes(255, 120, 40) : Rgba::bytes(255, 220, 60);
-            float w = float(width), h = float(height);
-            canvas.fillShape(
-                [=](float x, float y) {
-                    return landscape ? std::abs(y - h / 2) - h * 0.3f : std::abs(x - w / 2) - w * 0.3f;
-                },
-                [=](float x, float y) {
-                    float d = landscape ? std::abs(y - h / 2) / (h / 2) : std::abs(x - w / 2) / (w / 2);
-                    return color.shade(0.6f * (1 - d)).withAlpha(1 - d * 0.5f);
-                });
-        } else {
-            drawBar(canvas, stem);
-        }
-        drawLanguageTag(canvas, fonts, language);
-    } else if (startsWith(stem, "Tutorial")) {
-        drawTutorial(canvas, stem, fonts);
-    } else if (startsWith(stem, "Anonymous_")) {
-        drawAvatar(canvas,
-                   blockColor(std::isdigit(static_cast<unsigned char>(stem.back())) ? stem.back() - '0' : 0));
-    } else if (stem == "MessageFacebookImage") {
-        drawAvatar(canvas, Rgba::bytes(150, 150, 160));
-    } else if (startsWith(stem, "Dog") || startsWith(stem, "Pass_dog") || contains(stem, "Chara")) {
-        drawCharacter(canvas, stem);
-    } else if (stem == "ring") {
-        canvas.fillGlow(width / 2.0f, height / 2.0f, std::min(width, height) / 2.0f,
-                        Rgba::bytes(255, 240, 160).withAlpha(0.6f));
-        canvas.fillRing(width / 2.0f, height / 2.0f, std::min(width, height) * 0.4f,
-                        std::min(width, height) * 0.05f, Rgba::bytes(255, 220, 80));
-    } else if (stem == "item_select") {
-        canvas.fillPolygon({{0, 0}, {float(width), 0}, {0, float(height)}}, Rgba::bytes(250, 60, 60));
-    } else {
-        drawIcon(canvas, stem, language, fonts);
+    } else if (kind == "bar") {
+        drawBar(canvas, image);
+    } else if (kind == "button") {
+        drawButton(canvas, image, text, fonts);
+    } else if (kind == "tab") {
+        drawTab(canvas, image, text, fonts);
+    } else if (kind == "checkbox") {
+        drawCheckBoxOf(canvas, image);
+    } else if (kind == "icon") {
+        drawIcon(canvas, image, text, fonts);
+    } else if (kind == "badge") {
+        drawBadge(canvas, image, text, fonts);
+    } else if (kind == "logo") {
+        drawLogo(canvas, image, text, fonts);
+    } else if (kind == "title") {
+        drawTitle(canvas, image, text, fonts);
+    } else if (kind == "block") {
+        drawBlock(canvas, image);
+    } else if (kind == "effect") {
+        drawEffect(canvas, image);
+    } else if (kind == "character") {
+        drawCharacter(canvas, image);
+    } else if (kind == "avatar") {
+        drawAvatar(canvas, toneOf(image, blockColor(image.number("type"))));
+    } else if (kind == "tutorial") {
+        drawTutorial(canvas, image);
+    } else if (kind == "splash") {
+        drawSplash(canvas, text, fonts);
     }
     return canvas;
 }

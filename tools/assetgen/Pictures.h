@@ -1,30 +1,19 @@
 #pragma once
-// Draws the placeholder picture for an asset name: the name says what it shows (a block and its
-// frame, a button with its label and state, a background, a bar, an icon...), so that a screen
-// built from the pack reads well.
+// Draws a picture of the pack from its manifest entry: its kind says what it is (a block, a
+// button, a title, a background...), its look words how it looks, and `text` is the words it
+// shows, already in the variant's language ("" for none). Every picture draws from one small
+// palette and a few shared shapes, so the screens look like one game.
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Manifest.h"
 
 #include <string>
 
 namespace tk::assetgen {
 
-struct Fonts {
-    FontSet regular;
-    FontSet bold;
-};
-
-// The picture for `name` (a .png name) at the given size. `language` is "" for the plain picture,
-// otherwise the language folder of a localized variant, which carries a small language tag.
-Canvas drawPicture(const std::string& name, int width, int height, const std::string& language, Fonts& fonts);
-
-// The label a text-bearing picture shows, taken from its name ("Button_PlayAgain.png" ->
-// "Play Again").
-std::string labelFromName(const std::string& name);
-
-// Whether a picture is the pressed ("on") variant of another ("Button_Playon.png"), as opposed to
-// a name whose last word ends in "on" ("Button_SettingInformation.png").
-bool isPressedPictureName(const std::string& name);
+// The picture of an entry. Without text the same picture is drawn with its words left out (they
+// are still recorded in the canvas's drawnText()), to compare against.
+Canvas drawPicture(const ImageEntry& image, const std::string& text, Fonts& fonts, bool withText = true);
 
 // The seven block colours, by block type 0..6.
 Rgba blockColor(int type);

@@ -1,11 +1,12 @@
-// tumblekit-assetgen MANIFEST OUTPUT_FOLDER REGULAR_FONT.ttf BOLD_FONT.ttf
+// tumblekit-assetgen MANIFEST OUTPUT_FOLDER REGULAR_FONT.ttf BOLD_FONT.ttf FALLBACK_FONT.ttf
 //
-// Draws the placeholder art pack that the manifest lists into OUTPUT_FOLDER: pictures, sprite
-// sheets with their atlases, bitmap fonts, particle systems and sounds, with the per-language
-// variants in the language folders. Writes OUTPUT_FOLDER/assetgen.stamp, the list of every file
+// Draws the art pack that the manifest lists into OUTPUT_FOLDER: pictures, sprite sheets with
+// their atlases, bitmap fonts, particle systems and sounds, with the per-language variants in the
+// language folders, whose words come from the text tables beside the manifest. Writes OUTPUT_FOLDER/assetgen.stamp, the list of every file
 // written, last, so a build that stopped half-way runs again.
 #include "tools/assetgen/Manifest.h"
 #include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/TextTables.h"
 #include "tools/assetgen/Writers.h"
 
 #include <SDL.h>
@@ -28,6 +29,8 @@ struct Generator {
     std::string output;
     std::string regularFont;
     std::string boldFont;
+    std::string fallbackFont;
+    TextTables tables;
     std::mutex mutex;
     std::vector<std::string> written;
     std::vector<std::string> errors;
@@ -44,10 +47,17 @@ struct Generator {
         return language.empty() ? file : language + "/" + file;
     }
 
+    // The picture's words in a language; a key the table lacks fails the run.
+    std::string textOf(const ImageEntry& image, const std::string& language) {
+        if (!image.textKey.empty() && !tables.find(language, image.textKey)) {
+            fail(image.name + ": " + tableFileFor(language) + " has no " + image.textKey);
+        }
+        return pictureText(image, tables, language);
+    }
+
     void writePicture(const ImageEntry& image, const std::string& language, Fonts& fonts) {
         std::string file = inLanguage(language, image.name);
-        if (drawPicture(image.name, image.width, image.height, language, fonts)
-                .savePng(output + "/" + file)) {
+        if (drawPicture(image, textOf(image, language), fonts).savePng(output + "/" + file)) {
             record(file);
         } else {
             fail("cannot write " + file + ": " + SDL_GetError());
@@ -58,7 +68,7 @@ struct Generator {
         std::vector<Canvas> pictures;
         std::vector<PackedFrame> frames;
         for (const ImageEntry& frame : sheet.frames) {
-            pictures.push_back(drawPicture(frame.name, frame.width, frame.height, language, fonts));
+            pictures.push_back(drawPicture(frame, textOf(frame, language), fonts));
             frames.push_back({frame.name, 0, 0, frame.width, frame.height});
         }
         AtlasLayout layout = packFrames(frames);
@@ -90,7 +100,8 @@ void runJobs(std::vector<std::function<void(Fonts&)>>& jobs, Generator& generato
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < threads; ++i) {
         workers.emplace_back([&] {
-            Fonts fonts{FontSet(generator.regularFont), FontSet(generator.boldFont)};
+            Fonts fonts{FontSet(generator.regularFont), FontSet(generator.boldFont),
+                        FontSet(generator.fallbackFont)};
             for (std::size_t job; (job = next++) < jobs.size();) {
                 jobs[job](fonts);
             }
@@ -104,8 +115,8 @@ void runJobs(std::vector<std::function<void(Fonts&)>>& jobs, Generator& generato
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_FOLDER REGULAR_FONT BOLD_FONT\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_FOLDER REGULAR_FONT BOLD_FONT FALLBACK_FONT\n", argv[0]);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -121,7 +132,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "assetgen: %s\n", TTF_GetError());
         return 1;
     }
-    Generator generator{argv[2], argv[3], argv[4], {}, {}, {}};
+    Generator generator{argv[2], argv[3], argv[4], argv[5], {}, {}, {}, {}};
+    std::string manifestFolder = argv[1];
+    manifestFolder = manifestFolder.find('/') == std::string::npos
+                         ? "."
+                         : manifestFolder.substr(0, manifestFolder.rfind('/'));
+    if (!generator.tables.load(manifestFolder, error)) {
+        std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+        return 1;
+    }
     std::vector<std::string> languages = languageFolders();
     languages.insert(languages.begin(), "");
 
@@ -202,6 +221,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(generator.written.begin(), generator.written.end());
+    // Files an earlier run wrote that this manifest no longer asks for are removed, so the pack
+    // holds what the manifest says and nothing stale.
+    std::ifstream previous(generator.output + "/assetgen.stamp");
+    for (std::string file; std::getline(previous, file);) {
+        if (!file.empty() && !std::binary_search(generator.written.begin(), generator.written.end(), file)) {
+            std::remove((generator.output + "/" + file).c_str());
+        }
+    }
     std::string list;
     for (const std::string& file : generator.written) {
         list += file + "\n";
