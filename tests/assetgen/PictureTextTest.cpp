@@ -1,6 +1,7 @@
 // The words on the pack's pictures: every picture that carries words takes them from the localized
 // tables (or a literal the manifest gives), in the language of its variant; no picture shows its
 // file name, a language mark or anything else; pictures of the kinds without words draw none.
+#include "engine/scene/LabelLineBreaker.h"
 #include "tools/assetgen/Manifest.h"
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/TextTables.h"
@@ -109,7 +110,8 @@ TEST_F(PictureText, NoPictureShowsItsNameOrAnyWordsButItsOwn) {
     std::vector<std::string> faults;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        Fonts fonts{FontSet(TK_DEJAVU_SANS), FontSet(TK_DEJAVU_SANS_BOLD), FontSet(TK_CJK_FALLBACK_FONT)};
+        Fonts fonts{FontSet(TK_DEJAVU_SANS), FontSet(TK_DEJAVU_SANS_BOLD), FontSet(TK_CJK_FALLBACK_FONT),
+                    FontSet(TK_HANGUL_FALLBACK_FONT)};
         for (std::size_t at; (at = next++) < jobs.size();) {
             const ImageEntry& image = *jobs[at].image;
             const std::string& language = jobs[at].language;
@@ -159,10 +161,11 @@ TEST_F(PictureText, NoPictureShowsItsNameOrAnyWordsButItsOwn) {
     EXPECT_GT(jobs.size(), 600u);
 }
 
-// A Japanese caption is drawn in Japanese glyphs, not boxes: the pixels of two different words
-// differ, and the plain (English) picture differs from the Japanese one.
+// Captions are drawn in real glyphs, not boxes: every character has a face that draws it, the
+// pixels of two different words differ, and the plain (English) picture differs from the others.
 TEST_F(PictureText, LanguageVariantsDrawTheirOwnScript) {
-    Fonts fonts{FontSet(TK_DEJAVU_SANS), FontSet(TK_DEJAVU_SANS_BOLD), FontSet(TK_CJK_FALLBACK_FONT)};
+    Fonts fonts{FontSet(TK_DEJAVU_SANS), FontSet(TK_DEJAVU_SANS_BOLD), FontSet(TK_CJK_FALLBACK_FONT),
+                    FontSet(TK_HANGUL_FALLBACK_FONT)};
     auto find = [&](const std::string& name) {
         auto found = std::find_if(pictures_.begin(), pictures_.end(),
                                   [&](const ImageEntry& image) { return image.name == name; });
@@ -176,6 +179,22 @@ TEST_F(PictureText, LanguageVariantsDrawTheirOwnScript) {
             for (int x = 0; x < canvas.width(); ++x) values.push_back(canvas.at(x, y).r);
         return values;
     };
+    // Every character of every picture's words has a glyph in one of the faces.
+    TTF_Font* faces[] = {fonts.bold.at(30), fonts.fallback.at(30), fonts.hangulFallback.at(30)};
+    for (const ImageEntry& image : pictures_) {
+        for (const std::string& language : languageFolders()) {
+            std::string text = pictureText(image, tables_, language);
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t length = 1;
+                char32_t code = engine::decodeUtf8At(text, at, length);
+                at += length;
+                bool drawable = code == '\n' || std::any_of(std::begin(faces), std::end(faces), [&](TTF_Font* face) {
+                                    return face && TTF_GlyphIsProvided32(face, Uint32(code));
+                                });
+                EXPECT_TRUE(drawable) << image.name << " in " << language << ": U+" << std::hex << Uint32(code);
+            }
+        }
+    }
     ImageEntry yes = find("Button_Yes.png"), no = find("Button_No.png");
     no.attributes["tone"] = yes.attribute("tone"); // the same plate, only the words differ
     for (const char* language : {"ja", "ko", "zh-Hant"}) {

@@ -237,18 +237,24 @@ struct TextRun {
 // The line cut into runs: each character in the main face when it has it, else in the fallback.
 std::vector<TextRun> runsOf(Fonts& fonts, bool bold, const std::string& text, int size) {
     TTF_Font* main = (bold ? fonts.bold : fonts.regular).at(size);
-    TTF_Font* fallback = fonts.fallback.at(size);
-    if (fallback) {
-        TTF_SetFontStyle(fallback, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    TTF_Font* fallbacks[] = {fonts.fallback.at(size), fonts.hangulFallback.at(size)};
+    for (TTF_Font* fallback : fallbacks) {
+        if (fallback) {
+            TTF_SetFontStyle(fallback, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        }
     }
     std::vector<TextRun> runs;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t length = 1;
         char32_t code = engine::decodeUtf8At(text, at, length);
         TTF_Font* font = main;
-        if (main && fallback && !TTF_GlyphIsProvided32(main, Uint32(code)) &&
-            TTF_GlyphIsProvided32(fallback, Uint32(code))) {
-            font = fallback;
+        if (main && !TTF_GlyphIsProvided32(main, Uint32(code))) {
+            for (TTF_Font* fallback : fallbacks) {
+                if (fallback && TTF_GlyphIsProvided32(fallback, Uint32(code))) {
+                    font = fallback;
+                    break;
+                }
+            }
         }
         if (runs.empty() || runs.back().font != font) {
             runs.push_back({font, ""});

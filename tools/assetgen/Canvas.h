@@ -44,12 +44,13 @@ private:
     std::map<int, TTF_Font*> fonts_;
 };
 
-// The faces the pack's text is drawn in: the regular and bold faces, and the fallback that holds
-// kana, ideographs and Hangul (drawn emboldened where bold is asked for).
+// The faces the pack's text is drawn in: the regular and bold faces, and the fallbacks for what
+// they lack: kana and ideographs, then Hangul (drawn emboldened where bold is asked for).
 struct Fonts {
     FontSet regular;
     FontSet bold;
     FontSet fallback;
+    FontSet hangulFallback;
 };
 
 // A bounding box for a shape: pixels outside it are not visited.

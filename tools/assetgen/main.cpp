@@ -1,4 +1,4 @@
-// tumblekit-assetgen MANIFEST OUTPUT_FOLDER REGULAR_FONT.ttf BOLD_FONT.ttf FALLBACK_FONT.ttf
+// tumblekit-assetgen MANIFEST OUTPUT_FOLDER REGULAR.ttf BOLD.ttf CJK_FALLBACK.ttf HANGUL_FALLBACK.ttf
 //
 // Draws the art pack that the manifest lists into OUTPUT_FOLDER: pictures, sprite sheets with
 // their atlases, bitmap fonts, particle systems and sounds, with the per-language variants in the
@@ -30,6 +30,7 @@ struct Generator {
     std::string regularFont;
     std::string boldFont;
     std::string fallbackFont;
+    std::string hangulFont;
     TextTables tables;
     std::mutex mutex;
     std::vector<std::string> written;
@@ -101,7 +102,7 @@ void runJobs(std::vector<std::function<void(Fonts&)>>& jobs, Generator& generato
     for (unsigned i = 0; i < threads; ++i) {
         workers.emplace_back([&] {
             Fonts fonts{FontSet(generator.regularFont), FontSet(generator.boldFont),
-                        FontSet(generator.fallbackFont)};
+                        FontSet(generator.fallbackFont), FontSet(generator.hangulFont)};
             for (std::size_t job; (job = next++) < jobs.size();) {
                 jobs[job](fonts);
             }
@@ -115,8 +116,9 @@ void runJobs(std::vector<std::function<void(Fonts&)>>& jobs, Generator& generato
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_FOLDER REGULAR_FONT BOLD_FONT FALLBACK_FONT\n", argv[0]);
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_FOLDER REGULAR_FONT BOLD_FONT CJK_FONT HANGUL_FONT\n",
+                     argv[0]);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "assetgen: %s\n", TTF_GetError());
         return 1;
     }
-    Generator generator{argv[2], argv[3], argv[4], argv[5], {}, {}, {}, {}};
+    Generator generator{argv[2], argv[3], argv[4], argv[5], argv[6], {}, {}, {}, {}};
     std::string manifestFolder = argv[1];
     manifestFolder = manifestFolder.find('/') == std::string::npos
                          ? "."
