@@ -71,7 +71,8 @@ void buildWidgets(Scene& scene, const Size& window) {
     menu->addChild(button);
 
     RefPtr<MenuItemSpriteWithTapSE> zoom = MenuItemSpriteWithTapSE::create(
-        Sprite::create("Button_Signin_Facebook.png"), Sprite::create("Button_Signin_Facebook.png"));
+        Sprite::create(LocalizedString::getLocaleImagePath("Button_Signin_Facebook.png")),
+        Sprite::create(LocalizedString::getLocaleImagePath("Button_Signin_Facebook.png")));
     zoom->setZoomOnTouchDown(true);
     zoom->setPosition(left, top - 110);
     menu->addChild(zoom);
