@@ -1,7 +1,8 @@
 // Frame cost of the offscreen renderer, each figure beside a reference measured in the same run:
 // a plain full-screen blend loop (640 x 960 pixels blended at half opacity onto a frame, the least
 // any renderer pays to cover the screen once). Measured:
-// - the board screen as the game shows it (background, the board's faded backdrop, the blocks,
+// - the play screen (the board inside the timed play's screen) and the board screen as the
+//   simulator shows it (background, the board's faded backdrop, the blocks,
 //   score board and combo label), plain and in its fever look (the background tinted);
 // - a synthetic screen of sprites and labels: upright, tinted, faded, turned, turned tinted faded;
 // - start to the title: the desktop program offscreen, from its start through the splash and the
@@ -20,6 +21,10 @@
 #include "engine/scene/TextureCache.h"
 #include "engine/testing/Stage.h"
 #include "tools/sim/BoardScene.h"
+#if defined(TK_HAVE_PLAY_SCREEN)
+#include "model/UserModel.h"
+#include "play/GameScene2.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -121,6 +126,35 @@ void BM_BoardScreenFrame(benchmark::State& state) {
     state.counters["quads"] = renderer->quadsLastFrame();
 }
 BENCHMARK(BM_BoardScreenFrame)->ArgName("fever")->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+#if defined(TK_HAVE_PLAY_SCREEN)
+// The play screen past its opening: the board, the timer, the gauges and the score board.
+void BM_PlayScreenFrame(benchmark::State& state) {
+    engine::testing::Stage stage;
+    loadArt();
+    auto renderer = engine::SdlRenderer::createOffscreen(640, 960);
+    if (!renderer) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    stage.director().setRenderer(renderer);
+    UserModel::getInstance()->reset();
+    GameScene2::setSaveHandler([](GameScene2&, const PlayOutcome&) {});
+    GameScene2::setSleepDataHandlers([](const PlayOutcome&) {}, [] {});
+    auto scene = GameScene2::createScene(PlaySetup{});
+    if (!scene) {
+        state.SkipWithError("no play screen");
+        return;
+    }
+    stage.run(scene);
+    stage.advance(2.5);
+    againstBlendLoop(state, 1.5, [&] { stage.step(); });
+    state.counters["quads"] = renderer->quadsLastFrame();
+    GameScene2::setSaveHandler({});
+    GameScene2::setSleepDataHandlers({}, {});
+}
+BENCHMARK(BM_PlayScreenFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_SpritesAndLabelsFrame(benchmark::State& state) {
     const int spriteCount = int(state.range(0));
