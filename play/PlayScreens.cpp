@@ -48,7 +48,15 @@ void openPlayWithoutItems() {
 } // namespace
 
 void registerPlayScreens() {
-    ScreenTable::add({"play", "a timed single play without items, started on the server", openPlayWithoutItems});
+    ScreenTable::add({"play", "a timed single play without items, started on the server", [] {
+                          // Signed in: started on the server as the game does. Otherwise the play
+                          // alone, whose save then fails and offers a retry.
+                          if (UserModel::getInstance()->getUid() != 0) {
+                              openPlayWithoutItems();
+                          } else if (auto scene = GameScene2::createScene(PlaySetup{})) {
+                              engine::Director::getInstance()->replaceScene(scene);
+                          }
+                      }});
     Routes::setRoute("itemSelect", [] { ItemSelectScene::requestAndOpen(); });
     ItemSelectScene::setPlaySceneFactory([](const PlaySetup& setup) { return GameScene2::createScene(setup); });
     ScreenTable::add({"item-select", "the items before a single play (asks the server's item list first)", [] {
