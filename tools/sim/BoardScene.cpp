@@ -5,6 +5,8 @@
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "puzzle/BoardLayout.h"
 #include "puzzle/PuzzleBoardLayer.h"
 #include "puzzle/ScoreLayers.h"
 #include "puzzle/SplineEffect.h"
@@ -15,43 +17,67 @@ namespace {
 
 using engine::RefPtr;
 
+// Posted by the application when the device turns (the screen base's notice).
+constexpr const char* kOrientationChanged = "NOTICE_ORIENTATION_CHANGED";
+
 // What every board picture shares: the background, the board's backdrop, the board layer, the
-// score board, the combo label, the fever trails and the popups.
+// score board, the combo label, the fever trails and the popups. Its parts are made once and
+// placed by layout(), which runs again whenever the device turns.
 class BoardView : public engine::Layer {
 public:
+    ~BoardView() override {
+        if (auto* center = engine::NotificationCenter::peekInstance()) {
+            center->removeAllObservers(this);
+        }
+    }
+
     bool initView(puzzle::PuzzleBoard2* board) {
         if (!engine::Layer::init()) {
             return false;
         }
-        engine::Size window = engine::Director::getInstance()->getWinSize();
-        RefPtr<engine::Sprite> background = engine::Sprite::create("Background_Base.png");
-        background->setPosition({window.width / 2, window.height / 2});
-        addChild(background.get(), -10);
-        background_ = background;
-        engine::Vec2 origin{(window.width - puzzle::kBoardPixels) / 2, (window.height - puzzle::kBoardPixels) / 2 - 60};
-        RefPtr<engine::Sprite> backdrop = engine::Sprite::createWithSpriteFrameName("pazzle_back.png");
-        backdrop->setOpacity(200);
-        backdrop->setPosition(origin + engine::Vec2(puzzle::kBoardPixels / 2, puzzle::kBoardPixels / 2));
-        addChild(backdrop.get(), 0);
+        backdrop_ = engine::Sprite::createWithSpriteFrameName("pazzle_back.png");
+        backdrop_->setOpacity(200);
+        addChild(backdrop_.get(), 0);
         boardLayer_ = board != nullptr ? PuzzleBoardLayer::createForBoard(*board) : PuzzleBoardLayer::create();
         if (!boardLayer_) {
             return false;
         }
-        boardLayer_->setPosition(origin);
         addChild(boardLayer_.get(), 1);
         scoreBoard_ = ScoreBoardLayer::create();
-        scoreBoard_->setPosition({(window.width - scoreBoard_->getContentSize().width) / 2,
-                                  origin.y + puzzle::kBoardPixels + 20});
         addChild(scoreBoard_.get(), 2);
         combo_ = ComboLayer::create();
-        combo_->setPosition({window.width / 2 + 120, origin.y + puzzle::kBoardPixels + 10});
         addChild(combo_.get(), 3);
-        for (int i = 0; i < 2; ++i) {
-            trails_[static_cast<size_t>(i)] = SplineEffect::create(0, window.width);
-            trails_[static_cast<size_t>(i)]->setPosition(
-                {0, i == 0 ? origin.y - 44 : origin.y + puzzle::kBoardPixels});
-        }
+        layout();
+        engine::NotificationCenter::getInstance()->addObserver(
+            this, [this](engine::Ref*) { layout(); }, kOrientationChanged);
         return true;
+    }
+
+    // Places every part for the window's current size and orientation.
+    void layout() {
+        engine::Size window = engine::Director::getInstance()->getWinSize();
+        puzzle::BoardLayout at = puzzle::boardLayoutFor(window, scoreBoard_->getContentSize());
+        if (background_) {
+            removeChild(background_.get());
+        }
+        background_ = engine::Sprite::create(at.landscape ? "Background_Base-LS.png" : "Background_Base.png");
+        background_->setPosition({window.width / 2, window.height / 2});
+        background_->setColor(feverOn_ ? engine::Color3B{120, 120, 120} : engine::Color3B{255, 255, 255});
+        addChild(background_.get(), -10);
+        backdrop_->setPosition(at.backdrop);
+        boardLayer_->setPosition(at.board);
+        scoreBoard_->setPosition(at.scoreBoard);
+        combo_->setPosition(at.combo);
+        for (std::size_t i = 0; i < trails_.size(); ++i) {
+            if (trails_[i] && trails_[i]->getParent()) {
+                removeChild(trails_[i].get());
+            }
+            trails_[i] = SplineEffect::create(at.trailsRunUpward ? 1 : 0, at.trailLength);
+            trails_[i]->setPosition(at.trails[i]);
+            if (feverOn_) {
+                addChild(trails_[i].get(), 2);
+            }
+        }
     }
 
     void listenTo(SimOwner& owner) {
@@ -96,6 +122,7 @@ public:
     RefPtr<ScoreBoardLayer> scoreBoard_;
     RefPtr<ComboLayer> combo_;
     RefPtr<engine::Sprite> background_;
+    RefPtr<engine::Sprite> backdrop_;
     std::array<RefPtr<SplineEffect>, 2> trails_;
     float splineTime_ = 0;
     bool feverOn_ = false;
