@@ -434,10 +434,6 @@ void drawBackground(Canvas& canvas, const ImageEntry& image) {
         float y = float(seed % 1000) / 1000 * h;
         canvas.fillCircle(x, y, 10 + float(seed % 40), Rgba{1, 1, 1, 0.08f});
     }
-    if (!image.has("plain")) {
-        float cell = std::min(w, h) / 12;
-        drawBlockRow(canvas, w / 2, h - cell * 1.6f, cell, 0.18f);
-    }
 }
 
 void drawPanel(Canvas& canvas, const ImageEntry& image) {
@@ -449,6 +445,15 @@ void drawPanel(Canvas& canvas, const ImageEntry& image) {
         // A photo frame: a rim around an empty middle.
         canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(4.0f, std::min(w, h) * 0.1f), base);
         canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, 2, base.shade(-0.5f));
+        return;
+    }
+    if (look == "backdrop") {
+        // The board's backdrop: a dark plate just larger than the board, in the picture's middle.
+        float side = std::min(w, h) * 0.97f;
+        float x = (w - side) / 2, y = (h - side) / 2;
+        canvas.fillRoundedRect(x, y, side, side, side * 0.04f, base.shade(0.1f).withAlpha(0.85f),
+                               base.shade(-0.2f).withAlpha(0.85f));
+        canvas.strokeRoundedRect(x, y, side, side, side * 0.04f, 4, base.shade(0.4f).withAlpha(0.9f));
         return;
     }
     if (look == "strip") {
@@ -466,6 +471,16 @@ void drawPanel(Canvas& canvas, const ImageEntry& image) {
         float inset = std::max(6.0f, std::min(w, h) * 0.05f);
         canvas.strokeRoundedRect(inset, inset, w - 2 * inset, h - 2 * inset, radius * 0.7f, 2,
                                  base.shade(-0.2f).withAlpha(0.7f));
+    }
+    if (look == "scoreboard") {
+        // The window the score's digits stand in: right-aligned in the upper part, where the
+        // score board places its label.
+        float top = h * 0.12f, well = h * 0.42f;
+        canvas.fillRoundedRect(w * 0.08f, top, w * 0.84f, well, well * 0.3f, Rgba::bytes(255, 250, 235),
+                               Rgba::bytes(240, 228, 200));
+        canvas.strokeRoundedRect(w * 0.08f, top, w * 0.84f, well, well * 0.3f, 3, base.shade(-0.5f));
+        float cell = std::min(w / 12, h * 0.2f);
+        drawBlockRow(canvas, w / 2, h * 0.66f, cell, 0.9f);
     }
     if (look == "pin") {
         canvas.fillCircle(w / 2, h * 0.22f, std::min(w, h) * 0.12f, toneColor("stop", {}));
