@@ -74,6 +74,11 @@ void goToFirstOf(std::initializer_list<const char*> routes) {
     engine::logLine("GameSaver", "no screen to go to after the play");
 }
 
+bool isYes(const Ref* sender) {
+    const auto* button = dynamic_cast<const engine::Node*>(sender);
+    return button && button->getTag() == YesNoDialogScene::kYesTag;
+}
+
 } // namespace
 
 RefPtr<GameSaver> GameSaver::saveGameResult(AndroidLayer* screen, const PlayOutcome& outcome) {
@@ -135,6 +140,9 @@ std::string GameSaver::stepsText(const TransferDataModel* model) {
 // --- Sending ---------------------------------------------------------------------------------------
 
 void GameSaver::saveGameResult() {
+    if (!screen_) {
+        return;
+    }
     ++sendCount_;
     LoadingLayer::showLoading(screen_.get());
     screen_->setTouchEnabled(false);
@@ -156,6 +164,9 @@ void GameSaver::saveGameResult() {
 // --- The answer ------------------------------------------------------------------------------------
 
 void GameSaver::successSaveResult(TransferDataModel* model) {
+    if (!screen_) {
+        return;
+    }
     LoadingLayer::hideLoading(screen_.get(), true);
     screen_->setTouchEnabled(false);
     if (!model || model->getHeader() != 0) {
@@ -245,6 +256,9 @@ void GameSaver::failSaveResultRequest() {
 }
 
 void GameSaver::failSaveResult(TransferDataModel* model) {
+    if (!screen_) {
+        return;
+    }
     LoadingLayer::hideLoading(screen_.get(), true);
     screen_->setTouchEnabled(false);
     sendErrorReport(model);
@@ -287,11 +301,15 @@ void GameSaver::showFailDialog() {
 }
 
 void GameSaver::reSendResultData(Ref* sender) {
+    if (!screen_) {
+        return;
+    }
     RefPtr<GameSaver> keep(this);
+    // The button goes with its dialog: its tag is read first.
+    const bool yes = isYes(sender);
     screen_->removeChildByTag(kFailDialogTag);
     setScreenMenus(true);
-    auto* button = dynamic_cast<engine::Node*>(sender);
-    if (button && button->getTag() == YesNoDialogScene::kYesTag) {
+    if (yes) {
         saveGameResult();
     } else {
         showWarningDialog();
@@ -299,6 +317,9 @@ void GameSaver::reSendResultData(Ref* sender) {
 }
 
 void GameSaver::btnColoseDialog(Ref*) {
+    if (!screen_) {
+        return;
+    }
     RefPtr<GameSaver> keep(this);
     setScreenMenus(true);
     showWarningDialog();
@@ -321,11 +342,14 @@ void GameSaver::showWarningDialog() {
 }
 
 void GameSaver::btnWarningDiaLog(Ref* sender) {
+    if (!screen_) {
+        return;
+    }
     RefPtr<GameSaver> keep(this);
+    const bool yes = isYes(sender);
     screen_->removeChildByTag(kWarningDialogTag);
     setScreenMenus(true);
-    auto* button = dynamic_cast<engine::Node*>(sender);
-    if (button && button->getTag() == YesNoDialogScene::kYesTag) {
+    if (yes) {
         screen_->setTouchEnabled(false);
         giveBackPlayCosts();
         leaveToMain();
@@ -335,6 +359,9 @@ void GameSaver::btnWarningDiaLog(Ref* sender) {
 }
 
 void GameSaver::btnCloseWarningDiaLog(Ref*) {
+    if (!screen_) {
+        return;
+    }
     RefPtr<GameSaver> keep(this);
     setScreenMenus(true);
     screen_->setTouchEnabled(false);

@@ -1,4 +1,4 @@
-// The item selection and its rare offer as a player sees them, in portrait and landscape: every
+// The item selection, its rare offer and the save's dialogs as a player sees them, in portrait and landscape: every
 // picture found in the art pack and every text inside the window. With TK_PICTURES_DIR set the
 // frames are also written there as PNG files, to be looked at.
 #include "PlayFixture.h"
@@ -11,6 +11,10 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "net/JsonConverter.h"
+#include "app/kit/YesNoDialogScene.h"
+#include "engine/ui/MenuItem.h"
+#include "play/GameSaver.h"
+#include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
 #include "play/RareItemModel.h"
 
@@ -102,6 +106,32 @@ TEST_F(ItemSelectPicturesTest, TheScreenAndTheRareOfferFitBothOrientations) {
         turn(960, 640);
         look(name + "-LS");
     }
+}
+
+TEST_F(ItemSelectPicturesTest, TheSaveDialogsFitBothOrientations) {
+    turn(640, 960);
+    auto scene = GameScene2::createScene(PlaySetup{});
+    stage_.run(scene);
+    stage_.advance(2.5);
+    auto* play = dynamic_cast<GameScene2*>(scene->getChildren().front().get());
+    ASSERT_TRUE(play);
+    PlayOutcome outcome;
+    outcome.score = 123456;
+    auto saver = GameSaver::saveGameResult(play, outcome);
+    failRequest();
+    reply(answer(0));
+    ASSERT_TRUE(play->getChildByTag(GameSaver::kFailDialogTag));
+    stage_.advance(1.0);
+    look("save-failed");
+    turn(960, 640);
+    look("save-failed-LS");
+    auto* dialog = play->getChildByTag<YesNoDialogScene>(GameSaver::kFailDialogTag);
+    saver->reSendResultData(dialog->getNoButton());
+    stage_.advance(1.0);
+    ASSERT_TRUE(play->getChildByTag(GameSaver::kWarningDialogTag));
+    look("save-warning-LS");
+    turn(640, 960);
+    look("save-warning");
 }
 
 } // namespace
