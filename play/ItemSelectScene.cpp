@@ -23,6 +23,7 @@
 #include "net/JsonExt.h"
 #include "net/NetworkManager.h"
 #include "net/TransferDataModel.h"
+#include "play/OptionLayer.h"
 #include "play/RareItemDialog.h"
 #include "play/RareItemModel.h"
 #include "play/ResultModel.h"
@@ -180,9 +181,16 @@ bool ItemSelectScene::init() {
         makeSlot(position, record);
     }
 
-    option_ = Routes::createLayer("option");
+    option_ = OptionLayer::create();
     if (option_) {
-        addChild(option_, 10000);
+        option_->setPosition(Vec2(6, 6));
+        // Leaving through a shortcut slides this screen out; return acts as the back key.
+        option_->setCloseHandller(this, [this](Ref*) {
+            backAllowed_ = false;
+            releaseAnimation();
+        });
+        option_->setReturnHandller(this, [this](Ref*) { keyBackClicked(); });
+        addChild(option_, kOptionZ);
         setOptionLayer(option_.get());
     }
 
@@ -533,10 +541,7 @@ void ItemSelectScene::openPlayScreen() {
 
 void ItemSelectScene::showShortMilkDialog() {
     NotificationCenter::getInstance()->removeObserver(this, kDidBecomeActive);
-    if (!Routes::goTo("exchange")) {
-        // Without the exchange screen in the build the player at least learns why.
-        showFailDialog();
-    }
+    Routes::goTo("exchange");
 }
 
 void ItemSelectScene::showShortPearlDialog() {

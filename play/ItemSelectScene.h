@@ -27,6 +27,7 @@ class MenuItem;
 class Node;
 class Sprite;
 } // namespace engine
+class OptionLayer;
 class RareItemDialog;
 class SelectToggle;
 class TransferDataModel;
@@ -43,6 +44,8 @@ public:
     static constexpr int kReviewDialogZ = 1000;
     static constexpr int kFailDialogZ = 99999;
     static constexpr int kHeaderZ = 999;
+    // Under the rare offer and the dialogs.
+    static constexpr int kOptionZ = 500;
     // Asks the header bar to fly one milk to the play button and then show the play: a dictionary
     // with "x", "y" (the point) and "scene".
     static constexpr const char* kNoticeConsumeMilk = "HeaderLayer::consumeMilk";
@@ -131,5 +134,5 @@ private:
     engine::RefPtr<RareItemDialog> rareDialog_;
     engine::RefPtr<engine::Node> shortPearlDialog_;
     engine::RefPtr<engine::Layer> header_;
-    engine::RefPtr<engine::Layer> option_;
+    engine::RefPtr<OptionLayer> option_;
 };

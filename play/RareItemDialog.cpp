@@ -56,15 +56,15 @@ bool RareItemDialog::init() {
     name->setPosition(middle + Vec2(0, 40));
     panel_->addChild(name, 2);
 
-    // The box is 0.9 by 0.2 of the window once the text is scaled up.
+    // Once scaled up the box is as wide as nine tenths of the panel, and a fifth of the window high.
     const Size window = Director::getInstance()->getWinSize();
-    const float boxWidth = std::min(window.width, window.height) * 0.9f / kDescriptionScale;
+    const float boxWidth = panel.width * 0.9f / kDescriptionScale;
     const float boxHeight = std::max(window.width, window.height) * 0.2f / kDescriptionScale;
     description_ = Label::createWithTTF(StringUtil::string_replace(offer->getEffect_str(), "¥n", "\n"), "Thonburi", 24,
                                         Size(boxWidth, boxHeight), TextHAlignment::Center, TextVAlignment::Center);
     description_->setTextColor(kTextColour);
     description_->setScale(kDescriptionScale);
-    description_->setPosition(middle + Vec2(0, -30));
+    description_->setPosition(middle + Vec2(0, -40));
     panel_->addChild(description_, 2);
 
     useButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_RareItemUse.png"),
