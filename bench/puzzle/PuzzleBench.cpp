@@ -242,6 +242,7 @@ void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames, 
     long timedFrames = 0;
     std::vector<double> fastest(static_cast<size_t>(frames));
     long used = 0;
+    double firstRunWorst = 0; // as one run saw it, interruptions included
     for (auto _ : state) {
         for (int seed = 1; seed <= seeds; ++seed) {
             std::fill(fastest.begin(), fastest.end(), 1e300);
@@ -253,6 +254,7 @@ void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames, 
                     session->board().updateBoard(kDt);
                     double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
                     fastest[static_cast<size_t>(frame)] = std::min(fastest[static_cast<size_t>(frame)], took);
+                    if (run == 0) firstRunWorst = std::max(firstRunWorst, took);
                 }
                 if (run == 0 && usedKind != nullptr) {
                     auto found = session->counts().used.find(usedKind);
@@ -267,6 +269,7 @@ void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames, 
     state.counters["median_worst_us"] = s.median;
     state.counters["p99_us"] = s.p99;
     state.counters["max_us"] = s.max;
+    state.counters["one_run_max_us"] = firstRunWorst;
     state.counters["budget_us"] = kFrameBudgetMicros;
     state.counters["budget_ratio"] = s.max / kFrameBudgetMicros;
     state.counters["frames"] = static_cast<double>(timedFrames);
