@@ -74,7 +74,6 @@ constexpr int kRefillSteps = 3;
 
 const Color3B kDimmed{120, 120, 120};
 const Color3B kUndimmed{255, 255, 255};
-constexpr float kBarHalfWidth = 220;
 
 // The save and the sleep data of the play flow, unless a test put its own in their place.
 void saveThroughGameSaver(GameScene2& screen, const PlayOutcome& outcome) { GameSaver::saveGameResult(&screen, outcome); }
@@ -101,6 +100,21 @@ RefPtr<MenuItemSprite> pictureItem(const std::string& normal, const std::string&
                                    std::function<void(Ref*)> callback) {
     return MenuItemSprite::create(play_pictures::sprite(normal), play_pictures::sprite(pressed),
                                   [callback](Ref* sender) { callback(sender); });
+}
+
+// A bar (anchored at its left end) in a holder at the left end of its frame. The bar's own
+// horizontal scale runs from 0 to `fullScale` as the rules say; the holder makes that full scale
+// as wide as the frame, whatever the pictures' widths.
+RefPtr<Node> fittedBar(Sprite* bar, const Sprite& frame, float fullScale) {
+    RefPtr<Node> holder = Node::create();
+    float frameWidth = frame.getContentSize().width;
+    float barWidth = bar->getContentSize().width;
+    holder->setPosition(-frameWidth / 2, 0);
+    if (barWidth > 0 && fullScale > 0) {
+        holder->setScaleX(frameWidth / (barWidth * fullScale));
+    }
+    holder->addChild(bar);
+    return holder;
 }
 
 } // namespace
@@ -217,13 +231,12 @@ void GameScene2::makeParts() {
     timeBarBack_ = play_pictures::sprite("Bar_TimeBack.png");
     timeBar_ = play_pictures::sprite("Bar_Time.png");
     timeBar_->setAnchorPoint({0, 0.5f});
-    timeBar_->setPosition(-kBarHalfWidth, 0);
     timeBar_->setScaleX(kTimeBarFullScale);
     timeBarFront_ = play_pictures::sprite("Bar_TimeFront.png");
     timeLabel_ = Label::createWithBMFont("Fnt_BrownNum.fnt", usedItem_.n3 ? "70" : "60");
     timeGroup_ = Node::create();
     timeGroup_->addChild(timeBarBack_, 0);
-    timeGroup_->addChild(timeBar_, 1);
+    timeGroup_->addChild(fittedBar(timeBar_, *timeBarBack_, kTimeBarFullScale), 1);
     timeGroup_->addChild(timeBarFront_, 2);
     timeGroup_->addChild(timeLabel_, 3);
     addChild(timeGroup_, kGaugeZ);
@@ -257,12 +270,11 @@ void GameScene2::makeParts() {
     comboFrame_ = play_pictures::sprite("pazzle_Bar_ComboFront.png");
     comboBar_ = play_pictures::sprite("Bar_Combo.png");
     comboBar_->setAnchorPoint({0, 0.5f});
-    comboBar_->setPosition(-kBarHalfWidth, 0);
     comboBar_->setScaleX(comboGauge_.scale);
     comboCover_ = play_pictures::sprite("pazzle_Bar_ComboFrontCover1.png");
     comboGroup_ = Node::create();
     comboGroup_->addChild(comboFrame_, 0);
-    comboGroup_->addChild(comboBar_, 1);
+    comboGroup_->addChild(fittedBar(comboBar_, *comboFrame_, tk::puzzle::ComboGauge::kFullWidth), 1);
     comboGroup_->addChild(comboCover_, 2);
     addChild(comboGroup_, kGaugeZ);
 
@@ -380,7 +392,7 @@ void GameScene2::layout(bool landscape) {
         place.node->setScale(landscape ? place.landscapeScale : place.portraitScale);
     }
     // The seconds label: right of the bar in portrait, below it in landscape (in the group's units).
-    timeLabel_->setPosition(landscape ? Vec2(0, -48) : Vec2(kBarHalfWidth + 40, 0));
+    timeLabel_->setPosition(landscape ? Vec2(0, -48) : Vec2(timeBarBack_->getContentSize().width / 2 + 40, 0));
     timeLabel_->setScale(landscape ? 1.4f : 1.0f);
     if (stopWatchArrow_) {
         // The arrow's picture points down: at the button below it in landscape, turned to point left
@@ -981,8 +993,8 @@ void GameScene2::shortPearlAnswered(Ref* sender) {
 }
 
 Vec2 GameScene2::barEnd() const {
-    Vec2 local{-kBarHalfWidth + timeBar_->getContentSize().width * timeBar_->getScaleX(), 0};
-    return timeGroup_->convertToWorldSpace(local) - convertToWorldSpace({0, 0});
+    Size bar = timeBar_->getContentSize();
+    return convertToNodeSpace(timeBar_->convertToWorldSpace({bar.width, bar.height / 2}));
 }
 
 void GameScene2::startRecovery() {
