@@ -57,8 +57,8 @@ std::string desktopUsage() {
            "  --gallery [--page N]     the dialogs and widgets, one page each (menu key: next page;\n"
            "                           a landscape --size or R shows them turned)\n"
            "  --screen NAME [--as ID]  one screen alone, after signing in as ID through the real login\n"
-           "                           (aiko, ben, chloe, dmitri, elena, farid, grace, hugo, isla,\n"
-           "                           jonas, mochi, pip, tofu, or guest for a new guest)\n"
+           "                           (a development identity of the server: aiko, ben, chloe, dmitri,\n"
+           "                           elena, farid, grace, hugo, isla, jonas; or guest, a new guest)\n"
            "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
            "held,\n"
            "      minimise/restore = background/foreground\n";
@@ -168,7 +168,7 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
             }
         } else if (name == "--as") {
             if (!value(options.identity) || options.identity.empty()) {
-                return "--as takes an identity (aiko, grace, mochi, ... or guest)";
+                return "--as takes an identity (aiko, grace, ... or guest)";
             }
         } else if (name == "--items") {
             if (!value(options.boardItems)) {
