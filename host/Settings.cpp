@@ -14,6 +14,17 @@
 #ifndef TK_DOCUMENT_BASE_URL
 #define TK_DOCUMENT_BASE_URL TK_SERVER_BASE_URL
 #endif
+// The advertising ids and key come from the build alone (host/CMakeLists.txt); a program built
+// without them has none.
+#ifndef TK_AD_USER_ID
+#define TK_AD_USER_ID ""
+#endif
+#ifndef TK_AD_APP_ID
+#define TK_AD_APP_ID ""
+#endif
+#ifndef TK_AD_APP_KEY
+#define TK_AD_APP_KEY ""
+#endif
 #ifndef TK_JAVA_PACKAGE
 #define TK_JAVA_PACKAGE "com.tumblekit.game"
 #endif
@@ -177,9 +188,9 @@ Settings Settings::defaults() {
     settings.javaPackage = TK_JAVA_PACKAGE;
     settings.storeUrl = "market://details?id=" + settings.javaPackage;
     settings.shareUrl = settings.documentBaseUrl + "share/";
-    settings.adUserId = "TUMBLEKITU0001";
-    settings.adAppId = "TUMBLEKITA0001";
-    settings.adAppKey = "tumblekit0dev01";
+    settings.adUserId = TK_AD_USER_ID;
+    settings.adAppId = TK_AD_APP_ID;
+    settings.adAppKey = TK_AD_APP_KEY;
     settings.separatorAlphabet = "qwhmzkrtvx";
     return settings;
 }

@@ -11,6 +11,12 @@ TEST(Settings, DefaultsComeFromTheBuild) {
     EXPECT_EQ(settings.serverBaseUrl.back(), '/');
     EXPECT_EQ(settings.documentBaseUrl.back(), '/');
     EXPECT_EQ(settings.separatorAlphabet.size(), 10u);
+    EXPECT_EQ(settings.adUserId, TK_EXPECTED_AD_USER_ID);
+    EXPECT_EQ(settings.adAppId, TK_EXPECTED_AD_APP_ID);
+    EXPECT_EQ(settings.adAppKey, TK_EXPECTED_AD_APP_KEY);
+    // The desktop's development identities and their tokens are the desktop host's alone.
+    EXPECT_EQ(settings.facebookIdentity, "");
+    EXPECT_EQ(settings.googlePlusIdentity, "");
 }
 
 TEST(Settings, CommandLineOverridesTheEnvironmentAndLeavesOtherArgumentsAlone) {
