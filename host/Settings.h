@@ -47,10 +47,11 @@ struct Settings {
     std::string caFile;
 
     // Desktop simulation of the social networks: which development identity of the server a sign-in
-    // yields ("social id:access token:display name"), and
-    // whether sign-in, requests and posts succeed, are cancelled or fail.
-    std::string facebookIdentity = "100001:fb-dev-token-aiko:Aiko Tanaka";
-    std::string googlePlusIdentity = "200001:gp-dev-token-grace:Grace Lee";
+    // yields ("social id:access token:display name"; empty: the desktop host's own development
+    // identity, which only the desktop program carries), and whether sign-in, requests and posts
+    // succeed, are cancelled or fail.
+    std::string facebookIdentity;
+    std::string googlePlusIdentity;
     SocialOutcome socialOutcome = SocialOutcome::Success;
     // Open web pages in the browser, or print their address (headless runs).
     BrowserMode browser = BrowserMode::Open;

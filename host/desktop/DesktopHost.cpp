@@ -91,6 +91,20 @@ std::string detailText(const cJSON* detail, const char* name) {
     return {};
 }
 
+// The development server's seeded identities, signed in as unless the settings name another. They
+// live here, in the desktop program alone.
+constexpr const char* kDevelopmentFacebookIdentity = "100001:fb-dev-token-aiko:Aiko Tanaka";
+constexpr const char* kDevelopmentGooglePlusIdentity = "200001:gp-dev-token-grace:Grace Lee";
+
+std::string facebookIdentity() {
+    const std::string& named = settings().facebookIdentity;
+    return named.empty() ? kDevelopmentFacebookIdentity : named;
+}
+std::string googlePlusIdentity() {
+    const std::string& named = settings().googlePlusIdentity;
+    return named.empty() ? kDevelopmentGooglePlusIdentity : named;
+}
+
 SocialOutcome outcome() {
     return settings().socialOutcome;
 }
@@ -307,7 +321,7 @@ void DesktopHost::fbLogin() {
         if (outcome() == SocialOutcome::Cancel) {
             callBackCancelFbLogin();
         } else if (outcome() == SocialOutcome::Failure ||
-                   !Identity::parse(settings().facebookIdentity, identity)) {
+                   !Identity::parse(facebookIdentity(), identity)) {
             callBackFailFbLogin("Facebook sign-in failed");
         } else {
             callBackSuccessFbLogin(identity.token, identity.id, identity.name);
@@ -356,7 +370,7 @@ void DesktopHost::gplusLogin() {
         if (outcome() == SocialOutcome::Cancel) {
             callBackCancelGplusLogin();
         } else if (outcome() == SocialOutcome::Failure ||
-                   !Identity::parse(settings().googlePlusIdentity, identity)) {
+                   !Identity::parse(googlePlusIdentity(), identity)) {
             callBackFailGplusLogin("Google+ sign-in failed");
         } else {
             // A sign-in hands out a live token, as the real service does.
@@ -442,7 +456,7 @@ void DesktopHost::refreshGooglePlusToken() {
         std::lock_guard lock(identityMutex_);
         identity = googlePlus_;
     }
-    if (identity.id.empty() && !Identity::parse(settings().googlePlusIdentity, identity)) {
+    if (identity.id.empty() && !Identity::parse(googlePlusIdentity(), identity)) {
         engine::logLine("host", "Google+ token refresh: no identity signed in");
         return;
     }
