@@ -1226,6 +1226,22 @@ void GameScene2::pausePlay(bool pauseLogos) {
         stopLogoAll();
     }
     setDialogsShown(false);
+    setRefillPicturesRunning(false);
+}
+
+// The refill's streak, sparks and glow hold still under the pause menu, as its clock does.
+void GameScene2::setRefillPicturesRunning(bool running) {
+    for (Node* picture : {static_cast<Node*>(lightStreak_.get()), static_cast<Node*>(recoveryParticles_.get()),
+                          static_cast<Node*>(recoveryGlow_.get())}) {
+        if (!picture) {
+            continue;
+        }
+        if (running) {
+            picture->resume();
+        } else {
+            picture->pause();
+        }
+    }
 }
 
 // The extension offer (and the shop question over it) wait hidden under the pause menu.
@@ -1264,6 +1280,7 @@ void GameScene2::btnContinueCallback(Ref*) {
         restartLogoAll();
     }
     setDialogsShown(true);
+    setRefillPicturesRunning(true);
 }
 
 void GameScene2::stopTimeStopSound() {

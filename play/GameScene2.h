@@ -221,6 +221,7 @@ private:
     // Pause, leaving and the save.
     void pausePlay(bool pauseLogos);
     void setDialogsShown(bool shown);
+    void setRefillPicturesRunning(bool running);
     void sendRetire(std::function<void()> then);
     void openItemSelection();
     void setPlayEnabled(bool enabled);

@@ -405,6 +405,7 @@ const BackgroundCase kBackgroundCases[] = {
          ASSERT_TRUE(test.screen->isRefilling());
      },
      [](PlayScreen& test) {
+         EXPECT_TRUE(test.screen->isRefilling()) << "the refill waited while away";
          test.stage.advance(1.2);
          EXPECT_FALSE(test.screen->isRefilling());
          EXPECT_EQ(test.screen->state(), PlayState::Playing);
