@@ -78,10 +78,10 @@ void GameResultBestScoreScene::setLayers() {
 
     closeButton_ = button("Button_Close.png", "Button_Closeon.png",
                           makeSelector(this, &GameResultBestScoreScene::btnCloseCallback));
-    closeButton_->setPosition(Vec2(110, 60));
+    closeButton_->setPosition(Vec2(150, 60));
     sendButton_ = button("Button_Send.png", "Button_Send.png",
                          makeSelector(this, &GameResultBestScoreScene::btnSendCallback));
-    sendButton_->setPosition(Vec2(360, 60));
+    sendButton_->setPosition(Vec2(385, 60));
     RefPtr<Menu> menu = Menu::create({closeButton_, sendButton_});
     menu->setPosition(Vec2(0, 0));
     panel_->addChild(menu, 5);

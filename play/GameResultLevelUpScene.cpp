@@ -116,10 +116,10 @@ void GameResultLevelUpScene::setLayers() {
 
     closeButton_ = button("Button_Close.png", "Button_Closeon.png",
                           makeSelector(this, &GameResultLevelUpScene::btnCloseCallback));
-    closeButton_->setPosition(Vec2(110, 60));
+    closeButton_->setPosition(Vec2(150, 60));
     sendButton_ = button("Button_Send.png", "Button_Send.png",
                          makeSelector(this, &GameResultLevelUpScene::btnSendCallback));
-    sendButton_->setPosition(Vec2(360, 60));
+    sendButton_->setPosition(Vec2(385, 60));
     RefPtr<Menu> menu = Menu::create({closeButton_, sendButton_});
     menu->setPosition(Vec2(0, 0));
     panel_->addChild(menu, 5);
