@@ -14,13 +14,18 @@
 #include "desktop/DesktopRunner.h"
 #include "engine/backend/SdlRenderer.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/testing/Stage.h"
+#include "engine/runtime/GLView.h"
+#include "puzzle/PuzzleBoard2.h"
 #include "tools/sim/BoardScene.h"
+#include "tools/sim/SimRunner.h"
+#include "tools/sim/SimSession.h"
 #if defined(TK_HAVE_PLAY_SCREEN)
 #include "model/UserModel.h"
 #include "play/GameScene2.h"
@@ -155,6 +160,74 @@ void BM_PlayScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayScreenFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 #endif
+
+// The board screen at its busiest: fever (tinted background, trails), three roulette blocks fired
+// one after another over a board of hyper blocks, so bursts, popups, falling and faded blocks fill
+// the screen; then swaps. Every frame of the scenario is drawn and timed.
+void BM_BusyBoardFrame(benchmark::State& state) {
+    engine::testing::Stage stage;
+    loadArt();
+    auto renderer = engine::SdlRenderer::createOffscreen(640, 960);
+    if (!renderer) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    // A settled board, every third block hyper, three roulette blocks.
+    engine::Random::seed(11);
+    auto board = tk::puzzle::PuzzleBoard2::create();
+    board->setSoundSink([](const std::string&) {});
+    board->createBoard();
+    std::vector<std::string> rows = tk::sim::boardRows(*board);
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 7; ++c)
+            if ((r * 7 + c) % 3 == 0) rows[size_t(r)][size_t(c)] = char('a' + (rows[size_t(r)][size_t(c)] - '0'));
+    rows[5][1] = 'R', rows[3][5] = 'R', rows[1][3] = 'R'; // top first: cells (1,1), (5,3), (3,5)
+    std::string text = "seed 11\ntime 60\nboard\n";
+    for (const std::string& row : rows) text += row + "\n";
+    // The view is made at the first frame: the fever starts after it, so the view sees it begin.
+    text += "run 0.05\nfever\nrun 0.2\ntap 1 1\nrun 0.6\ntap 5 3\nrun 0.6\ntap 3 5\nrun 1.5\n"
+            "drag 2 2 right\nrun 0.5\ndrag 4 4 up\nrun 0.5\ndrag 1 5 left\nrun 1\n";
+    tk::sim::Scenario scenario;
+    std::string parseError;
+    if (!tk::sim::parseScenario(text, scenario, parseError)) {
+        state.SkipWithError(parseError.c_str());
+        return;
+    }
+    BlendLoop loop;
+    std::vector<double> frames, loops;
+    for (auto _ : state) {
+        std::string error;
+        bool ran = tk::sim::runScenario(
+            scenario, [](const std::string&) {}, error, tk::sim::makeFrameRenderer([&](engine::Scene& scene, long) {
+                // Drawn as the Director draws a frame (no read-back of the pixels).
+                auto start = Clock::now();
+                renderer->beginFrame({0, 0, 0, 255});
+                scene.visit(*renderer, engine::Director::getInstance()->getOpenGLView()->getDesignToFrameTransform());
+                renderer->endFrame();
+                frames.push_back(millisSince(start));
+                loops.push_back(loop.run());
+            }));
+        if (!ran) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    if (frames.empty()) {
+        state.SkipWithError("the scenario drew no frame");
+        return;
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    double f = median(frames), l = median(loops);
+    state.counters["frame_ms"] = f;
+    state.counters["p90_ms"] = sorted[sorted.size() * 9 / 10];
+    state.counters["blend_loop_ms"] = l;
+    state.counters["ratio_to_blend_loop"] = f / l;
+    state.counters["limit_ms"] = 1.5;
+    state.counters["limit_ratio"] = f / 1.5;
+    state.counters["frames"] = double(frames.size());
+}
+BENCHMARK(BM_BusyBoardFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_SpritesAndLabelsFrame(benchmark::State& state) {
     const int spriteCount = int(state.range(0));
