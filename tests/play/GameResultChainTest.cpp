@@ -3,6 +3,7 @@
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/TextureCache.h"
+#include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "play/GameResultBestScoreScene.h"
 #include "play/GameResultLevelUpScene.h"
@@ -152,6 +153,25 @@ TEST_F(GameResultChainTest, ResultCountsTheScoreTheBonusAndTheExperienceThenRefr
     EXPECT_NE(result->getLightning(), nullptr);
     EXPECT_TRUE(result->getNextButton()->isVisible());
     EXPECT_TRUE(result->getNextButton()->isEnabled());
+}
+
+TEST_F(GameResultChainTest, TheHeaderWaitsForTheCountingToEnd) {
+    RefPtr<Menu> headerMenu = Menu::create({MenuItem::create()});
+    Routes::setLayerFactory("header", [headerMenu] {
+        RefPtr<Layer> header = Layer::create();
+        header->addChild(headerMenu);
+        return header;
+    });
+    fillResult(Saved{});
+    openResult();
+    auto* result = runningScreen<GameResultScene>();
+    ASSERT_NE(result->getHeader(), nullptr);
+    stage_.advance(1.2);
+    EXPECT_EQ(result->getCounter(), GameResultScene::Counter::Score);
+    EXPECT_FALSE(headerMenu->isEnabled());
+    stage_.advance(2.0);
+    EXPECT_EQ(result->getCounter(), GameResultScene::Counter::Done);
+    EXPECT_TRUE(headerMenu->isEnabled());
 }
 
 TEST_F(GameResultChainTest, ScoreZeroShowsTheButtonsAtOnceWithoutCounting) {
