@@ -832,11 +832,10 @@ void GameScene2::stopTimeStopUsingItem() {
     board().timeStopFinished = true;
     usedItem_.r2 = 0;
     if (warningOn_) {
+        // The warning's own dog comes back; the fever dog stays away during the warning.
         showLessTimeFillter();
         timeupDog_->setVisible(true);
-        if (feverOn_) {
-            feverDog_->setVisible(true);
-        } else {
+        if (!feverOn_) {
             background_->setColor(kUndimmed);
         }
     } else if (feverOn_) {

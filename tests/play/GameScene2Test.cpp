@@ -244,6 +244,32 @@ TEST_F(PlayScreen, AStopWatchTappedBeforeZeroIsNotAskedForAgainAtZero) {
     EXPECT_FALSE(play.isTimeStopRunning());
 }
 
+TEST_F(PlayScreen, ATimeStopDuringTheWarningHidesItAndBringsItBackAfterwards) {
+    PlaySetup setup;
+    setup.rareItems = "r2";
+    GameScene2& play = open(setup);
+    pastOpening();
+    playSeconds(57);
+    ASSERT_TRUE(play.isWarningOn());
+    play.starFervae();
+    EXPECT_FALSE(play.feverDog()->isVisible()) << "the warning's dog stands there";
+    play.btnStopWatchCallback(nullptr);
+    stage.step();
+    ASSERT_TRUE(play.isTimeStopRunning());
+    EXPECT_FALSE(play.warningGradient(0)->isVisible());
+    EXPECT_FALSE(play.timeupDog()->isVisible());
+    EXPECT_TRUE(play.timeStopDog()->isVisible());
+    playSeconds(10);
+    ASSERT_FALSE(play.isTimeStopRunning());
+    EXPECT_TRUE(play.warningGradient(0)->isVisible());
+    EXPECT_TRUE(play.warningGradient(1)->isVisible());
+    EXPECT_TRUE(play.timeupDog()->isVisible());
+    EXPECT_FALSE(play.feverDog()->isVisible());
+    EXPECT_FALSE(play.timeStopDog()->isVisible());
+    EXPECT_EQ(play.background()->getColor().r, 120) << "fever keeps the tint";
+    EXPECT_EQ(play.remainingSeconds(), 3);
+}
+
 TEST_F(PlayScreen, PausingDuringTheWarningSilencesItForGood) {
     GameScene2& play = open();
     pastOpening();
