@@ -4,8 +4,8 @@
 // iteration is one request's (or one start and save's) latency; the counters add the rate and the
 // 50th, 99th and 99.9th percentiles over every connection's requests.
 //
-// The anchors, measured in the same run on the same disk: a plain HTTP server whose every POST
-// commits one SQLite insert with synchronous=FULL (Anchor_PostAndInsert), and the raw loop of such
+// The anchors, measured in the same run on the same disk: a plain HTTP server (the same front)
+// whose every POST commits one SQLite insert with synchronous=FULL (Anchor_PostAndInsert), and the raw loop of such
 // commits without HTTP (Anchor_CommitLoop). The server's saves are durable too (one flush per
 // group of requests), so its pairs per second compare with them directly.
 // Run: ./dev bench, or build/release/bench/server/bench_server [--benchmark_filter=Pair].
@@ -71,14 +71,14 @@ void startServers()
     gameServer = forkServer([](auto announce) {
         ServerConfig config = defaultConfig();
         config.port = 0;
-        config.threads = 300;  // one per kept-alive connection of the largest run
         config.databasePath = (folder / "bench.sqlite").string();
         config.game.maxMilk = 1000000000;  // every play can start: the bench measures the server, not milk
         GameServer server(config);
         announce(server.bind());
         server.serve();
     });
-    // The anchor: the plainest durable HTTP service, one autocommitted insert per POST.
+    // The anchor: the plainest durable HTTP service on the same front, one autocommitted insert
+    // per POST.
     anchorServer = forkServer([](auto announce) {
         sqlite3* db = nullptr;
         sqlite3_open((folder / "anchor.sqlite").string().c_str(), &db);
@@ -89,21 +89,23 @@ void startServers()
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO saves (body) VALUES (?)", -1, &insert, nullptr);
         std::mutex lock;
-        httplib::Server http;
-        http.new_task_queue = [] { return new httplib::ThreadPool(300); };
-        http.set_tcp_nodelay(true);
-        http.Post("/save", [&](const httplib::Request& request, httplib::Response& response) {
-            int rc;
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                sqlite3_bind_text(insert, 1, request.body.data(), static_cast<int>(request.body.size()), SQLITE_TRANSIENT);
-                rc = sqlite3_step(insert);
-                sqlite3_reset(insert);
-            }
-            response.set_content(rc == SQLITE_DONE ? "ok" : "failed", "text/plain");
-        });
-        announce(http.bind_to_any_port("127.0.0.1"));
-        http.listen_after_bind();
+        HttpFront http(
+            HttpLimits{},
+            [&](const std::string&, std::string body, const std::string&, HttpFront::Reply reply) {
+                int rc;
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    sqlite3_bind_text(insert, 1, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+                    rc = sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                }
+                reply(Answer{200, "text/plain", rc == SQLITE_DONE ? "ok" : "failed"});
+            },
+            [](const std::string&) { return Answer{404, "text/plain", ""}; },
+            [](const std::string&, std::size_t) { return Answer{413, "text/plain", ""}; });
+        std::string error;
+        announce(http.bind("127.0.0.1", 0, error));
+        http.run();
     });
 }
 
