@@ -1,9 +1,9 @@
 #pragma once
-// A small RAII layer over SQLite: one connection, prepared statements cached by their SQL text
-// (every value goes in through a bound parameter, never through the text), transactions, and the
-// versioned schema (Database::migrate).
-
-#include <sqlite3.h>
+// The storage beneath the routes: one connection to one of two engines, SQLite (a file, the
+// embedded default) or PostgreSQL (a "postgresql://" URL, shared by several server processes).
+// Statements are written once, with "?" parameters, and prepared and cached by their text (every
+// value goes in through a bound parameter, never through the text); queries reset their statement
+// when they go out of scope; transactions; and the versioned schema (Database::migrate).
 
 #include <cstdint>
 #include <map>
@@ -15,27 +15,34 @@ namespace tk::server {
 
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DatabaseError(const std::string& message, bool retry = false)
+        : std::runtime_error(message), retry(retry)
+    {
+    }
+    // A conflict with a concurrent transaction (serialization failure, deadlock): the whole
+    // transaction may be run again.
+    bool retry;
 };
 
-// One prepared statement, owned by the database's cache. Used through a Query.
+// One prepared statement of an engine. Used through a Query.
 class Statement {
 public:
-    explicit Statement(sqlite3_stmt* handle) : handle_(handle) {}
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement();
+    virtual ~Statement() = default;
+    virtual void bind(int index, int64_t value) = 0;
+    virtual void bind(int index, const std::string& value) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    virtual void reset() = 0;
+    virtual int64_t integer(int column) const = 0;
+    virtual std::string text(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
 
-    sqlite3_stmt* handle() const { return handle_; }
     bool inUse = false;  // a Query holds it
-
-private:
-    sqlite3_stmt* handle_;
 };
 
 // A prepared statement while it is used: bind, step, read columns. It resets the statement when it
 // goes out of scope, so no statement left half-read keeps a read transaction open (which would hold
-// back every checkpoint of the write-ahead log for as long as the connection lives).
+// back every checkpoint of SQLite's write-ahead log for as long as the connection lives).
 class Query {
 public:
     Query(Statement& statement, std::unique_ptr<Statement> own = {});
@@ -43,12 +50,24 @@ public:
     Query& operator=(const Query&) = delete;
     ~Query();
 
-    // Binding starts over after each reset; indexes are 1-based as in SQLite.
-    Query& bind(int index, int64_t value);
+    // Binding starts over after each reset; indexes are 1-based.
+    Query& bind(int index, int64_t value)
+    {
+        statement_.bind(index, value);
+        return *this;
+    }
     Query& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
-    Query& bind(int index, const std::string& value);
+    Query& bind(int index, const std::string& value)
+    {
+        statement_.bind(index, value);
+        return *this;
+    }
     Query& bind(int index, const char* value) { return bind(index, std::string(value)); }
-    Query& bindNull(int index);
+    Query& bindNull(int index)
+    {
+        statement_.bindNull(index);
+        return *this;
+    }
 
     // Binds every argument in order, from index 1.
     template <typename... Args>
@@ -59,23 +78,46 @@ public:
         return *this;
     }
 
-    bool step();  // true while a row is there
-    void run();   // steps to the end, for statements without rows
-    void reset();
+    bool step() { return statement_.step(); }  // true while a row is there
+    void run()                                  // steps to the end, for statements without rows
+    {
+        while (step()) {
+        }
+    }
+    void reset() { statement_.reset(); }
 
-    int64_t integer(int column) const { return sqlite3_column_int64(handle_, column); }
-    std::string text(int column) const;
-    bool isNull(int column) const { return sqlite3_column_type(handle_, column) == SQLITE_NULL; }
+    int64_t integer(int column) const { return statement_.integer(column); }
+    std::string text(int column) const { return statement_.text(column); }
+    bool isNull(int column) const { return statement_.isNull(column); }
 
 private:
     Statement& statement_;
     std::unique_ptr<Statement> own_;  // a second copy, when the cached one was in use
-    sqlite3_stmt* handle_;
+};
+
+// What an engine provides.
+class Engine {
+public:
+    virtual ~Engine() = default;
+    virtual std::unique_ptr<Statement> compile(const std::string& sql) = 0;
+    virtual void execute(const std::string& sql) = 0;  // statements without parameters or rows
+    virtual int64_t lastInsertId() = 0;
+    virtual int changes() = 0;
+    virtual bool inTransaction() = 0;
+    virtual std::string beginSql() const = 0;  // a transaction that writes
+    virtual int schemaVersion() = 0;
+    virtual void setSchemaVersion(int version) = 0;
+    // The schema's text for this engine (the migrations are written for SQLite).
+    virtual std::string schemaText(const std::string& sql) const { return sql; }
+    virtual bool shared() const = 0;  // several server processes may use the database at once
+    // Holds off other processes migrating the same database (between the two calls).
+    virtual void lockSchema(bool /*on*/) {}
 };
 
 class Database {
 public:
-    explicit Database(const std::string& path);
+    // A file path opens SQLite; "postgresql://..." (or "postgres://...") opens PostgreSQL.
+    explicit Database(const std::string& target);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
@@ -83,23 +125,26 @@ public:
     // A cached statement, ready for binding; reset again when the query goes out of scope. A
     // statement already in use by another query is prepared afresh for this one.
     Query prepare(const std::string& sql);
-    void execute(const std::string& sql);  // one or more statements without parameters or rows
-    int64_t lastInsertId() const { return sqlite3_last_insert_rowid(handle_); }
-    int changes() const { return sqlite3_changes(handle_); }
-    sqlite3* handle() const { return handle_; }
+    void execute(const std::string& sql) { engine_->execute(sql); }
+    int64_t lastInsertId() { return engine_->lastInsertId(); }
+    int changes() { return engine_->changes(); }
+    bool inTransaction() { return engine_->inTransaction(); }
+    // Starts a transaction that writes (BEGIN IMMEDIATE, or serializable on PostgreSQL).
+    void begin() { engine_->execute(engine_->beginSql()); }
+    bool shared() const { return engine_->shared(); }
 
     // Brings the schema to the newest version; returns the version now in force.
     int migrate();
-    int schemaVersion();
+    int schemaVersion() { return engine_->schemaVersion(); }
+
+    static bool isPostgresUrl(const std::string& target);
 
 private:
-    sqlite3_stmt* compile(const std::string& sql);
-
-    sqlite3* handle_ = nullptr;
+    std::unique_ptr<Engine> engine_;
     std::map<std::string, std::unique_ptr<Statement>> statements_;
 };
 
-// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() ran.
+// A writing transaction on construction; rolled back on destruction unless commit() ran.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -112,5 +157,8 @@ private:
     Database& db_;
     bool done_ = false;
 };
+
+std::unique_ptr<Engine> openSqlite(const std::string& path);
+std::unique_ptr<Engine> openPostgres(const std::string& url);
 
 }  // namespace tk::server

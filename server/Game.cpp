@@ -168,7 +168,7 @@ void addEventPoints(Call& call, const Event& event, int64_t uid, int points)
 {
     call.db.prepare(
                "INSERT INTO event_points (event_id, uid, pt, at) VALUES (?, ?, ?, ?) "
-               "ON CONFLICT(event_id, uid) DO UPDATE SET pt = pt + excluded.pt, at = excluded.at")
+               "ON CONFLICT(event_id, uid) DO UPDATE SET pt = event_points.pt + excluded.pt, at = excluded.at")
         .with(event.id, uid, points, call.now)
         .run();
 }

@@ -49,7 +49,49 @@ GameServer::GameServer(ServerConfig config)
     addMessageRoutes(routes_);
     addSocialRoutes(routes_);
     addShopRoutes(routes_);
+    if (db_.shared()) {
+        // The first process on the database sets the shared state; later ones take it from there,
+        // except that one started in maintenance puts every process in maintenance.
+        Transaction transaction(db_);
+        if (maintenance_)
+            db_.prepare("UPDATE server_state SET value = '1' WHERE name = 'maintenance'").run();
+        for (const auto& [name, value] :
+             {std::pair<std::string, std::string>{"clock_offset", std::to_string(clock_.offset())},
+              {"maintenance", maintenance_ ? "1" : "0"},
+              {"maintenance_note", maintenanceNote_}})
+            db_.prepare("INSERT INTO server_state (name, value) VALUES (?, ?) ON CONFLICT DO NOTHING")
+                .with(name, value)
+                .run();
+        loadSharedState();
+        transaction.commit();
+    }
     writer_ = std::thread([this] { writeLoop(); });
+}
+
+void GameServer::loadSharedState()
+{
+    auto state = db_.prepare("SELECT name, value FROM server_state");
+    std::lock_guard<std::mutex> guard(maintenanceLock_);
+    while (state.step()) {
+        const std::string name = state.text(0), value = state.text(1);
+        int64_t number = 0;
+        if (name == "clock_offset" && parseDecimal(value, number))
+            clock_.setOffset(number);
+        else if (name == "maintenance")
+            maintenance_ = value == "1";
+        else if (name == "maintenance_note")
+            maintenanceNote_ = value;
+    }
+}
+
+// In a transaction of its own, under the request lock (so never with the maintenance lock held:
+// a batch takes that one inside the request lock).
+void GameServer::storeSharedState(const std::string& name, const std::string& value)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    Transaction transaction(db_);
+    db_.prepare("UPDATE server_state SET value = ? WHERE name = ?").with(value, name).run();
+    transaction.commit();
 }
 
 GameServer::~GameServer()
@@ -111,6 +153,8 @@ namespace {
 
 // Requests taken into one commit at most; more wait for the next.
 constexpr std::size_t kMaxBatch = 512;
+// Runs of a batch that conflicts with another process before its requests are refused.
+constexpr int kMaxAttempts = 20;
 
 }  // namespace
 
@@ -202,28 +246,41 @@ void GameServer::runBatch(std::vector<Job>& batch)
 {
     std::lock_guard<std::mutex> guard(lock_);
     std::string failure;
-    try {
-        db_.prepare("BEGIN IMMEDIATE").run();
-        for (auto& job : batch) {
-            runJob(job);
-            // An I/O error, a full disk or no memory may roll the whole transaction back.
-            if (sqlite3_get_autocommit(db_.handle()))
-                throw DatabaseError("the transaction was rolled back");
+    // A conflict with another server process on the same database runs the batch again; nothing
+    // of it was answered yet.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db_.begin();
+            if (db_.shared())
+                loadSharedState();
+            for (auto& job : batch) {
+                runJob(job);
+                // An I/O error, a full disk or no memory may roll the whole transaction back.
+                if (!db_.inTransaction())
+                    throw DatabaseError("the transaction was rolled back");
+            }
+            db_.prepare("COMMIT").run();
+            return;
+        } catch (const DatabaseError& error) {
+            failure = error.what();
+            rollBack();
+            if (!error.retry || attempt >= kMaxAttempts)
+                break;
         }
-        db_.prepare("COMMIT").run();
-        return;
-    } catch (const DatabaseError& error) {
-        failure = error.what();
     }
     // Nothing of the batch is kept: every request in it, accepted or not, is told so.
-    if (!sqlite3_get_autocommit(db_.handle())) {
+    for (auto& job : batch)
+        job.answer.body = errorAnswer(kServerError, job.path, "database: " + failure, clock_.now());
+}
+
+void GameServer::rollBack()
+{
+    if (db_.inTransaction()) {
         try {
             db_.execute("ROLLBACK");
         } catch (const DatabaseError&) {
         }
     }
-    for (auto& job : batch)
-        job.answer.body = errorAnswer(kServerError, job.path, "database: " + failure, clock_.now());
 }
 
 // One request inside the batch's transaction, in a savepoint that keeps or drops its changes alone.
@@ -261,6 +318,8 @@ void GameServer::runJob(Job& job)
     } catch (const RequestError& error) {
         job.answer.body = errorAnswer(error.code, path, error.what(), now);
     } catch (const DatabaseError& error) {
+        if (error.retry)
+            throw;  // the whole batch runs again
         job.answer.body = errorAnswer(kServerError, path, std::string("database: ") + error.what(), now);
     } catch (const std::exception& error) {
         job.answer.body = errorAnswer(kServerError, path, error.what(), now);
@@ -279,12 +338,35 @@ Answer GameServer::admin(const std::string& path, const cJSON* body)
     Json detail = makeObject();
     try {
         if (path == "admin4/clock/") {
-            if (params.has("advance"))
-                clock_.advance(params.integer("advance"));
+            if (params.has("advance")) {
+                const int64_t seconds = params.integer("advance");
+                if (db_.shared()) {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    Transaction transaction(db_);
+                    db_.prepare("UPDATE server_state SET value = CAST(CAST(value AS BIGINT) + ? AS TEXT) "
+                                "WHERE name = 'clock_offset'")
+                        .with(seconds)
+                        .run();
+                    loadSharedState();
+                    transaction.commit();
+                } else {
+                    clock_.advance(seconds);
+                }
+            }
             put(detail.get(), "offset", clock_.offset());
             put(detail.get(), "now", clock_.now());
         } else if (path == "admin4/maintenance/") {
             setMaintenance(params.integer("on") != 0, params.text("note", ""));
+            if (db_.shared()) {
+                std::string on, note;
+                {
+                    std::lock_guard<std::mutex> guard(maintenanceLock_);
+                    on = maintenance_ ? "1" : "0";
+                    note = maintenanceNote_;
+                }
+                storeSharedState("maintenance", on);
+                storeSharedState("maintenance_note", note);
+            }
             std::lock_guard<std::mutex> guard(maintenanceLock_);
             put(detail.get(), "on", maintenance_ ? 1 : 0);
             put(detail.get(), "note", maintenanceNote_);

@@ -66,6 +66,10 @@ private:
     void writeLoop();
     void runBatch(std::vector<Job>& batch);
     void runJob(Job& job);
+    void rollBack();
+    // Several processes on one database share the clock's offset and maintenance through it.
+    void loadSharedState();
+    void storeSharedState(const std::string& name, const std::string& value);
 
     std::string envelope(int header, const cJSON* detail, int64_t now) const;
     std::string errorAnswer(int header, const std::string& path, const std::string& why, int64_t now) const;

@@ -14,7 +14,7 @@ namespace tk::server {
 namespace {
 
 constexpr const char* kColumns =
-    "uid, sns, IFNULL(social_id, ''), name, nickname, icon, nn_flg, tutorial_flg, created_at, last_login_at, "
+    "uid, sns, COALESCE(social_id, ''), name, nickname, icon, nn_flg, tutorial_flg, created_at, last_login_at, "
     "login_cnt, last_bonus_day, exp, lv, pearl, milk, reserve_milk, milk_at, best_score, plays, vs_results, win, "
     "lose, draw, streak, max_streak, rare_offer, invited_by, reviewed, wall_post_day, user_agent, device_token";
 

@@ -1,5 +1,6 @@
-// The versioned schema. Each entry moves the database one version up inside one transaction and
-// records the new version in PRAGMA user_version; a database already at a version skips the
+// The versioned schema, one list for both engines (written for SQLite; PostgreSQL's engine adapts
+// the column types). Each entry moves the database one version up inside one transaction and
+// records the new version (SQLite's PRAGMA user_version, PostgreSQL's schema_version table); a database already at a version skips the
 // entries below it. New versions are appended, never edited, since stored files rely on them.
 
 #include "server/Database.h"
@@ -201,20 +202,36 @@ CREATE TABLE tokens (
     issued_at INTEGER NOT NULL
 );
 )sql",
+    // 5: what several server processes on one database share: the clock's offset, maintenance.
+    R"sql(
+CREATE TABLE server_state (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)sql",
 };
 
 }  // namespace
 
 int Database::migrate()
 {
-    int version = schemaVersion();
-    for (int next = version; next < static_cast<int>(kMigrations.size()); ++next) {
-        Transaction transaction(*this);
-        execute(kMigrations[next]);
-        execute("PRAGMA user_version = " + std::to_string(next + 1));
-        transaction.commit();
-        statements_.clear();
+    engine_->lockSchema(true);
+    try {
+        for (;;) {
+            Transaction transaction(*this);
+            const int version = schemaVersion();
+            if (version >= static_cast<int>(kMigrations.size()))
+                break;
+            execute(engine_->schemaText(kMigrations[version]));
+            engine_->setSchemaVersion(version + 1);
+            transaction.commit();
+            statements_.clear();
+        }
+    } catch (...) {
+        engine_->lockSchema(false);
+        throw;
     }
+    engine_->lockSchema(false);
     return schemaVersion();
 }
 

@@ -20,6 +20,7 @@ public:
 
     int64_t now() const;  // seconds since the epoch
     void advance(int64_t seconds) { offset_ += seconds; }
+    void setOffset(int64_t seconds) { offset_ = seconds; }
     int64_t offset() const { return offset_; }
 
     // Whole days since 1970-01-01 in server time.

@@ -129,7 +129,7 @@ const std::vector<Option>& options()
          integer(&ServerConfig::port, 0)},
         {"allow-remote", "TK_SERVER_ALLOW_REMOTE", nullptr, "allow --host to be a non-loopback address",
          flag(&ServerConfig::allowRemote)},
-        {"db", "TK_SERVER_DB", "FILE", "SQLite database file (default DATA_DIR/server.sqlite, else ./tumblekit-server.sqlite)",
+        {"db", "TK_SERVER_DB", "FILE", "SQLite database file (default DATA_DIR/server.sqlite, else ./tumblekit-server.sqlite), or a postgresql:// URL",
          text(&ServerConfig::databasePath)},
         {"data-dir", "TK_SERVER_DATA_DIR", "DIR", "folder of the database when --db is not given",
          text(&ServerConfig::dataDir)},

@@ -24,7 +24,7 @@ std::vector<Friend> socialFriends(Call& call, const Player& player)
     if (player.sns == kGuest)
         return friends;
     auto s = call.db.prepare(
-        "SELECT i.social_id, i.name, i.pic, IFNULL(p.uid, 0) FROM friendships f "
+        "SELECT i.social_id, i.name, i.pic, COALESCE(p.uid, 0) FROM friendships f "
         "JOIN identities i ON i.sns = f.sns AND i.social_id = f.b "
         "LEFT JOIN players p ON p.sns = f.sns AND p.social_id = f.b WHERE f.sns = ? AND f.a = ? ORDER BY i.name");
     s.with(player.sns, player.socialId);
@@ -141,7 +141,8 @@ void bragSentTo(Call& call)
     auto friends = socialFriends(call, player);
     if (std::none_of(friends.begin(), friends.end(), [&](const Friend& f) { return f.socialId == target; }))
         return call.refuse(kNothing, "not a friend");
-    call.db.prepare("INSERT OR REPLACE INTO brags (uid, target, type, day, value) VALUES (?, ?, ?, ?, ?)")
+    call.db.prepare("INSERT INTO brags (uid, target, type, day, value) VALUES (?, ?, ?, ?, ?) "
+                    "ON CONFLICT (uid, target, type, day) DO UPDATE SET value = excluded.value")
         .with(player.uid, target, call.params.text("type"), call.clock.dayNumber(call.now),
               cutText(call.params.text("value", ""), 100))
         .run();
@@ -179,7 +180,7 @@ void inviteSent(Call& call)
     auto candidates = playingFriends(call, player, false);
     if (std::none_of(candidates.begin(), candidates.end(), [&](const Friend& f) { return f.socialId == target; }))
         return call.refuse(kNothing, "not a friend who could be invited");
-    call.db.prepare("INSERT OR IGNORE INTO invitations (uid, target, at) VALUES (?, ?, ?)")
+    call.db.prepare("INSERT INTO invitations (uid, target, at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING")
         .with(player.uid, target, call.now)
         .run();
 }

@@ -55,7 +55,12 @@ TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
     for (size_t at = log.find("refused "); at != std::string::npos; at = log.find("refused ", at + 1))
         ++lines;
     EXPECT_EQ(lines, std::size(cases) + 1) << log;
-    EXPECT_EQ(newGuest(), uid + 1);
+    int64_t players = 0;
+    server_->withDatabase([&](Database& db) {
+        auto count = db.prepare("SELECT COUNT(*) FROM players");
+        players = count.step() ? count.integer(0) : -1;
+    });
+    EXPECT_EQ(players, 1);
     // None of them took milk or changed the player.
     Reply login = post("user4/guest_login/", guest(uid));
     EXPECT_EQ(login.text("milk"), "5");

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include <cstdlib>
 #include <random>
 
 namespace tk::server::testing {
@@ -11,6 +12,12 @@ std::string field(const cJSON* object, const char* key)
 }
 
 std::string Reply::text(const char* key) const { return field(detail, key); }
+
+const char* postgresUrl()
+{
+    const char* url = std::getenv("TK_SERVER_TEST_POSTGRES");
+    return url && *url ? url : nullptr;
+}
 
 void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure)
 {
@@ -24,6 +31,14 @@ void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure
     config_ = defaultConfig();
     config_.port = 0;
     config_.databasePath = (folder_ / "server.sqlite").string();
+    if (const char* postgres = postgresUrl()) {
+        // One database for the suite: each test starts with an empty schema.
+        if (!postgresReset_) {
+            Database(postgres).execute("DROP SCHEMA public CASCADE; CREATE SCHEMA public");
+            postgresReset_ = true;
+        }
+        config_.databasePath = postgres;
+    }
     config_.randomSeed = 7;
     // A Tuesday noon, standing still: time moves only when a test advances it.
     config_.fixedTime = 1797940800;  // 2026-12-22 12:00 UTC

@@ -32,6 +32,10 @@ struct Reply {
 
 using Fields = std::map<std::string, std::string>;
 
+// The throwaway PostgreSQL cluster the suite runs against (tests/server/with-postgres.sh), or
+// nullptr for SQLite.
+const char* postgresUrl();
+
 // Text of a key of a JSON object.
 std::string field(const cJSON* object, const char* key);
 
@@ -63,6 +67,7 @@ protected:
     static Fields with(Fields base, const Fields& extra);
 
     std::filesystem::path folder_;
+    bool postgresReset_ = false;
     ServerConfig config_;
     std::unique_ptr<GameServer> server_;
     std::unique_ptr<httplib::Client> client_;

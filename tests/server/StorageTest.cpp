@@ -12,6 +12,8 @@ using StorageTest = ServerTest;
 
 TEST_F(StorageTest, TheWriteAheadLogStaysBoundedUnderSustainedLoad)
 {
+    if (postgresUrl())
+        GTEST_SKIP() << "SQLite's write-ahead log";
     startServer([](ServerConfig& config) { config.game.maxMilk = 1000000; });
     constexpr int kClients = 4, kPairs = 150;
     std::vector<std::thread> clients;
