@@ -558,6 +558,48 @@ TEST_F(PlayScreen, TurningTheDeviceLaysTheScreenOutAgain) {
     }
 }
 
+TEST_F(PlayScreen, ItemsShapeThePlayRouletteBlocksAndAFixedComboThreshold) {
+    PlaySetup setup;
+    setup.normalItems = "n1";
+    setup.rareItems = "r1";
+    GameScene2& play = open(setup);
+    int roulettes = 0;
+    for (int row = 0; row < tk::puzzle::kBoardSize; ++row) {
+        for (int column = 0; column < tk::puzzle::kBoardSize; ++column) {
+            roulettes += play.board().blockAt(column, row)->type == tk::puzzle::Roulette ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(roulettes, 3);
+    EXPECT_FALSE(play.stopWatchButton()) << "no time stop without r2";
+    pastOpening();
+    playSeconds(50);
+    EXPECT_FLOAT_EQ(play.board().comboIdleThreshold, 3.0f);
+}
+
+TEST_F(PlayScreen, TheExtensionOfferAndThePauseMenuFollowTheTurn) {
+    GameScene2& play = open();
+    pastOpening();
+    play.scoreBoard()->setScore(400000);
+    playSeconds(60);
+    untilPlayEnds();
+    ASSERT_TRUE(play.extensionDialog());
+    stage.advance(1.0);
+    stage.director().getOpenGLView()->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::ShowAll);
+    engine::NotificationCenter::getInstance()->postNotification(AndroidLayer::kOrientationChanged);
+    EXPECT_EQ(play.extensionDialog()->getPanel()->getPosition(), engine::Vec2(480, 370));
+    EXPECT_FLOAT_EQ(play.extensionDialog()->getPanel()->getScale(), 0.9f);
+    stage.pressBack();
+    ASSERT_TRUE(play.pauseMenu());
+    EXPECT_FALSE(play.extensionDialog()->isVisible()) << "the offer waits under the pause";
+    stage.director().getOpenGLView()->setDesignResolutionSize(640, 960, engine::ResolutionPolicy::ShowAll);
+    engine::NotificationCenter::getInstance()->postNotification(AndroidLayer::kOrientationChanged);
+    EXPECT_EQ(play.pauseMenu()->panel()->getPosition(), engine::Vec2(320, 480));
+    EXPECT_EQ(play.pauseMenu()->continueItem()->getPosition(), engine::Vec2(0, 180));
+    stage.pressBack();
+    EXPECT_TRUE(play.extensionDialog()->isVisible());
+    EXPECT_EQ(play.extensionDialog()->getPanel()->getPosition(), engine::Vec2(320, 480));
+}
+
 TEST_F(PlayScreen, UsedItemsTextPutsTheExtensionBeforeTheDoubleBonus) {
     struct Case {
         const char* normal;
