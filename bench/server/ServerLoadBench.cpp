@@ -8,7 +8,8 @@
 // whose every POST commits one SQLite insert with synchronous=FULL (Anchor_PostAndInsert), and the raw loop of such
 // commits without HTTP (Anchor_CommitLoop). The server's saves are durable too (one flush per
 // group of requests), so its pairs per second compare with them directly.
-// Run: ./dev bench, or build/release/bench/server/bench_server [--benchmark_filter=Pair].
+// Run: ./dev bench, or build/release/bench/server/bench_server [--benchmark_filter=Pair]; with the
+// PostgreSQL engine: tests/server/with-postgres.sh build/release/bench/server/bench_server.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,7 +39,15 @@ struct ChildServer {
     pid_t pid = 0;
     int port = 0;
 };
-ChildServer gameServer, anchorServer;
+ChildServer gameServer, anchorServer, postgresServer;
+
+// The PostgreSQL engine is measured when a database is given (tests/server/with-postgres.sh
+// starts a throwaway cluster and names it): its schema is emptied first.
+const char* postgresUrl()
+{
+    const char* url = std::getenv("TK_SERVER_TEST_POSTGRES");
+    return url && *url ? url : nullptr;
+}
 
 // Forks a server before any thread exists; returns once it listens. The child reports its port
 // through a pipe and serves until killed.
@@ -77,6 +88,18 @@ void startServers()
         announce(server.bind());
         server.serve();
     });
+    if (const char* url = postgresUrl()) {
+        Database(url).execute("DROP SCHEMA public CASCADE; CREATE SCHEMA public");
+        postgresServer = forkServer([url](auto announce) {
+            ServerConfig config = defaultConfig();
+            config.port = 0;
+            config.databasePath = url;
+            config.game.maxMilk = 1000000000;
+            GameServer server(config);
+            announce(server.bind());
+            server.serve();
+        });
+    }
     // The anchor: the plainest durable HTTP service on the same front, one autocommitted insert
     // per POST.
     anchorServer = forkServer([](auto announce) {
@@ -111,7 +134,9 @@ void startServers()
 
 void stopServers()
 {
-    for (ChildServer* child : {&gameServer, &anchorServer}) {
+    for (ChildServer* child : {&gameServer, &anchorServer, &postgresServer}) {
+        if (child->pid <= 0)
+            continue;
         kill(child->pid, SIGKILL);
         waitpid(child->pid, nullptr, 0);
     }
@@ -235,10 +260,10 @@ void Server_Login(benchmark::State& state)
 }
 
 // One play: its start and its result, both durable before they are answered.
-void Server_StartAndResultPair(benchmark::State& state)
+void pairs(benchmark::State& state, int port)
 {
     std::mt19937 random(static_cast<unsigned>(state.thread_index()));
-    measure(state, gameServer.port, newGuest, [&](httplib::Client& client, const std::string& uid) {
+    measure(state, port, newGuest, [&](httplib::Client& client, const std::string& uid) {
         if (header(client.Post("/game4/start/", body({{"uid", uid}, {"use_items", ""}, {"use_items_rare", ""}}),
                                "application/json")) != 0)
             return false;
@@ -247,6 +272,9 @@ void Server_StartAndResultPair(benchmark::State& state)
                                   "application/json")) == 0;
     });
 }
+
+void Server_StartAndResultPair(benchmark::State& state) { pairs(state, gameServer.port); }
+void Postgres_StartAndResultPair(benchmark::State& state) { pairs(state, postgresServer.port); }
 
 void Anchor_PostAndInsert(benchmark::State& state)
 {
@@ -295,6 +323,16 @@ BENCHMARK(Anchor_CommitLoop)->UseRealTime()->MinTime(2);
 int main(int argc, char** argv)
 {
     startServers();
+    if (postgresServer.port > 0)
+        benchmark::RegisterBenchmark("Postgres_StartAndResultPair", Postgres_StartAndResultPair)
+            ->Threads(1)
+            ->Threads(16)
+            ->Threads(64)
+            ->Threads(256)
+            ->UseRealTime()
+            ->MinTime(2);
+    else
+        std::fprintf(stderr, "bench_server: PostgreSQL not measured: run it through tests/server/with-postgres.sh\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
