@@ -20,6 +20,7 @@
 #include "host/Settings.h"
 #include "model/StringUtil.h"
 #include "model/UserModel.h"
+#include "play/ItemSelectScene.h"
 #include "play/OptionLayer.h"
 #include "play/ResultModel.h"
 #include "services/GAIWrapper.h"
@@ -370,7 +371,9 @@ void GameResultScene::btnPlayCallback(Ref*) {
     }
     // The item selection asks for the item list and opens once it is in; should the request fail,
     // its dialog shows over this screen and the player may close to the main screen instead.
-    GAISupport::GAIWrapper::sendEvent("move", "tap", "btnPlayCallback");
-    preprocessNextScene();
-    Routes::goTo(kRouteItemSelect);
+    RefPtr<GameResultScene> self(this);
+    ItemSelectScene::requestAndOpen([self] {
+        GAISupport::GAIWrapper::sendEvent("move", "tap", "btnPlayCallback");
+        self->preprocessNextScene();
+    });
 }

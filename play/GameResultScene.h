@@ -25,7 +25,6 @@ public:
     static constexpr float kLightningSeconds = 3.0f;
     static constexpr float kPromotionViewShare = 0.9f;
     static constexpr int kEventWinPoints = 4;
-    static constexpr const char* kRouteItemSelect = "itemSelect";
     static constexpr const char* kNoticeRefreshRankExp = "HeaderLayer::refreshRankExp";
     static constexpr const char* kPromotionPath = "user4/promotion_output/%d/%s/%d/";
 

@@ -1,5 +1,6 @@
 #include "ResultScreensFixture.h"
 #include "app/kit/BadgeSprite.h"
+#include "app/kit/SingleButtonDialogScene.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/TextureCache.h"
@@ -235,12 +236,32 @@ TEST_F(GameResultChainTest, CloseAndPlayWhenNoFlagIsSet) {
     auto* result = runningScreen<GameResultScene>();
     EXPECT_EQ(result->getNextButton(), nullptr);
     stage_.advance(3.0);
-    tap(result->getPlayButton());
-    EXPECT_EQ(routeTaken("itemSelect"), 1);
-    EXPECT_NE(std::find(analyticsLabels().begin(), analyticsLabels().end(), "btnPlayCallback"), analyticsLabels().end());
     // The back key does nothing here.
     stage_.pressBack();
     EXPECT_EQ(host_->countOf("showFinishScreen"), 0u);
+
+    // Play again: an item list that cannot be had leaves the player here, free to close.
+    host_->scriptServerFailure("offline");
+    tap(result->getPlayButton());
+    stage_.advance(0.2);
+    EXPECT_EQ(bodiesSentTo("game4/itemList").size(), 1u);
+    EXPECT_EQ(runningScreen<GameResultScene>(), result);
+    EXPECT_TRUE(analyticsLabels().empty());
+    SingleButtonDialogScene* failure = nullptr;
+    for (const RefPtr<Node>& child : stage_.runningScene()->getChildren()) {
+        failure = failure ? failure : dynamic_cast<SingleButtonDialogScene*>(child.get());
+    }
+    ASSERT_NE(failure, nullptr);
+    stage_.advance(1.0);
+    tap(failure->getMainButton());
+    stage_.advance(1.0);
+    EXPECT_TRUE(result->getPlayButton()->isEnabled());
+
+    answerNext(0, R"({"items":[],"rare":{}})");
+    tap(result->getPlayButton());
+    stage_.advance(0.2);
+    EXPECT_EQ(runningScreen<GameResultScene>(), nullptr);
+    EXPECT_EQ(analyticsLabels(), std::vector<std::string>{"btnPlayCallback"});
 }
 
 TEST_F(GameResultChainTest, PromotionOpensItsPageAfterTheCounting) {
