@@ -122,6 +122,8 @@ struct OfferCase {
     bool offered;
 };
 
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.score << " at level " << c.level; }
+
 class ExtensionOffer : public PlayScreen, public ::testing::WithParamInterface<OfferCase> {};
 
 TEST_P(ExtensionOffer, IsMadeAboveThreeNineNineNineNineNineFromLevelSix) {
@@ -354,6 +356,8 @@ struct BackgroundCase {
     std::function<void(PlayScreen&)> reach;
     std::function<void(PlayScreen&)> check;
 };
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
 
 class BackgroundAtEveryState : public PlayScreen, public ::testing::WithParamInterface<BackgroundCase> {
 public:
