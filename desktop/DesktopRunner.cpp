@@ -23,14 +23,18 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/ui/EditBox.h"
-#if TK_HAVE_PLAY_SCREENS
+// A screen folder registers its screens once its library and its register header are both there.
+#if TK_HAVE_PLAY_SCREENS && __has_include("play/PlayScreens.h")
 #include "play/PlayScreens.h"
+#define TK_REGISTER_PLAY_SCREENS 1
 #endif
-#if TK_HAVE_VERSUS_SCREENS
+#if TK_HAVE_VERSUS_SCREENS && __has_include("versus/VersusScreens.h")
 #include "versus/VersusScreens.h"
+#define TK_REGISTER_VERSUS_SCREENS 1
 #endif
-#if TK_HAVE_META_SCREENS
+#if TK_HAVE_META_SCREENS && __has_include("screens/MetaScreens.h")
 #include "screens/MetaScreens.h"
+#define TK_REGISTER_META_SCREENS 1
 #endif
 #if TK_HAVE_BOARD_SCENE
 #include "tools/sim/BoardScene.h"
@@ -94,13 +98,13 @@ void registerGameScreens() {
     }
     registered = true;
     // Lower floors first: the meta screens may replace what the play folder lends by default.
-#if TK_HAVE_PLAY_SCREENS
+#if TK_REGISTER_PLAY_SCREENS
     registerPlayScreens();
 #endif
-#if TK_HAVE_VERSUS_SCREENS
+#if TK_REGISTER_VERSUS_SCREENS
     registerVersusScreens();
 #endif
-#if TK_HAVE_META_SCREENS
+#if TK_REGISTER_META_SCREENS
     registerMetaScreens();
 #endif
 }
