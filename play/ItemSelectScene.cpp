@@ -62,11 +62,13 @@ constexpr Layout kPortrait{
     {0, -352, 1.0f},
     {{140, -172, 1.0f}, {-140, -172, 1.0f}, {140, 104, 1.0f}, {-140, 104, 1.0f}},
 };
+// Turned, the header bar runs along the top: the board stands below it on the left, the title and
+// the play button on the right.
 constexpr Layout kLandscape{
-    {-170, -36, 0.72f},
-    {-170, 216, 0.72f},
-    {270, -130, 1.0f},
-    {{-65, -140, 0.74f}, {-275, -140, 0.74f}, {-65, 64, 0.74f}, {-275, 64, 0.74f}},
+    {-160, -65, 0.68f},
+    {262, 120, 0.9f},
+    {262, -130, 1.0f},
+    {{-60, -170, 0.7f}, {-260, -170, 0.7f}, {-60, 55, 0.7f}, {-260, 55, 0.7f}},
 };
 
 ItemSelectScene::PlaySceneFactory& playSceneFactory() {
