@@ -99,8 +99,9 @@ std::string_view trimLeadingSpaces(std::string_view text) {
     return text;
 }
 
-// The paragraph cut at every place a line may break; each piece keeps the spaces that end it.
-std::vector<std::string_view> breakPieces(std::string_view paragraph) {
+} // namespace
+
+std::vector<std::string_view> splitAtLineBreaks(std::string_view paragraph) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     char32_t previous = 0;
@@ -119,6 +120,8 @@ std::vector<std::string_view> breakPieces(std::string_view paragraph) {
     }
     return pieces;
 }
+
+namespace {
 
 struct Character {
     std::string_view bytes;
@@ -219,7 +222,7 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, const TextMeasure
         return;
     }
     Wrapper wrapper(maxWidth, measure, lines);
-    for (std::string_view piece : breakPieces(paragraph)) {
+    for (std::string_view piece : splitAtLineBreaks(paragraph)) {
         wrapper.add(piece);
     }
     wrapper.finish();

@@ -23,6 +23,10 @@ char32_t decodeUtf8At(std::string_view text, std::size_t at, std::size_t& length
 // The width of a run of text on one line, in the caller's unit.
 using TextMeasure = std::function<float(std::string_view)>;
 
+// The pieces of one line of text between the places it may break (each keeps the spaces that end
+// it); a piece wider than the box is the only thing ever broken by force.
+std::vector<std::string_view> splitAtLineBreaks(std::string_view paragraph);
+
 // The lines of `text` no wider than maxWidth (maxWidth <= 0: break at "\n" only). A carriage
 // return before "\n" is dropped.
 std::vector<std::string> breakTextIntoLines(std::string_view text, float maxWidth, const TextMeasure& measure);

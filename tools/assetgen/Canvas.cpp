@@ -370,6 +370,15 @@ bool Canvas::drawTextBox(Fonts& fonts, bool bold, const std::string& text, float
         if (!broken) {
             std::vector<std::string> lines = linesAt(s);
             bool fits = lineHeight(s) * float(lines.size()) <= maxHeight;
+            // A size at which some word would have to be broken inside does not fit either.
+            for (std::size_t start = 0; fits && start <= text.size();) {
+                std::size_t end = std::min(text.find('\n', start), text.size());
+                for (std::string_view piece : engine::splitAtLineBreaks(std::string_view(text).substr(start, end - start))) {
+                    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+                    fits = fits && measureText(fonts, bold, std::string(piece), s) + 2 * outline <= maxWidth;
+                }
+                start = end + 1;
+            }
             for (const std::string& line : lines) {
                 fits = fits && measureText(fonts, bold, line, s) + 2 * outline <= maxWidth;
             }
@@ -379,8 +388,10 @@ bool Canvas::drawTextBox(Fonts& fonts, bool bold, const std::string& text, float
             }
         }
     }
-    // One line reads best; two lines only when they give clearly larger letters.
-    if (oneLine && (brokenLines.size() <= 1 || oneLine * 5 >= broken * 4)) {
+    // One line reads best; more lines only when they give clearly larger letters, and much larger
+    // for words written without spaces, which break inside a word.
+    bool spaced = text.find(' ') != std::string::npos;
+    if (oneLine && (brokenLines.size() <= 1 || oneLine * (spaced ? 5 : 10) >= broken * (spaced ? 4 : 6))) {
         return drawText(fonts, bold, text, cx, cy, oneLine, maxWidth, color, outlineColor);
     }
     if (!broken) {

@@ -532,7 +532,8 @@ void drawButton(Canvas& canvas, const ImageEntry& image, const std::string& text
     std::string look = image.attribute("look");
     bool square = w < h * 1.6f;
     if (look.empty()) {
-        drawCaption(canvas, fonts, text, w / 2, bodyTop + bodyHeight / 2, w - 20, bodyHeight - 6,
+        float margin = std::min(20.0f, w * 0.08f);
+        drawCaption(canvas, fonts, text, w / 2, bodyTop + bodyHeight / 2, w - 2 * margin, bodyHeight - 6,
                     int(bodyHeight * 0.52f), color);
     } else if (square) {
         // A symbol, with its caption below it when there is one.
