@@ -641,9 +641,8 @@ void GameScene2::didReadied() {
         readyLogo_->removeFromParent();
         readyLogo_ = nullptr;
     }
-    // The GO logo comes on the next frame; the logo's own node carries the wait, so that a pause
+    // The GO logo comes on the next frame; a node of its own carries the wait, so that a pause
     // in between holds it too.
-    goLogoDue_ = true;
     RefPtr<Node> waiter = Node::create();
     waiter->setName("goLogoWaiter");
     addChild(waiter);
@@ -659,7 +658,6 @@ void GameScene2::showGoLogo() {
         goLogoWaiter_->removeFromParent();
         goLogoWaiter_ = nullptr;
     }
-    goLogoDue_ = false;
     sound()->playEffect("Voice_4_2.mp3");
     sound()->playEffect("SE_5.mp3");
     goLogo_ = makeLogo("Logo_GO.png", 0.75f);

@@ -310,6 +310,5 @@ private:
     bool boardUpdating_ = true;
     bool touchesTaken_ = true;
     bool logosPaused_ = false;
-    bool goLogoDue_ = false;
     bool saving_ = false;
 };
