@@ -23,6 +23,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/ui/EditBox.h"
+#include "model/UserModel.h"
 // A screen folder registers its screens once its library and its register header are both there.
 #if TK_HAVE_PLAY_SCREENS && __has_include("play/PlayScreens.h")
 #include "play/PlayScreens.h"
@@ -480,6 +481,8 @@ void DesktopRunner::showScreen() {
             exitCode_ = 1;
             return;
         }
+        std::printf("tumblekit: signed in as %s (uid %s)\n", options_.identity.c_str(),
+                    UserModel::getInstance()->getGameUserId().c_str());
         openScreen();
     });
 }
