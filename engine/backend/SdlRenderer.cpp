@@ -521,7 +521,75 @@ inline __m128i blendTwo(__m128i texels, __m128i destination, __m128i tint, __m12
     texels = _mm_or_si128(texels, alphaLane);
     return divide255Lanes(_mm_add_epi16(_mm_mullo_epi16(texels, alpha), _mm_mullo_epi16(destination, keep)));
 }
+
+// Four texels blended onto four frame pixels as blitSpan<Alpha> blends them: four opaque texels at
+// full opacity are stored (tinted), four transparent ones leave the pixels as they are.
+template <bool kTinted> class FourPixelBlend {
+public:
+    explicit FourPixelBlend(const AffineSource& source)
+        : tint_(_mm_setr_epi16(short(source.tintB), short(source.tintG), short(source.tintR), 255,
+                               short(source.tintB), short(source.tintG), short(source.tintR), 255)),
+          opacity_(_mm_set1_epi16(short(source.tintA))), fullOpacity_(source.tintA == 255) {}
+
+    void operator()(__m128i from, std::uint32_t* pixels) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+        const __m128i alphas = _mm_and_si128(from, opaque);
+        auto* to = reinterpret_cast<__m128i*>(pixels);
+        if (fullOpacity_ && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xFFFF) {
+            if (kTinted) {
+                const __m128i low = divide255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(from, zero), tint_));
+                const __m128i high = divide255Lanes(_mm_mullo_epi16(_mm_unpackhi_epi8(from, zero), tint_));
+                from = _mm_packus_epi16(low, high);
+            }
+            _mm_storeu_si128(to, from);
+            return;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) {
+            return;
+        }
+        const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+        const __m128i destination = _mm_loadu_si128(to);
+        const __m128i low = blendTwo(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(destination, zero), tint_,
+                                     opacity_, alphaLane, kTinted);
+        const __m128i high = blendTwo(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(destination, zero), tint_,
+                                      opacity_, alphaLane, kTinted);
+        _mm_storeu_si128(to, _mm_packus_epi16(low, high));
+    }
+
+private:
+    __m128i tint_;
+    __m128i opacity_;
+    bool fullOpacity_;
+};
 #endif
+
+// A turned, mirrored or skewed quad, alpha blended: the texels are fetched one by one (clamped as
+// blitSpan clamps them) and blended four at a time. The same pixels as blitSpan<Alpha>.
+template <bool kTinted>
+void blitTurnedAlpha(std::uint32_t* row, int first, int last, std::int32_t u, std::int32_t v,
+                     const AffineSource& source) {
+    int x = first;
+#if defined(__SSE2__)
+    const FourPixelBlend<kTinted> blend(source);
+    auto texel = [&](std::int32_t tu, std::int32_t tv) {
+        int tx = std::clamp(int(tu >> 16), source.uMin, source.uMax);
+        int ty = std::clamp(int(tv >> 16), source.vMin, source.vMax);
+        return int(source.texels[std::size_t(ty) * source.stride + tx]);
+    };
+    for (; x + 4 <= last; x += 4) {
+        const __m128i from = _mm_setr_epi32(texel(u, v), texel(u + source.uStep, v + source.vStep),
+                                            texel(u + 2 * source.uStep, v + 2 * source.vStep),
+                                            texel(u + 3 * source.uStep, v + 3 * source.vStep));
+        blend(from, row + x);
+        u += 4 * source.uStep;
+        v += 4 * source.vStep;
+    }
+#endif
+    if (x < last) {
+        blitSpan<BlendFunc::Mode::Alpha, kTinted>(row, x, last, u, v, source);
+    }
+}
 
 // An upright quad, alpha blended: each row reads texels along one texel row, left to right, so four
 // pixels go at a time (straight from the texel row when the quad is at the texture's own size).
@@ -552,49 +620,19 @@ void blitUprightAlpha(std::uint32_t* row, int first, int last, std::int32_t u, s
     if (straightLast < last) {
         blitSpan<BlendFunc::Mode::Alpha, kTinted>(row, straightLast, last, uAt(straightLast), v, source);
     }
-    const std::uint32_t* line = source.texels + std::size_t(ty) * source.stride;
     int x = straightFirst;
 #if defined(__SSE2__)
+    const std::uint32_t* line = source.texels + std::size_t(ty) * source.stride;
     const bool unscaled = step == 65536;
     const int offset = int(uAt(straightFirst) >> 16) - straightFirst; // unscaled: pixel x shows line[x + offset]
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i tint = _mm_setr_epi16(short(source.tintB), short(source.tintG), short(source.tintR), 255,
-                                        short(source.tintB), short(source.tintG), short(source.tintR), 255);
-    const __m128i opacity = _mm_set1_epi16(short(source.tintA));
-    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-    const bool fullOpacity = source.tintA == 255;
+    const FourPixelBlend<kTinted> blend(source);
     std::int32_t at = uAt(straightFirst);
     for (; x + 4 <= straightLast; x += 4, at += 4 * step) {
-        __m128i from;
-        if (unscaled) {
-            from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + (x + offset)));
-        } else {
-            from = _mm_setr_epi32(int(line[at >> 16]), int(line[(at + step) >> 16]), int(line[(at + 2 * step) >> 16]),
-                                  int(line[(at + 3 * step) >> 16]));
-        }
-        const int alphas = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(from, opaque), opaque));
-        auto* to = reinterpret_cast<__m128i*>(row + x);
-        if (fullOpacity && alphas == 0xFFFF) {
-            // Four opaque texels at full opacity cover what lies below.
-            if (kTinted) {
-                const __m128i low = divide255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(from, zero), tint));
-                const __m128i high = divide255Lanes(_mm_mullo_epi16(_mm_unpackhi_epi8(from, zero), tint));
-                from = _mm_packus_epi16(low, high);
-            }
-            _mm_storeu_si128(to, from);
-            continue;
-        }
-        // Four transparent texels leave the destination as it is.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(from, opaque), zero)) == 0xFFFF) {
-            continue;
-        }
-        const __m128i destination = _mm_loadu_si128(to);
-        const __m128i low = blendTwo(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(destination, zero), tint,
-                                     opacity, alphaLane, kTinted);
-        const __m128i high = blendTwo(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(destination, zero), tint,
-                                      opacity, alphaLane, kTinted);
-        _mm_storeu_si128(to, _mm_packus_epi16(low, high));
+        const __m128i from =
+            unscaled ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + (x + offset)))
+                     : _mm_setr_epi32(int(line[at >> 16]), int(line[(at + step) >> 16]),
+                                      int(line[(at + 2 * step) >> 16]), int(line[(at + 3 * step) >> 16]));
+        blend(from, row + x);
     }
 #endif
     if (x < straightLast) {
@@ -740,6 +778,8 @@ bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, Ble
     // Upright: each row reads along one texel row.
     if (upright && blend.mode == BlendFunc::Mode::Alpha && source.uStep > 0 && source.vStep == 0) {
         blit = tinted ? blitUprightAlpha<true> : blitUprightAlpha<false>;
+    } else if (blend.mode == BlendFunc::Mode::Alpha) {
+        blit = tinted ? blitTurnedAlpha<true> : blitTurnedAlpha<false>;
     }
 
     // (s, t) at the centre of pixel (x0, y0).

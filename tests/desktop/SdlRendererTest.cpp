@@ -222,9 +222,9 @@ TEST_F(SdlRendererTest, TurnedSpritesBlendAsUprightOnesDo) {
     }
 }
 
-// Upright sprites blend four pixels at a time: every pixel of the box must be the exact blend of its
+// Sprites blend four pixels at a time: every pixel of the box must be the exact blend of its
 // texel, through runs of transparent, opaque and partly transparent texels and the row's tail.
-TEST_F(SdlRendererTest, UprightSpritesBlendEveryTexelExactly) {
+TEST_F(SdlRendererTest, UprightAndTurnedSpritesBlendEveryTexelExactly) {
     constexpr int kWide = 23, kHigh = 5;
     auto pixels = std::make_shared<ImagePixels>(kWide, kHigh);
     auto alphaOf = [](int x, int y) { return x < 5 ? 0 : x < 13 ? 255 : (x * 37 + y * 11) % 256; };
@@ -264,6 +264,28 @@ TEST_F(SdlRendererTest, UprightSpritesBlendEveryTexelExactly) {
             }
         EXPECT_EQ(designPixel(100, 302), (Rgb{60, 70, 80}));
         EXPECT_EQ(designPixel(101 + kWide, 302), (Rgb{60, 70, 80}));
+    }
+    // Turned half a turn, texels are fetched one by one but blended four at a time, as exactly.
+    for (const Case& c : {Case{{255, 255, 255}, 255}, Case{{90, 255, 160}, 77}}) {
+        scene_ = Scene::create();
+        scene_->addChild(LayerColor::create({60, 70, 80, 255}, 640, 960));
+        auto sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(300.5f, 402.5f); // the box is [289, 312) x [400, 405)
+        sprite->setRotation(180);
+        sprite->setColor(c.tint);
+        sprite->setOpacity(c.opacity);
+        scene_->addChild(sprite);
+        drawFrame();
+        for (int y = 0; y < kHigh; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                const std::uint8_t* t = pixels->pixel(kWide - 1 - x, kHigh - 1 - y);
+                int a = div255(t[3] * c.opacity);
+                int tinted[3] = {div255(t[0] * c.tint.r), div255(t[1] * c.tint.g), div255(t[2] * c.tint.b)};
+                Rgb expected{div255(tinted[0] * a + 60 * (255 - a)), div255(tinted[1] * a + 70 * (255 - a)),
+                             div255(tinted[2] * a + 80 * (255 - a))};
+                ASSERT_EQ(designPixel(289 + x, 400 + kHigh - 1 - y), expected)
+                    << "turned, pixel " << x << "," << y << " opacity " << int(c.opacity);
+            }
     }
     // Scaled up, each pixel shows the texel under its centre.
     scene_ = Scene::create();
