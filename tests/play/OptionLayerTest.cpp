@@ -113,6 +113,16 @@ TEST_F(OptionLayerTest, OpensAndClosesAlongTheirCurvesOverTheDimmedScreen) {
     EXPECT_EQ(routeTaken("main"), 0);
 }
 
+TEST_F(OptionLayerTest, AnOpenMenuFollowsTheWindowWhenTheDeviceTurns) {
+    open();
+    openFully();
+    turnWindow(960, 640);
+    stage_.step();
+    EXPECT_EQ(option().getDimLayer()->getContentSize(), Size(960, 640));
+    EXPECT_EQ(option().getContentSize(), Size(960, 640));
+    EXPECT_EQ(option().getDimLayer()->convertToWorldSpace(Vec2(0, 0)), Vec2(0, 0));
+}
+
 TEST_F(OptionLayerTest, ShortcutsTappedWhileThePanelMovesDoNothing) {
     open();
     tap(option().getStartButton());
