@@ -59,7 +59,26 @@ bool Call::chance(double probability)
         return false;
     if (probability >= 1)
         return true;
-    return std::uniform_real_distribution<double>(0, 1)(random) < probability;
+    return std::uniform_real_distribution<double>(0, 1)(draws()) < probability;
+}
+
+std::mt19937_64& Call::draws()
+{
+    if (!sharedSeed || drawn_)
+        return drawn_ ? *drawn_ : random;
+    auto next = db.prepare(
+        "UPDATE server_state SET value = CAST(CAST(value AS BIGINT) + 1 AS TEXT) WHERE name = 'draws' "
+        "RETURNING value");
+    if (!next.step())
+        throw DatabaseError("no draw counter");
+    int64_t counter = 0;
+    parseDecimal(next.text(0), counter);
+    // splitmix64 of the seed and the counter: neighbouring counters give unrelated generators.
+    uint64_t z = *sharedSeed + static_cast<uint64_t>(counter) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    drawn_.emplace(z ^ (z >> 31));
+    return *drawn_;
 }
 
 }  // namespace tk::server

@@ -50,7 +50,15 @@ struct Call {
     // Refuses the request with a code; nothing it changed is kept.
     void refuse(int code, const std::string& message = {});
     bool chance(double probability);
+    // The generator of the server's chances. Processes sharing a database share one sequence of
+    // draws through it: each request that draws takes the next number of the database's counter
+    // and seeds from it and the shared seed (sharedSeed set); alone, the process's own generator.
+    std::mt19937_64& draws();
+    std::optional<uint64_t> sharedSeed;
     std::string date() const { return clock.dateText(now); }
+
+private:
+    std::optional<std::mt19937_64> drawn_;
 };
 
 void logLine(const std::string& line);

@@ -99,7 +99,7 @@ Json drawRareOffer(Call& call, Player& player)
     if (call.game.rareItems.empty() || !call.chance(call.game.rareOfferRate))
         return list;
     std::uniform_int_distribution<size_t> pick(0, call.game.rareItems.size() - 1);
-    const ItemSpec& item = call.game.rareItems[pick(call.random)];
+    const ItemSpec& item = call.game.rareItems[pick(call.draws())];
     player.rareOffer = item.id;
     Json record = makeObject();
     put(record.get(), "item_id", item.id);

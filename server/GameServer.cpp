@@ -58,7 +58,9 @@ GameServer::GameServer(ServerConfig config)
         for (const auto& [name, value] :
              {std::pair<std::string, std::string>{"clock_offset", std::to_string(clock_.offset())},
               {"maintenance", maintenance_ ? "1" : "0"},
-              {"maintenance_note", maintenanceNote_}})
+              {"maintenance_note", maintenanceNote_},
+              {"random_seed", std::to_string(random_() >> 8)},
+              {"draws", "0"}})
             db_.prepare("INSERT INTO server_state (name, value) VALUES (?, ?) ON CONFLICT DO NOTHING")
                 .with(name, value)
                 .run();
@@ -81,6 +83,8 @@ void GameServer::loadSharedState()
             maintenance_ = value == "1";
         else if (name == "maintenance_note")
             maintenanceNote_ = value;
+        else if (name == "random_seed" && parseDecimal(value, number))
+            sharedSeed_ = static_cast<uint64_t>(number);
     }
 }
 
@@ -294,6 +298,7 @@ void GameServer::runJob(Job& job)
     try {
         Call call(db_, config_, clock_, random_, job.request.get(), path, baseUrl());
         call.now = now;
+        call.sharedSeed = sharedSeed_;
         (*job.route)(call);
         if (job.maintenance && path == kPurchasePath && call.header == kOk) {
             // The purchase is kept; the host's store (not the game's pipeline) is told of the

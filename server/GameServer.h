@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -81,6 +82,7 @@ private:
     std::mutex lock_;  // one batch (or page, or seed) at a time against the database
     Database db_;
     std::mt19937_64 random_;
+    std::optional<uint64_t> sharedSeed_;  // the database's, when processes share it
     Routes routes_;
     bool maintenance_;
     std::string maintenanceNote_;

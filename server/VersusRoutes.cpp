@@ -234,7 +234,7 @@ void opponentRandom(Call& call)
     if (candidates.empty())
         return call.refuse(kNoRandomOpponent, "no random opponent");
     std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
-    Player opponent = call.other(candidates[pick(call.random)]);
+    Player opponent = call.other(candidates[pick(call.draws())]);
     answerWith(call, describe(call, player, opponent, nullptr));
 }
 

@@ -332,3 +332,39 @@ TEST_F(ProgramTest, TwoServersShareOnePostgresDatabaseUnderLoad)
     ASSERT_TRUE(unopened.step());
     EXPECT_EQ(unopened.integer(0), 0);
 }
+
+// Processes on one database draw their chances from one sequence: rare offers asked of two
+// processes in turn are those one process alone gives, and neither repeats the other's.
+TEST_F(ProgramTest, ServersOnOnePostgresDatabaseDrawOneSequenceOfChances)
+{
+    const char* url = tk::server::testing::postgresUrl();
+    if (!url)
+        GTEST_SKIP() << "needs a PostgreSQL cluster: runs in the server_tests_postgresql suite";
+    auto offers = [&](int processes) {
+        emptyPostgres();
+        std::vector<Child> servers;
+        std::vector<std::unique_ptr<httplib::Client>> clients;
+        for (int i = 0; i < processes; ++i) {
+            servers.push_back(launch({"--port", "0", "--db", url, "--random-seed", "42", "--rare-rate", "0.5"}));
+            clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", portOf(servers.back())));
+        }
+        auto login = clients[0]->Post("/user4/guest_login/", R"({"uid":"0"})", "application/json");
+        const std::string me = R"({"uid":")" + (login ? detailText(login->body, "uid") : "") + R"(","sns":"0"})";
+        std::string seen;
+        for (int i = 0; i < 24; ++i) {
+            auto list = clients[static_cast<size_t>(i % processes)]->Post("/game4/itemList/", me, "application/json");
+            const std::string rare = list ? list->body.substr(list->body.find("\"rare\":")) : "?";
+            seen += rare.rfind("\"rare\":[]", 0) == 0 ? "-" : detailText(rare, "item_id");
+            seen += " ";
+        }
+        for (auto& server : servers) {
+            kill(server.pid, SIGTERM);
+            finish(server);
+        }
+        return seen;
+    };
+    const std::string alone = offers(1);
+    EXPECT_NE(alone.find("r"), std::string::npos) << alone;
+    EXPECT_NE(alone.find("-"), std::string::npos) << alone;
+    EXPECT_EQ(offers(2), alone);
+}
