@@ -349,7 +349,8 @@ protected:
         tapNode(button);
     }
 
-    PlayServer server_{{"--rare-rate", "1", "--random-seed", "7"}};
+    // The first item list offers the combo rush (r1) with this seed.
+    PlayServer server_{{"--rare-rate", "1", "--random-seed", "1"}};
     engine::testing::Stage stage_;
     std::shared_ptr<LosingHost> host_;
     ScriptedPlayer player_;
@@ -367,7 +368,8 @@ TEST_F(PlayFlowServerTest, AGuestsPlayWithItemsIsPaidPlayedAndSavedOnTheServer) 
     ASSERT_TRUE(play);
     // Roulette (level 1, 1 pearl) and a bought rare offer (4 pearls) were taken on the server, with one milk.
     EXPECT_EQ(ResultModel::getInstance()->getUseItemsNormal(), "n1");
-    const int price = 1 + (ResultModel::getInstance()->getUseItemsRare().empty() ? 0 : 4);
+    EXPECT_EQ(ResultModel::getInstance()->getUseItemsRare(), "r1");
+    const int price = 1 + 4;
     EXPECT_EQ(serverPearls(), pearlsBefore - price);
     EXPECT_EQ(user->getPeal(), pearlsBefore - price);
     EXPECT_EQ(user->getUsedPearl(), price);
