@@ -135,7 +135,8 @@ TEST_F(FrontTest, ThousandsOfIdleConnectionsAreHeldWhileOthersAreAnswered)
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     const int count = static_cast<int>(std::min<rlim_t>(2000, (limit.rlim_cur - 200) / 2));
-    ASSERT_GE(count, 1000) << "too few file descriptors";
+    if (count < 1000)
+        GTEST_SKIP() << "the descriptor limit (" << limit.rlim_cur << ") holds fewer than 1000 connections";
     Sockets idle;
     for (int i = 0; i < count; ++i) {
         idle.fds.push_back(connectTo(server_->port()));

@@ -53,3 +53,40 @@ TEST_F(StorageTest, TheWriteAheadLogStaysBoundedUnderSustainedLoad)
 }
 
 }  // namespace tk::server::testing
+
+namespace tk::server::testing {
+
+// Requests answered together in one commit keep or lose their changes each on their own: refused
+// guest logins (made, then found mistyped) among accepted ones leave exactly the accepted guests.
+TEST_F(StorageTest, ARefusedRequestRollsBackAloneInsideItsGroup)
+{
+    constexpr int kClients = 8, kEach = 40;
+    std::atomic<int> accepted{0}, refused{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", server_->port());
+            for (int i = 0; i < kEach; ++i) {
+                const bool bad = (i + c) % 2 == 0;
+                auto result = client.Post("/user4/guest_login/",
+                                          bad ? R"({"uid":"0","device_token_id":[1]})" : R"({"uid":"0"})",
+                                          "application/json");
+                if (result && result->body.rfind(R"([{"key":"header","value":0})", 0) == 0)
+                    ++accepted;
+                else if (result && result->body.rfind(R"([{"key":"header","value":-1000})", 0) == 0)
+                    ++refused;
+            }
+        });
+    for (auto& client : clients)
+        client.join();
+    EXPECT_EQ(accepted, kClients * kEach / 2);
+    EXPECT_EQ(refused, kClients * kEach / 2);
+    int64_t players = -1;
+    server_->withDatabase([&](Database& db) {
+        auto count = db.prepare("SELECT COUNT(*) FROM players");
+        players = count.step() ? count.integer(0) : -1;
+    });
+    EXPECT_EQ(players, accepted);
+}
+
+}  // namespace tk::server::testing
