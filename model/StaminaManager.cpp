@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -92,7 +93,7 @@ void StaminaManager::stopTimer() {
 
 void StaminaManager::countDownTimer(float) {
     engine::TimeValue now = engine::Clock::now();
-    std::vector<const char*> notices;
+    bool counting = false;
     {
         std::lock_guard lock(mutex_);
         if (now.totalMicroseconds() - lastTick_.totalMicroseconds() < kMicrosecondsPerSecond) {
@@ -100,24 +101,42 @@ void StaminaManager::countDownTimer(float) {
         }
         // Keep the phase of the first tick so the seconds do not drift with the 0.1 s polling.
         lastTick_ = {now.seconds, std::min(now.microseconds, lastTick_.microseconds)};
-
-        if (user_->getMilk() < UserModel::kMaxMilk) {
+        counting = user_->getMilk() < UserModel::kMaxMilk;
+        if (counting) {
             user_->addElapsedTime();
-            // A recovery speed that is not yet known recovers nothing.
-            int speed = user_->getRecoverySpeed();
-            while (speed > 0 && user_->getElapsedTime() > speed) {
-                user_->setElapsedTime(user_->getElapsedTime() - speed);
-                user_->setMilk(std::min(user_->getMilk() + 1, UserModel::kMaxMilk));
-                notices.push_back(kNoticeReflectMilk);
-            }
-            notices.push_back(kNoticeReflectTimer);
-        }
-        if (!user_->getIsGuset()) {
-            countDownPlims(1);
-            notices.push_back(kNoticeRefreshPlimTime);
         }
     }
-    post(notices);
+    if (counting) {
+        // One milk at a time, each announced while the model holds it.
+        while (recoverOne([this](int speed) { return user_->getElapsedTime() > speed; },
+                          [this] { user_->setMilk(std::min(user_->getMilk() + 1, UserModel::kMaxMilk)); })) {
+            post({kNoticeReflectMilk});
+        }
+        post({kNoticeReflectTimer});
+    }
+    bool guest = false;
+    {
+        std::lock_guard lock(mutex_);
+        guest = user_->getIsGuset();
+        if (!guest) {
+            countDownPlims(1);
+        }
+    }
+    if (!guest) {
+        post({kNoticeRefreshPlimTime});
+    }
+}
+
+bool StaminaManager::recoverOne(const std::function<bool(int speed)>& due, const std::function<void()> & grow) {
+    std::lock_guard lock(mutex_);
+    // A recovery speed that is not yet known recovers nothing.
+    const int speed = user_->getRecoverySpeed();
+    if (speed <= 0 || !due(speed)) {
+        return false;
+    }
+    user_->setElapsedTime(user_->getElapsedTime() - speed);
+    grow();
+    return true;
 }
 
 void StaminaManager::foregroundApps(engine::Ref* object) {
@@ -130,26 +149,30 @@ void StaminaManager::foregroundApps(double secondsInBackground) {
     double rounded =
         std::isfinite(secondsInBackground) ? std::round(std::max(secondsInBackground, 0.0)) : 0.0;
     int seconds = saturate(static_cast<long long>(std::min(rounded, static_cast<double>(INT_MAX))));
-    std::vector<const char*> notices;
     {
         std::lock_guard lock(mutex_);
         // The time away is counted here in one step; the clock's next tick must not count it again.
         lastTick_ = engine::Clock::now();
         user_->setElapsedTime(saturate(static_cast<long long>(user_->getElapsedTime()) + seconds));
-        int speed = user_->getRecoverySpeed();
-        while (speed > 0 && user_->getMilk() < UserModel::kMaxMilk && user_->getElapsedTime() >= speed) {
-            user_->setMilk(user_->getMilk() + 1);
-            notices.push_back(kNoticeReflectMilk);
-            user_->setElapsedTime(user_->getElapsedTime() - speed);
-        }
+    }
+    // One milk at a time, each announced while the model holds it.
+    while (recoverOne(
+        [this](int speed) { return user_->getMilk() < UserModel::kMaxMilk && user_->getElapsedTime() >= speed; },
+        [this] { user_->setMilk(user_->getMilk() + 1); })) {
+        post({kNoticeReflectMilk});
+    }
+    {
+        std::lock_guard lock(mutex_);
         if (user_->getMilk() >= UserModel::kMaxMilk) {
             user_->setElapsedTime(0);
         }
-        notices.push_back(kNoticeReflectTimer);
-        countDownPlims(seconds);
-        notices.push_back(kNoticeRefreshPlimTime);
     }
-    post(notices);
+    post({kNoticeReflectTimer});
+    {
+        std::lock_guard lock(mutex_);
+        countDownPlims(seconds);
+    }
+    post({kNoticeRefreshPlimTime});
 }
 
 void StaminaManager::updataPlimTime(int seconds) {

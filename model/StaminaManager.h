@@ -6,12 +6,14 @@
 // background is added in one step when the application comes back.
 //
 // Every timer runs on the main thread; the mutex keeps the clock, the foreground catch-up and the
-// monitor from interleaving their changes of the milk state. Notifications are posted after the
-// mutex is let go, so an observer may call back in.
+// monitor from interleaving their changes of the milk state. Notifications are posted with the
+// mutex let go, so an observer may call back in, and each when the model holds what it announces:
+// two milk recovered in one step are announced as milk 4, then milk 5.
 
 #include "engine/base/Clock.h"
 #include "engine/base/Ref.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,6 +57,9 @@ public:
 private:
     // Counts the plim values down without notifying; the mutex holder posts afterwards.
     void countDownPlims(int seconds);
+    // Under the mutex: when `due` says a milk is owed (given the recovery speed), takes one
+    // recovery's seconds from the elapsed time and lets `grow` add the milk. False when none is owed.
+    bool recoverOne(const std::function<bool(int speed)>& due, const std::function<void()>& grow);
     void post(const std::vector<const char*>& notices);
 
     UserModel* user_;

@@ -1,0 +1,149 @@
+#include "screens/MetaScreens.h"
+
+#include "app/kit/LocalizedString.h"
+#include "app/kit/Routes.h"
+#include "app/kit/ScreenTable.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+#include "host/DevIdentities.h"
+#include "host/Settings.h"
+#include "model/UserModel.h"
+#include "net/NetworkManager.h"
+#include "net/TransferDataModel.h"
+#include "screens/BackTitleDialog.h"
+#include "screens/EventModel.h"
+#include "screens/FBGuideScene.h"
+#include "screens/HeaderLayer.h"
+#include "screens/LoginFlow.h"
+#include "screens/LoginHNSetScene.h"
+#include "screens/MainScene.h"
+#include "screens/ScreenParts.h"
+#include "screens/SelectAccountScene.h"
+#include "screens/TitleScene.h"
+#include "services/FBWrapper.h"
+#include "services/GPlusWrapper.h"
+#include "model/UserDefaultUtil.h"
+
+#include <memory>
+
+using namespace engine;
+
+namespace {
+
+void show(RefPtr<Scene> scene) {
+    if (scene) {
+        Director::getInstance()->replaceScene(std::move(scene));
+    }
+}
+
+// The sign-in for `--as`: the real login request, answered by the same handling as the title's.
+class DevSignIn : public Ref {
+public:
+    DevSignIn(int snsKind, ScreenTable::SignInDone done) : snsKind_(snsKind), done_(std::move(done)) {}
+
+    void signedIn() {
+        UserModel::getInstance()->setSns(snsKind_);
+        RefPtr<NetworkManager> request = NetworkManager::create();
+        request->setTarget(this, &DevSignIn::loggedIn, &DevSignIn::failed);
+        if (snsKind_ == UserModel::kGuest) {
+            request->asyncConnection(LoginFlow::kGuestLoginPath, LoginFlow::guestLoginParameters("0"));
+        } else {
+            request->asyncConnection(LoginFlow::kSocialLoginPath,
+                                     LoginFlow::socialLoginParameters("0", snsKind_, true, false));
+        }
+    }
+    void signInFailed(const std::string& text) { finish("the sign-in failed: " + text); }
+    void signInCancelled() { finish("the sign-in was cancelled"); }
+    void loggedIn(TransferDataModel* model) {
+        if (!model || model->getHeader() != 0) {
+            finish("the login was refused (code " + std::to_string(model ? model->getHeader() : -1) + ")");
+            return;
+        }
+        UserModel* user = UserModel::getInstance();
+        user->setGameUserId(model->getString("uid"));
+        user->setIsGuest(snsKind_ == UserModel::kGuest);
+        LoginFlow::setInToModelData(model, LoginFlow::Reader::Title);
+        UserDefaultUtil::writeUser(model->getString("uid"));
+        if (snsKind_ != UserModel::kGuest) {
+            LoginFlow::storeSocialAccount(model, snsKind_);
+        }
+        finish("");
+    }
+    void failed() { finish("the server did not answer"); }
+
+private:
+    void finish(const std::string& failure) {
+        if (done_) {
+            ScreenTable::SignInDone done = std::move(done_);
+            done_ = nullptr;
+            done(failure);
+        }
+    }
+
+    int snsKind_;
+    ScreenTable::SignInDone done_;
+};
+
+void signInAs(const std::string& identity, ScreenTable::SignInDone done) {
+    UserModel::getInstance()->reset();
+    if (identity == "guest") {
+        RefPtr<DevSignIn> signIn = makeRef<DevSignIn>(UserModel::kGuest, std::move(done));
+        signIn->signedIn();
+        return;
+    }
+    const host::DevIdentity* known = host::findDevIdentity(identity);
+    if (!known) {
+        done("no development identity is called \"" + identity + "\" (guest, aiko, ben, chloe, dmitri, elena, "
+             "farid, grace, hugo, isla, jonas)");
+        return;
+    }
+    // The simulated network hands out this identity from now on.
+    host::Settings settings = host::settings();
+    (known->network == UserModel::kFacebook ? settings.facebookIdentity : settings.googlePlusIdentity) =
+        known->settingText();
+    host::setSettings(settings);
+    RefPtr<DevSignIn> signIn = makeRef<DevSignIn>(known->network, std::move(done));
+    if (known->network == UserModel::kFacebook) {
+        FBSupport::FBWrapper::sharedInstance()->fbLogin(signIn.get(), &DevSignIn::signedIn, &DevSignIn::signInFailed,
+                                                        &DevSignIn::signInCancelled);
+    } else {
+        GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &DevSignIn::signedIn,
+                                                                 &DevSignIn::signInFailed, &DevSignIn::signInCancelled);
+    }
+}
+
+} // namespace
+
+void registerMetaScreens() {
+    Routes::setTitleSceneFactory([] { return TitleScene::scene(); });
+    Routes::setClearEventModel([] { EventModel::getInstance()->clear(); });
+    Routes::setRoute("main", [] { show(MainScene::scene()); });
+    Routes::setLayerFactory("header", []() -> RefPtr<Layer> { return HeaderLayer::create(); });
+
+    ScreenTable::add({"title", "the title screen: the stored account's start button or the three ways in",
+                      [] { show(TitleScene::scene()); }});
+    ScreenTable::add({"guide", "the guide for a player without an account: sign in or skip as a guest",
+                      [] { show(FBGuideScene::scene()); }});
+    ScreenTable::add({"nickname", "choosing the nickname, with the agreement boxes", [] {
+                          show(LoginHNSetScene::scene([] { show(MainScene::scene()); }));
+                      }});
+    ScreenTable::add({"select-account", "switching between guest, Facebook and Google+",
+                      [] { show(SelectAccountScene::scene()); }});
+    ScreenTable::add({"main", "the main screen: weekly ranking and versus matches", [] { show(MainScene::scene()); }});
+    ScreenTable::add({"sign-in-dialog", "the sign-in a guest meets at a social feature, over the main screen", [] {
+                          auto scene = MainScene::scene();
+                          if (!scene) {
+                              return;
+                          }
+                          auto dialog = BackTitleDialog::create(
+                              ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
+                                                     UserModel::getInstance()->getSnsName()),
+                              {});
+                          if (dialog && !scene->getChildren().empty()) {
+                              scene->getChildren().front()->addChild(dialog, MainScene::kDialogZ, MainScene::kDialogTag);
+                          }
+                          show(scene);
+                      }});
+    ScreenTable::setSignIn(signInAs);
+}

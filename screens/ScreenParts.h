@@ -1,0 +1,47 @@
+#pragma once
+// Small pieces the login and hub screens share: pictures in the player's language, buttons with
+// the tap sound, the one-button message a screen shows over itself, and the pulse of the big
+// buttons.
+
+#include "app/kit/Selector.h"
+#include "engine/base/Ref.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Menu;
+class MenuItem;
+class Node;
+class Sprite;
+} // namespace engine
+class MenuItemSpriteWithTapSE;
+
+namespace ScreenParts {
+
+// A picture by file name, in the player's language when the game has a variant for it.
+engine::RefPtr<engine::Sprite> localeSprite(const std::string& file);
+// A button of two pictures (the pressed one darkened when the same file is given twice or the
+// pressed file is empty), with the tap sound; press-zoom for the big ones.
+engine::RefPtr<engine::MenuItem> button(const std::string& normal, const std::string& pressed,
+                                        SenderHandler handler, bool pressZoom = false);
+// A menu of one item, placed at the origin of its parent.
+engine::RefPtr<engine::Menu> menuOf(engine::RefPtr<engine::MenuItem> item);
+
+// Shows the localized message over the screen with its menus off; either button closes it, turns
+// the menus back on and then calls closed. A dialog of the same tag already shown goes first.
+void showMessage(engine::Node* screen, const std::string& messageKey, int tag, int zOrder,
+                 std::function<void()> closed = {});
+// The same with a text that is already the message.
+void showText(engine::Node* screen, const std::string& text, int tag, int zOrder,
+              std::function<void()> closed = {});
+
+// The big buttons' pulse: to 0.95 and back to 0.9, 0.4 s each, eased, for ever.
+constexpr int kPulseActionTag = 4711;
+void startPulse(engine::Node* node);
+void stopPulse(engine::Node* node);
+
+// A text with "%s" filled (the localized messages carry one).
+std::string formatOne(const std::string& format, const std::string& value);
+
+} // namespace ScreenParts
