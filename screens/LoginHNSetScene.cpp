@@ -189,10 +189,9 @@ void LoginHNSetScene::editBoxReturn(EditBox*) {}
 void LoginHNSetScene::showRefusal(const std::string& messageKey) {
     editBox_->endEditing();
     editBox_->setVisible(false);
-    RefPtr<LoginHNSetScene> self(this);
-    ScreenParts::showMessage(this, messageKey, kDialogTag, kDialogZ, [self] {
-        self->editBox_->setVisible(true);
-        LayerUtill::setEnableChildLayers(self.get(), true);
+    ScreenParts::showMessage(this, messageKey, kDialogTag, kDialogZ, [this] {
+        editBox_->setVisible(true);
+        LayerUtill::setEnableChildLayers(this, true);
     });
 }
 

@@ -353,9 +353,8 @@ void MainScene::sendRequest(const std::string& path, RefPtr<Dictionary> paramete
 void MainScene::showFailure(bool disableChildren) {
     LoadingLayer::hideLoading(this, true);
     (void)disableChildren;
-    RefPtr<MainScene> self(this);
     ScreenParts::showMessage(this, "MESSAGE_FAIL_CONECTION", kDialogTag, kDialogZ,
-                             [self] { self->dialogCloseButtonTapped(); });
+                             [this] { dialogCloseButtonTapped(); });
 }
 
 void MainScene::dialogCloseButtonTapped() {
@@ -608,11 +607,10 @@ void MainScene::faildVsStatusData() {
 void MainScene::vsSnsButtonTapped(Ref*) {
     UserModel* user = UserModel::getInstance();
     if (user->getIsGuset() || user->getSns() == UserModel::kGuest) {
-        RefPtr<MainScene> self(this);
         auto dialog = BackTitleDialog::create(
             ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
                                    user->getSnsName()),
-            [self] { self->vsSnsButtonTapped(nullptr); });
+            [this] { vsSnsButtonTapped(nullptr); });
         if (dialog) {
             removeChildByTag(kDialogTag);
             LayerUtill::setEnableChildLayers(this, false);

@@ -41,10 +41,12 @@ void showText(Node* screen, const std::string& text, int tag, int zOrder, std::f
     if (auto* shown = screen->getChildByTag<SingleButtonDialogScene>(tag)) {
         shown->funcClosing();
     }
-    RefPtr<Node> owner(screen);
+    // The dialog is the screen's child, so the screen outlives its handlers: a plain pointer, or
+    // the two would hold each other.
+    Node* owner = screen;
     auto finish = std::make_shared<std::function<void()>>(std::move(closed));
     auto reopen = [owner, finish] {
-        SingleButtonDialogScene::setEnable(owner.get(), true);
+        SingleButtonDialogScene::setEnable(owner, true);
         if (*finish) {
             std::function<void()> next = *finish;
             *finish = nullptr;
