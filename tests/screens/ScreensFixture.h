@@ -102,3 +102,51 @@ inline engine::Vec2 centreOf(const engine::Node* node) {
 }
 
 } // namespace screens_testing
+
+#include "host/testing/FakeHost.h"
+
+#include <memory>
+
+namespace screens_testing {
+
+// A Stage with the fake host answering in English; nothing reaches a server unless scripted.
+class StageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGame();
+        host_ = std::make_shared<host::testing::FakeHost>();
+        host_->setAnswer("getLanguageCode", "en");
+        host::setHost(host_);
+        loadSheets();
+        registerMetaScreens();
+    }
+    void TearDown() override {
+        StaminaManager::sharedInstance()->stopMonitoring();
+        LoadingLayer::destroyInstance();
+        resetGame();
+        host::setHost(nullptr);
+    }
+    void press(engine::Node* item) {
+        ASSERT_NE(item, nullptr);
+        stage_.tap(centreOf(item));
+    }
+    // A signed-in (or guest) player as a login answer would leave it.
+    static void setPlayer(bool guest, int milk, int reserve, int speed, int elapsed) {
+        UserModel* user = UserModel::getInstance();
+        user->setGameUserId("1");
+        user->setIsGuest(guest);
+        user->setSns(guest ? UserModel::kGuest : UserModel::kFacebook);
+        if (!guest) {
+            user->setFbUserId("100001");
+        }
+        user->setMilk(milk);
+        user->setReserveMilk(reserve);
+        user->setRecoverySpeed(speed);
+        user->setElapsedTime(elapsed);
+    }
+
+    engine::testing::Stage stage_;
+    std::shared_ptr<host::testing::FakeHost> host_;
+};
+
+} // namespace screens_testing
