@@ -31,90 +31,64 @@ using namespace engine;
 
 namespace {
 
-constexpr std::uint8_t kDimOpacity = 150;
 constexpr float kPanelScale = 0.9f;
 
 } // namespace
 
 RefPtr<BackTitleDialog> BackTitleDialog::create(const std::string& message, std::function<void()> action) {
-    RefPtr<BackTitleDialog> dialog = makeRef<BackTitleDialog>();
-    return dialog->initDialog(message, std::move(action)) ? dialog : nullptr;
+    RefPtr<BackTitleDialog> dialog(new BackTitleDialog());
+    return dialog->initBackTitle(message, std::move(action)) ? dialog : nullptr;
 }
 
-BackTitleDialog::~BackTitleDialog() {
-    if (NotificationCenter* center = NotificationCenter::getInstance()) {
-        center->removeAllObservers(this);
-    }
-}
-
-bool BackTitleDialog::initDialog(const std::string& message, std::function<void()> action) {
-    const Size window = Director::getInstance()->getWinSize();
-    if (!initWithColor(Color4B{0, 0, 0, kDimOpacity}, window.width, window.height)) {
+bool BackTitleDialog::initBackTitle(const std::string& message, std::function<void()> action) {
+    if (!initDialog(message, false, nullptr, {})) {
         return false;
     }
     action_ = std::move(action);
-    panel_ = Sprite::create("Background_Pass_LS.png");
-    addChild(panel_);
+    setVisibleButton(false);
+    panel_->setTexture("Background_Pass_LS.png");
     const Size panel = panel_->getContentSize();
     const Vec2 centre(panel.width / 2, panel.height / 2);
-
-    auto text = Label::createWithTTF(message, "Thonburi", 36, Size(panel.width * 0.85f, 0),
-                                     TextHAlignment::Center);
-    text->setPosition(centre.x, centre.y + 90);
-    if (auto stroke = NodeUtil::createStroke(text.get(), 3, Color3B{255, 255, 255})) {
-        panel_->addChild(stroke, 1);
+    fitScale_ = kPanelScale * NodeUtil::fitScale(panel, Director::getInstance()->getWinSize());
+    panel_->setScale(0.05f);
+    setFontSize(36, 3);
+    for (int tag : {kMessageTag, kMessageStrokeTag}) {
+        if (Node* part = panel_->getChildByTag(tag)) {
+            part->setPosition(part->getPosition() + (Vec2(centre.x, centre.y + 90) - getMessageLabel()->getPosition()));
+        }
     }
-    panel_->addChild(text, 2);
+    if (closeButton_) {
+        closeButton_->setPosition(centre.x + 250, centre.y + 190);
+    }
     auto explanation = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"),
                                             "Thonburi", 28, Size(panel.width * 0.9f, panel.height * 0.25f),
                                             TextHAlignment::Center, TextVAlignment::Center);
-    explanation->setTextColor(Color4B{70, 40, 20, 255});
     explanation->setPosition(centre.x, centre.y - 60);
     panel_->addChild(explanation, 2);
-
     facebookButton_ = ScreenParts::button("Button_Signin_Facebook.png", "",
                                           makeSelector(this, &BackTitleDialog::btnFacebookCallback), true);
     facebookButton_->setPosition(centre.x + 130, centre.y - 145);
     googlePlusButton_ = ScreenParts::button("Button_Signin_GooglePlus.png", "",
                                             makeSelector(this, &BackTitleDialog::btnGooglePlusCallback), true);
     googlePlusButton_->setPosition(centre.x - 130, centre.y - 145);
-    closeButton_ = ScreenParts::button("Button_CloseBatsu.png", "Button_CloseBatsuon.png",
-                                       makeSelector(this, &BackTitleDialog::btnCloseCallback));
-    closeButton_->setPosition(centre.x + 250, centre.y + 190);
-    menu_ = Menu::create({facebookButton_, googlePlusButton_, closeButton_});
+    menu_ = Menu::create({facebookButton_, googlePlusButton_});
     menu_->setPosition(0, 0);
     panel_->addChild(menu_, 3);
-
-    layout();
-    panel_->setScale(0.05f);
-    panel_->runAction(EaseElasticOut::create(ScaleTo::create(0.666f, kPanelScale * NodeUtil::fitScale(panel, window))));
-    NotificationCenter::getInstance()->addObserver(this, [this](Ref*) { layout(); }, AndroidLayer::kOrientationChanged);
     return true;
-}
-
-void BackTitleDialog::layout() {
-    const Size window = Director::getInstance()->getWinSize();
-    changeWidthAndHeight(window.width, window.height);
-    panel_->setPosition(window.width / 2, window.height / 2);
-    if (!panel_->getNumberOfRunningActions()) {
-        panel_->setScale(kPanelScale * NodeUtil::fitScale(panel_->getContentSize(), window));
-    }
 }
 
 void BackTitleDialog::setMenusEnabled(bool enabled) {
     menu_->setEnabled(enabled);
-    menu_->setVisible(enabled);
+    if (closeMenu_) {
+        closeMenu_->setEnabled(enabled);
+    }
 }
 
 void BackTitleDialog::close() {
     if (Node* screen = getParent()) {
         LayerUtill::setEnableChildLayers(screen, true);
     }
-    removeFromParent();
-}
-
-void BackTitleDialog::btnCloseCallback(Ref*) {
-    close();
+    funcClosing();
 }
 
 void BackTitleDialog::btnFacebookCallback(Ref*) {

@@ -142,8 +142,7 @@ bool HeaderLayer::init() {
     pearlMenu_ = ScreenParts::menuOf(pearlButton_);
     addChild(pearlMenu_, 990);
 
-    const Size window = Director::getInstance()->getWinSize();
-    applyLayout(window.width >= window.height ? (window.width >= 1136 ? kWideLandscape : kLandscape) : kPortrait);
+    layoutForWindow();
     fillMilkSlots(false);
     refreshExpLabel();
     refreshLevelLabel();
@@ -158,7 +157,19 @@ bool HeaderLayer::init() {
     center->addObserver(this, [this](Ref*) { reflectMilk(); }, kNoticeReflectMilk);
     center->addObserver(this, [this](Ref*) { refreshRankExp(); }, kNoticeRefreshRankExp);
     center->addObserver(this, [this](Ref* object) { consumeMilkNotice(object); }, kNoticeConsumeMilk);
+    center->addObserver(this, [this](Ref*) { layoutForWindow(); }, AndroidLayer::kOrientationChanged);
     return true;
+}
+
+void HeaderLayer::onEnter() {
+    Layer::onEnter();
+    const Size window = Director::getInstance()->getWinSize();
+    initAnimation(window.width >= window.height);
+}
+
+void HeaderLayer::layoutForWindow() {
+    const Size window = Director::getInstance()->getWinSize();
+    applyLayout(window.width >= window.height ? (window.width >= 1136 ? kWideLandscape : kLandscape) : kPortrait);
 }
 
 HeaderLayer::~HeaderLayer() {

@@ -48,6 +48,8 @@ public:
     static engine::RefPtr<HeaderLayer> create();
     bool init() override;
     ~HeaderLayer() override;
+    // On the stage the header lays itself out for the window and slides in; it follows turns.
+    void onEnter() override;
 
     // Observers of the notifications.
     void refreshPearl();
@@ -103,6 +105,7 @@ public:
 
 private:
     void applyLayout(int layout);
+    void layoutForWindow();
     void slide(bool in, bool landscape, float seconds);
     engine::RefPtr<engine::Sprite> makeMilkIcon();
     void fillMilkSlots(bool animate);

@@ -32,6 +32,10 @@
 #include "services/GAIWrapper.h"
 #include "versus/VsModel.h"
 
+#if __has_include("play/ItemSelectScene.h")
+#include "play/ItemSelectScene.h"
+#define TK_HAVE_ITEM_SELECT 1
+#endif
 #if __has_include("play/RareItemModel.h")
 #include "play/RareItemModel.h"
 #define TK_HAVE_RARE_ITEMS 1
@@ -300,7 +304,8 @@ void MainScene::initAnimation() {
     AndroidLayer::initAnimation();
     initPosition();
     const Size window = Director::getInstance()->getWinSize();
-    if (header_) {
+    // A header that is not on the stage yet slides itself in when it enters.
+    if (header_ && header_->isRunning()) {
         header_->initAnimation(isLandscape());
     }
     auto animation = AnimationManager::create();
@@ -395,6 +400,14 @@ void MainScene::moveToItemSelect() {
     GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenItemSelectFromMain");
     UserModel::getInstance()->setIsVsMode(false);
     playMusic(kMainMusic);
+#if TK_HAVE_ITEM_SELECT
+    // The item list has been asked already: the screen opens on the offer just stored.
+    if (auto items = ItemSelectScene::scene()) {
+        goToNextScene(items, false);
+        GAISupport::GAIWrapper::sendView("ItemSelect");
+        return;
+    }
+#endif
     if (!Routes::goTo("itemSelect")) {
         comeBack();
         return;
@@ -612,6 +625,8 @@ void MainScene::vsSnsButtonTapped(Ref*) {
                                    user->getSnsName()),
             [this] { vsSnsButtonTapped(nullptr); });
         if (dialog) {
+            dialog->setFontSize(32, 3);
+            dialog->setCloseButtonTappedHandller(this, [this](Ref*) { dialogCloseButtonTapped(); });
             removeChildByTag(kDialogTag);
             LayerUtill::setEnableChildLayers(this, false);
             addChild(dialog, kDialogZ, kDialogTag);

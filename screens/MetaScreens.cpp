@@ -6,7 +6,6 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
-#include "host/DevIdentities.h"
 #include "host/Settings.h"
 #include "model/UserModel.h"
 #include "net/NetworkManager.h"
@@ -24,6 +23,11 @@
 #include "services/FBWrapper.h"
 #include "services/GPlusWrapper.h"
 #include "model/UserDefaultUtil.h"
+
+#if __has_include("play/GameResultPostScene.h")
+#include "play/GameResultPostScene.h"
+#define TK_HAVE_RESULT_POST 1
+#endif
 
 #include <memory>
 
@@ -53,7 +57,17 @@ public:
                                      LoginFlow::socialLoginParameters("0", snsKind_, true, false));
         }
     }
-    void signInFailed(const std::string& text) { finish("the sign-in failed: " + text); }
+    void signInFailed(const std::string& text) {
+        if (otherNetwork_) {
+            std::function<void()> other = std::move(otherNetwork_);
+            otherNetwork_ = nullptr;
+            other();
+            return;
+        }
+        finish("the sign-in failed: " + text);
+    }
+    // Where a failed sign-in goes on: the identity may be one of the other network's.
+    void setOtherNetwork(std::function<void()> other) { otherNetwork_ = std::move(other); }
     void signInCancelled() { finish("the sign-in was cancelled"); }
     void loggedIn(TransferDataModel* model) {
         if (!model || model->getHeader() != 0) {
@@ -83,7 +97,25 @@ private:
 
     int snsKind_;
     ScreenTable::SignInDone done_;
+    std::function<void()> otherNetwork_;
 };
+
+// A named identity: the host's simulated networks know the development server's identities by
+// first name; Facebook is asked first, then Google+.
+void signInWithNetwork(const std::string& identity, int snsKind, ScreenTable::SignInDone done) {
+    host::Settings settings = host::settings();
+    (snsKind == UserModel::kFacebook ? settings.facebookIdentity : settings.googlePlusIdentity) = identity;
+    host::setSettings(settings);
+    RefPtr<DevSignIn> signIn = makeRef<DevSignIn>(snsKind, done);
+    if (snsKind == UserModel::kFacebook) {
+        signIn->setOtherNetwork([identity, done] { signInWithNetwork(identity, UserModel::kGooglePlus, done); });
+        FBSupport::FBWrapper::sharedInstance()->fbLogin(signIn.get(), &DevSignIn::signedIn, &DevSignIn::signInFailed,
+                                                        &DevSignIn::signInCancelled);
+    } else {
+        GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &DevSignIn::signedIn,
+                                                                 &DevSignIn::signInFailed, &DevSignIn::signInCancelled);
+    }
+}
 
 void signInAs(const std::string& identity, ScreenTable::SignInDone done) {
     UserModel::getInstance()->reset();
@@ -92,25 +124,11 @@ void signInAs(const std::string& identity, ScreenTable::SignInDone done) {
         signIn->signedIn();
         return;
     }
-    const host::DevIdentity* known = host::findDevIdentity(identity);
-    if (!known) {
-        done("no development identity is called \"" + identity + "\" (guest, aiko, ben, chloe, dmitri, elena, "
-             "farid, grace, hugo, isla, jonas)");
+    if (identity.empty() || identity.find(':') != std::string::npos) {
+        done("name a development identity by its first name, or guest");
         return;
     }
-    // The simulated network hands out this identity from now on.
-    host::Settings settings = host::settings();
-    (known->network == UserModel::kFacebook ? settings.facebookIdentity : settings.googlePlusIdentity) =
-        known->settingText();
-    host::setSettings(settings);
-    RefPtr<DevSignIn> signIn = makeRef<DevSignIn>(known->network, std::move(done));
-    if (known->network == UserModel::kFacebook) {
-        FBSupport::FBWrapper::sharedInstance()->fbLogin(signIn.get(), &DevSignIn::signedIn, &DevSignIn::signInFailed,
-                                                        &DevSignIn::signInCancelled);
-    } else {
-        GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &DevSignIn::signedIn,
-                                                                 &DevSignIn::signInFailed, &DevSignIn::signInCancelled);
-    }
+    signInWithNetwork(identity, UserModel::kFacebook, std::move(done));
 }
 
 } // namespace
@@ -146,4 +164,11 @@ void registerMetaScreens() {
                           show(scene);
                       }});
     ScreenTable::setSignIn(signInAs);
+#if TK_HAVE_RESULT_POST
+    // The brag screen's guests sign in through the same dialog as the hub's.
+    GameResultPostScene::setSignInDialogFactory(
+        [](const std::string& message, std::function<void()> afterSignIn) -> RefPtr<SingleButtonDialogScene> {
+            return BackTitleDialog::create(message, std::move(afterSignIn)).get();
+        });
+#endif
 }

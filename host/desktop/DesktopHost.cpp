@@ -1,5 +1,9 @@
 #include "host/desktop/DesktopHost.h"
 
+#include "host/desktop/DevIdentities.h"
+
+#include <SDL.h>
+
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -91,18 +95,74 @@ std::string detailText(const cJSON* detail, const char* name) {
     return {};
 }
 
-// The development server's seeded identities, signed in as unless the settings name another. They
-// live here, in the desktop program alone.
-constexpr const char* kDevelopmentFacebookIdentity = "100001:fb-dev-token-aiko:Aiko Tanaka";
-constexpr const char* kDevelopmentGooglePlusIdentity = "200001:gp-dev-token-grace:Grace Lee";
+// The identity a sign-in of the network yields: the settings' "id:token:name", or a first name of
+// the development server's seed ("ben"), or, unnamed, the one a person picks in the window (Aiko or
+// Grace without a window). "" when the name is not one of the network's.
+constexpr int kPickCancelled = -2;
+constexpr const char* kCancelledIdentity = "cancelled";
 
-std::string facebookIdentity() {
-    const std::string& named = settings().facebookIdentity;
-    return named.empty() ? kDevelopmentFacebookIdentity : named;
+std::string namedIdentity(const std::string& named, int network) {
+    if (named.find(':') != std::string::npos) {
+        return named;
+    }
+    const DevIdentity* identity = findDevIdentity(named, network);
+    return identity ? identity->settingText() : std::string();
 }
+
+// In a window, a small page in place of the network's own: one button per seed identity of the
+// network and Cancel. Nothing without a window (headless runs, tests): -1 then.
+int pickIdentity(int network) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return -1;
+    }
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    if (!window) {
+        return -1;
+    }
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < kDevIdentities.size(); ++index) {
+        if (kDevIdentities[index].network == network) {
+            names.emplace_back(kDevIdentities[index].displayName);
+        }
+    }
+    int shown = 0;
+    for (std::size_t index = 0; index < kDevIdentities.size(); ++index) {
+        if (kDevIdentities[index].network == network) {
+            buttons.push_back({0, static_cast<int>(index), names[static_cast<std::size_t>(shown++)].c_str()});
+        }
+    }
+    buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kPickCancelled, "Cancel"});
+    const std::string title = network == 1 ? "Sign in with Facebook" : "Sign in with Google+";
+    SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window, title.c_str(),
+                           "Development sign-in: who plays?", static_cast<int>(buttons.size()), buttons.data(),
+                           nullptr};
+    int chosen = kPickCancelled;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        return -1;
+    }
+    return chosen;
+}
+
+// The identity text for a sign-in of the network, or kCancelledIdentity when the person cancelled.
+std::string identityFor(int network) {
+    const std::string& named = network == 1 ? settings().facebookIdentity : settings().googlePlusIdentity;
+    if (!named.empty()) {
+        return namedIdentity(named, network);
+    }
+    const int picked = pickIdentity(network);
+    if (picked == kPickCancelled) {
+        return kCancelledIdentity;
+    }
+    if (picked >= 0) {
+        return kDevIdentities[static_cast<std::size_t>(picked)].settingText();
+    }
+    return namedIdentity(network == 1 ? "aiko" : "grace", network);
+}
+
 std::string googlePlusIdentity() {
     const std::string& named = settings().googlePlusIdentity;
-    return named.empty() ? kDevelopmentGooglePlusIdentity : named;
+    return namedIdentity(named.empty() ? std::string("grace") : named, 2);
 }
 
 SocialOutcome outcome() {
@@ -316,12 +376,13 @@ void DesktopHost::downloadImage(const std::string& url, const std::string& fileP
 
 void DesktopHost::fbLogin() {
     logEvent("fbLogin", {});
-    enqueue([] {
+    // Asked here, on the game's thread: a window's picker shows over the game as a sign-in page would.
+    const std::string chosen = outcome() == SocialOutcome::Success ? identityFor(1) : std::string();
+    enqueue([chosen] {
         Identity identity;
-        if (outcome() == SocialOutcome::Cancel) {
+        if (outcome() == SocialOutcome::Cancel || chosen == kCancelledIdentity) {
             callBackCancelFbLogin();
-        } else if (outcome() == SocialOutcome::Failure ||
-                   !Identity::parse(facebookIdentity(), identity)) {
+        } else if (outcome() == SocialOutcome::Failure || !Identity::parse(chosen, identity)) {
             callBackFailFbLogin("Facebook sign-in failed");
         } else {
             callBackSuccessFbLogin(identity.token, identity.id, identity.name);
@@ -365,12 +426,12 @@ void DesktopHost::postWall(const std::string&, const std::string&, const std::st
 
 void DesktopHost::gplusLogin() {
     logEvent("gplusLogin", {});
-    enqueue([this] {
+    const std::string chosen = outcome() == SocialOutcome::Success ? identityFor(2) : std::string();
+    enqueue([this, chosen] {
         Identity identity;
-        if (outcome() == SocialOutcome::Cancel) {
+        if (outcome() == SocialOutcome::Cancel || chosen == kCancelledIdentity) {
             callBackCancelGplusLogin();
-        } else if (outcome() == SocialOutcome::Failure ||
-                   !Identity::parse(googlePlusIdentity(), identity)) {
+        } else if (outcome() == SocialOutcome::Failure || !Identity::parse(chosen, identity)) {
             callBackFailGplusLogin("Google+ sign-in failed");
         } else {
             // A sign-in hands out a live token, as the real service does.

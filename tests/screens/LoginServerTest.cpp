@@ -7,7 +7,7 @@
 
 #include "app/kit/YesNoDialogScene.h"
 #include "engine/ui/EditBox.h"
-#include "host/DevIdentities.h"
+#include "host/desktop/DevIdentities.h"
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "host/desktop/DesktopHost.h"
@@ -23,6 +23,7 @@
 #include "screens/LoginHNSetScene.h"
 #include "screens/MainSceneLists.h"
 #include "screens/TitleScene.h"
+#include "play/ItemSelectScene.h"
 
 #include <filesystem>
 #include <memory>
@@ -58,7 +59,6 @@ protected:
         host::setHost(host_);
         loadSheets();
         registerMetaScreens();
-        Routes::setRoute("itemSelect", [this] { ++itemSelections_; });
     }
     void TearDown() override {
         StaminaManager::sharedInstance()->stopMonitoring();
@@ -119,7 +119,6 @@ protected:
     integration::DevServer server_;
     std::filesystem::path folder_;
     std::shared_ptr<host::desktop::DesktopHost> host_;
-    int itemSelections_ = 0;
 };
 
 TEST_F(LoginServerTest, AFreshInstallComesInAsAGuestChoosesANicknameAndStartsAPlayFromTheHub) {
@@ -160,12 +159,12 @@ TEST_F(LoginServerTest, AFreshInstallComesInAsAGuestChoosesANicknameAndStartsAPl
 
     main->singleTabButtonTapped(nullptr);
     press(main->getPlayButton());
-    EXPECT_TRUE(stepUntil([this] { return itemSelections_ == 1; }));
+    EXPECT_TRUE(stepUntil([] { return runningScreen<ItemSelectScene>() != nullptr; }));
 }
 
 TEST_F(LoginServerTest, AFacebookPlayerSeesFriendsAndMatchesAndSendsMilkOncePerHour) {
     host::Settings settings = host::settings();
-    settings.facebookIdentity = host::findDevIdentity("aiko")->settingText();
+    settings.facebookIdentity = "aiko";
     host::setSettings(settings);
     startAtTitle();
     press(runningScreen<TitleScene>()->getFacebookButton());
@@ -200,8 +199,8 @@ TEST_F(LoginServerTest, AFacebookPlayerSeesFriendsAndMatchesAndSendsMilkOncePerH
     EXPECT_EQ(friendRow->valueForKey("isCanPresent"), "0");
 
     // The friend's inbox on the server holds it.
-    const host::DevIdentity* friendIdentity = nullptr;
-    for (const auto& identity : host::kDevIdentities) {
+    const host::desktop::DevIdentity* friendIdentity = nullptr;
+    for (const auto& identity : host::desktop::kDevIdentities) {
         if (identity.socialId == friendRow->valueForKey("fid")) {
             friendIdentity = &identity;
         }
@@ -296,7 +295,7 @@ TEST_F(LoginServerTest, ADamagedStoredAccountIsSetAsideAndThePlayerStartsAsANewG
 
 TEST_F(LoginServerTest, ANewFacebookPlayerFromTheGuideReachesTheNicknameScreen) {
     host::Settings settings = host::settings();
-    settings.facebookIdentity = host::findDevIdentity("elena")->settingText();
+    settings.facebookIdentity = "elena";
     host::setSettings(settings);
     stage_.run(FBGuideScene::scene());
     press(runningScreen<FBGuideScene>()->getFacebookButton());

@@ -1,6 +1,7 @@
 #pragma once
 // The development server's seed identities, by first name: what the desktop's simulated sign-in
-// offers and what `tumblekit --as NAME` signs in as. Stable: the server seeds exactly these.
+// offers and what `tumblekit --as NAME` signs in as. Stable: the server seeds exactly these. They
+// live in the desktop host alone: the game's library carries no identity.
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace host::desktop {
 
 struct DevIdentity {
     std::string_view firstName;
@@ -37,10 +38,10 @@ inline constexpr std::array<DevIdentity, 10> kDevIdentities = {{
     {"jonas", 2, "200004", "gp-dev-token-jonas", "Jonas Berg"},
 }};
 
-// The identity of the first name (any case); nullptr when the seed has none.
-inline const DevIdentity* findDevIdentity(std::string_view firstName) {
-    auto same = [firstName](const DevIdentity& identity) {
-        return identity.firstName.size() == firstName.size() &&
+// The identity of the first name (any case) on the network (0: either); nullptr when none.
+inline const DevIdentity* findDevIdentity(std::string_view firstName, int network = 0) {
+    auto same = [firstName, network](const DevIdentity& identity) {
+        return (network == 0 || identity.network == network) && identity.firstName.size() == firstName.size() &&
                std::equal(firstName.begin(), firstName.end(), identity.firstName.begin(),
                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
     };
@@ -48,4 +49,4 @@ inline const DevIdentity* findDevIdentity(std::string_view firstName) {
     return found == kDevIdentities.end() ? nullptr : &*found;
 }
 
-} // namespace host
+} // namespace host::desktop

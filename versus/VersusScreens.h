@@ -1,0 +1,4 @@
+#pragma once
+// Registers the versus folder's routes and screens at start.
+
+void registerVersusScreens();
