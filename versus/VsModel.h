@@ -28,7 +28,7 @@ public:
     const std::string& getPicSquare() const { return picSquare_; }
     void setNickName(const std::string& nickName) { nickName_ = nickName; }
     const std::string& getNickName() const { return nickName_; }
-    // The icon number as text; the picture is "Anonymous_<icon>.png".
+    // The icon number as text: which of the anonymous pictures stands for the player.
     void setIcon(const std::string& icon) { icon_ = icon; }
     const std::string& getIcon() const { return icon_; }
     void setNnFlg(bool flag) { nnFlg_ = flag; }
