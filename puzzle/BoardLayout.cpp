@@ -30,7 +30,8 @@ BoardLayout boardLayoutFor(const engine::Size& window, const engine::Size& score
         layout.board = {window.width - board - margin, margin};
         float column = layout.board.x;
         layout.scoreBoard = {(column - scoreBoardSize.width) / 2, window.height * 0.62f};
-        layout.combo = {column / 2 + 60, layout.scoreBoard.y - 40};
+        // The combo label is right-aligned in 256 units around its position: it ends before the board.
+        layout.combo = {std::min(column / 2 + 60, column - 130), layout.scoreBoard.y - 40};
         // The right trail keeps inside the window, over the board's edge where the margin is thin.
         float right = std::min(layout.board.x + board, window.width - kTrailThickness);
         layout.trails = {engine::Vec2(layout.board.x - kTrailThickness, 0), engine::Vec2(right, 0)};

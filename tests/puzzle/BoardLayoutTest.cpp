@@ -33,7 +33,12 @@ TEST(BoardLayout, EveryPartStandsWholeInsideTheWindowUprightAndTurned) {
         EXPECT_TRUE(inside(board, window)) << "the whole board is shown";
         EXPECT_TRUE(inside(score, window)) << "the whole score board is shown";
         EXPECT_FALSE(board.intersectsRect(score));
-        EXPECT_TRUE(inside(engine::Rect(layout.combo.x - 1, layout.combo.y - 1, 2, 2), window));
+        // The combo label: 256 wide around its position, clear of the board when turned.
+        engine::Rect combo(layout.combo.x - 128, layout.combo.y - 20, 256, 40);
+        EXPECT_TRUE(inside(combo, window));
+        if (layout.landscape) {
+            EXPECT_FALSE(board.intersectsRect(combo));
+        }
         EXPECT_EQ(layout.backdrop, layout.board + engine::Vec2(kBoardPixels / 2, kBoardPixels / 2));
         EXPECT_EQ(layout.trailsRunUpward, layout.landscape);
         EXPECT_EQ(layout.trailLength, layout.landscape ? window.height : window.width);
