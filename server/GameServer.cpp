@@ -274,7 +274,9 @@ void GameServer::runBatch(std::vector<Job>& batch)
     }
     // Nothing of the batch is kept: every request in it, accepted or not, is told so.
     for (auto& job : batch)
-        job.answer.body = errorAnswer(kServerError, job.path, "database: " + failure, clock_.now());
+        job.answer = job.page ? Answer{500, "text/plain", "server error\n"}
+                              : Answer{200, "application/json",
+                                       errorAnswer(kServerError, job.path, "database: " + failure, clock_.now())};
 }
 
 void GameServer::rollBack()
@@ -292,6 +294,20 @@ void GameServer::rollBack()
 void GameServer::runJob(Job& job)
 {
     const std::string& path = job.path;
+    if (job.page) {
+        try {
+            job.answer = renderPage(db_, path, baseUrl());
+        } catch (const DatabaseError& error) {
+            if (error.retry)
+                throw;
+            logLine("page " + path + " failed: " + error.what());
+            job.answer = Answer{500, "text/plain", "server error\n"};
+        } catch (const std::exception& error) {
+            logLine("page " + path + " failed: " + error.what());
+            job.answer = Answer{500, "text/plain", "server error\n"};
+        }
+        return;
+    }
     const int64_t now = clock_.now();
     bool keep = false;
     db_.prepare("SAVEPOINT request").run();
@@ -401,15 +417,23 @@ Answer GameServer::admin(const std::string& path, const cJSON* body)
     return Answer{200, "application/json", envelope(kOk, detail.get(), clock_.now())};
 }
 
-Answer GameServer::handleGet(const std::string& rawPath)
+// Pages read the database too: they wait their turn in the writer's queue, never holding an I/O
+// thread while a group commits.
+void GameServer::getAsync(const std::string& rawPath, Done done)
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    try {
-        return renderPage(db_, trimPath(rawPath), baseUrl());
-    } catch (const std::exception& error) {
-        logLine("page " + rawPath + " failed: " + error.what());
-        return Answer{500, "text/plain", "server error\n"};
+    Job job;
+    job.path = trimPath(rawPath);
+    job.page = true;
+    job.done = std::move(done);
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (!stopping_) {
+            queue_.push_back(std::move(job));
+            queued_.notify_one();
+            return;
+        }
     }
+    job.done(Answer{503, "text/plain", "server stopping\n"});
 }
 
 void GameServer::withDatabase(const std::function<void(Database&)>& work)
@@ -438,7 +462,7 @@ int GameServer::bind()
         [this](const std::string& path, std::string body, const std::string& peer, HttpFront::Reply reply) {
             postAsync(path, body, peer, std::move(reply));
         },
-        [this](const std::string& path) { return handleGet(path); },
+        [this](const std::string& path, HttpFront::Reply reply) { getAsync(path, std::move(reply)); },
         [this](const std::string& path, std::size_t announced) {
             return Answer{200, "application/json",
                           errorAnswer(kBodyTooLarge, trimPath(path), "body of " + std::to_string(announced) + " bytes",

@@ -49,7 +49,7 @@ public:
     using Done = std::function<void(Answer)>;
     void postAsync(const std::string& path, const std::string& body, const std::string& peer, Done done);
     Answer handlePost(const std::string& path, const std::string& body, const std::string& peer);
-    Answer handleGet(const std::string& path);
+    void getAsync(const std::string& path, Done done);
 
     // Runs a function inside one transaction, under the request lock (the seed uses it).
     void withDatabase(const std::function<void(Database&)>& work);
@@ -59,6 +59,7 @@ private:
         std::string path;
         Json request;
         const Handler* route = nullptr;
+        bool page = false;  // a GET page, not an API request
         bool maintenance = false;
         std::string note;
         Done done;

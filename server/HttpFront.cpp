@@ -116,18 +116,24 @@ private:
         return std::string(target.substr(0, target.find('?')));
     }
 
+    // The answer may come from another thread; it is written on the connection's own strand.
+    HttpFront::Reply replier()
+    {
+        return [self = shared_from_this()](Answer answer) {
+            asio::post(self->stream_.get_executor(),
+                       [self, answer = std::move(answer)]() mutable { self->write(std::move(answer)); });
+        };
+    }
+
     void dispatch()
     {
         auto& request = parser_->get();
         keepAlive_ = request.keep_alive();
         version_ = request.version();
         if (request.method() == http::verb::post) {
-            state_->post(path(), std::move(request.body()), peer_, [self = shared_from_this()](Answer answer) {
-                asio::post(self->stream_.get_executor(),
-                           [self, answer = std::move(answer)]() mutable { self->write(std::move(answer)); });
-            });
+            state_->post(path(), std::move(request.body()), peer_, replier());
         } else if (request.method() == http::verb::get) {
-            write(state_->get(path()));
+            state_->get(path(), replier());
         } else {
             write(Answer{405, "text/plain", "method not allowed\n"});
         }

@@ -33,7 +33,7 @@ public:
     // Called on an I/O thread; the answer may be given later, from any thread, through reply.
     using Reply = std::function<void(Answer)>;
     using PostHandler = std::function<void(const std::string& path, std::string body, const std::string& peer, Reply reply)>;
-    using GetHandler = std::function<Answer(const std::string& path)>;
+    using GetHandler = std::function<void(const std::string& path, Reply reply)>;
     // The answer of a body refused as too large, before it is read.
     using TooLarge = std::function<Answer(const std::string& path, std::size_t announced)>;
 

@@ -124,7 +124,7 @@ void startServers()
                 }
                 reply(Answer{200, "text/plain", rc == SQLITE_DONE ? "ok" : "failed"});
             },
-            [](const std::string&) { return Answer{404, "text/plain", ""}; },
+            [](const std::string&, HttpFront::Reply reply) { reply(Answer{404, "text/plain", ""}); },
             [](const std::string&, std::size_t) { return Answer{413, "text/plain", ""}; });
         std::string error;
         announce(http.bind("127.0.0.1", 0, error));
