@@ -77,7 +77,20 @@ void playThenOpen(std::function<void()> open) {
     request->asyncConnection("game4/start/", parameters.get());
 }
 
+// What the player has seen by the time a later screen of the chain opens: the result screen added
+// the level-up pearls and, when its counting ended, the header took the new experience and level.
+void passResultScreen() {
+    ResultModel* result = ResultModel::getInstance();
+    UserModel* user = UserModel::getInstance();
+    user->setExp(result->getExp());
+    if (result->getIsLevelUp()) {
+        user->setPeal(user->getPeal() + result->getPearl());
+        user->setLv(user->getLv() + 1);
+    }
+}
+
 template <typename Screen> void replaceWith() {
+    passResultScreen();
     Director::getInstance()->replaceScene(Screen::scene());
 }
 

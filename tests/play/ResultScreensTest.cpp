@@ -3,6 +3,7 @@
 #include "ResultScreensFixture.h"
 #include "app/kit/ScreenTable.h"
 #include "app/kit/SingleButtonDialogScene.h"
+#include "engine/scene/Label.h"
 #include "play/GameResultLevelUpScene.h"
 #include "play/GameResultPostScene.h"
 #include "play/GameResultRankUpScene.h"
@@ -58,6 +59,13 @@ TEST_F(ResultScreensTableTest, EachEntryPlaysForRealThenOpensItsScreen) {
     ASSERT_NE(runningScreen<GameResultScene>(), nullptr);
     EXPECT_TRUE(ResultModel::getInstance()->getIsLevelUp());
     EXPECT_EQ(ResultModel::getInstance()->getBonusLvScore(), 31500);
+
+    // A later screen opened alone shows what the result screen and the header left: the new level.
+    UserModel::getInstance()->setPeal(40);
+    openEntry("result-level-up");
+    ASSERT_NE(runningScreen<GameResultLevelUpScene>(), nullptr);
+    EXPECT_EQ(runningScreen<GameResultLevelUpScene>()->getLevelLabel()->getString(), "14");
+    EXPECT_EQ(UserModel::getInstance()->getPeal(), 45);
 
     openEntry("result-rank-up");
     ASSERT_NE(runningScreen<GameResultRankUpScene>(), nullptr);
