@@ -52,9 +52,11 @@ bool BackTitleDialog::initBackTitle(const std::string& message, std::function<vo
     fitScale_ = kPanelScale * NodeUtil::fitScale(panel, Director::getInstance()->getWinSize());
     panel_->setScale(0.05f);
     setFontSize(36, 3);
+    // The message and its outline move together, 90 above the centre.
+    const Vec2 lift = Vec2(centre.x, centre.y + 90) - getMessageLabel()->getPosition();
     for (int tag : {kMessageTag, kMessageStrokeTag}) {
         if (Node* part = panel_->getChildByTag(tag)) {
-            part->setPosition(part->getPosition() + (Vec2(centre.x, centre.y + 90) - getMessageLabel()->getPosition()));
+            part->setPosition(part->getPosition() + lift);
         }
     }
     if (closeButton_) {
@@ -63,6 +65,7 @@ bool BackTitleDialog::initBackTitle(const std::string& message, std::function<vo
     auto explanation = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"),
                                             "Thonburi", 28, Size(panel.width * 0.9f, panel.height * 0.25f),
                                             TextHAlignment::Center, TextVAlignment::Center);
+    explanation->setTextColor(Color4B{70, 40, 20, 255});
     explanation->setPosition(centre.x, centre.y - 60);
     panel_->addChild(explanation, 2);
     facebookButton_ = ScreenParts::button("Button_Signin_Facebook.png", "",

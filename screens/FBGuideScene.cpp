@@ -9,6 +9,7 @@
 #include "app/kit/YesNoDialogScene.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/UserDefault.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -65,6 +66,11 @@ bool FBGuideScene::init() {
     addChild(board_, 10);
     contact_ = ScreenParts::localeSprite("Contact.png");
     addChild(contact_, 20);
+    // What the two icons do, in words.
+    explanation_ = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"),
+                                        "Thonburi", 30, Size(500, 0), TextHAlignment::Center);
+    explanation_->setTextColor(Color4B{70, 40, 20, 255});
+    addChild(explanation_, 20);
 
     auto iconButton = [this](const std::string& frame, void (FBGuideScene::*handler)(Ref*)) {
         RefPtr<Sprite> up = frameOrFile(frame);
@@ -95,8 +101,10 @@ void FBGuideScene::layout(bool landscape) {
     board_->setScale(boardScale);
     board_->setPosition(centre.x, centre.y + (landscape ? 40 : 60));
     contact_->setPosition(centre.x, centre.y + (landscape ? 220 : 260));
-    facebookButton_->setPosition(centre.x - 90, centre.y + 40);
-    googlePlusButton_->setPosition(centre.x + 90, centre.y + 40);
+    explanation_->setPosition(centre.x, centre.y + (landscape ? 130 : 150));
+    const float iconsY = landscape ? centre.y - 20 : centre.y + 40;
+    facebookButton_->setPosition(centre.x - 90, iconsY);
+    googlePlusButton_->setPosition(centre.x + 90, iconsY);
     skipButton_->setPosition(centre.x, landscape ? centre.y - 250 : centre.y - 300);
 }
 
@@ -104,7 +112,7 @@ void FBGuideScene::initAnimation() {
     AndroidLayer::initAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), contact_.get(), menu_.get()}) {
+    for (Node* node : std::initializer_list<Node*>{board_.get(), contact_.get(), explanation_.get(), menu_.get()}) {
         animation->setSlideInAnimation(node, 0.5f, window.width, 0);
     }
 }
@@ -113,7 +121,7 @@ void FBGuideScene::releaseAnimation() {
     AndroidLayer::releaseAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), contact_.get(), menu_.get()}) {
+    for (Node* node : std::initializer_list<Node*>{board_.get(), contact_.get(), explanation_.get(), menu_.get()}) {
         animation->setSlideOutAnimation(node, 0.4f, -window.width, 0);
     }
 }

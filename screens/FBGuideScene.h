@@ -7,6 +7,7 @@
 #include <string>
 
 namespace engine {
+class Label;
 class Menu;
 class MenuItem;
 class Sprite;
@@ -55,6 +56,7 @@ private:
     engine::RefPtr<engine::Sprite> background_;
     engine::RefPtr<engine::Sprite> board_;
     engine::RefPtr<engine::Sprite> contact_;
+    engine::RefPtr<engine::Label> explanation_;
     engine::RefPtr<engine::Menu> menu_;
     engine::RefPtr<engine::MenuItem> facebookButton_;
     engine::RefPtr<engine::MenuItem> googlePlusButton_;

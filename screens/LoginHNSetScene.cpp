@@ -62,6 +62,11 @@ bool LoginHNSetScene::init() {
     board_ = Sprite::create("Background_AfterTitle.png");
     addChild(board_, 10);
 
+    heading_ = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_NICKNAME"), "Thonburi", 32,
+                                    Size(520, 0), TextHAlignment::Center);
+    heading_->setTextColor(Color4B{70, 40, 20, 255});
+    addChild(heading_, 20);
+
     editBox_ = EditBox::create(Size(350, 60), Scale9Sprite::create("Background_NameBox.png"));
     editBox_->setPlaceHolder(LocalizedString::getLocalizedString("WORD_HN_MAX_LENGTH"));
     editBox_->setMaxLength(kMaxNicknameLength);
@@ -114,7 +119,8 @@ void LoginHNSetScene::layout(bool landscape) {
     background_->setTexture(landscape ? "Background_Base-LS.png" : "Background_Base.png");
     background_->setPosition(centre);
     board_->setPosition(centre.x, centre.y + 20);
-    editBox_->setPosition(centre.x - 175, centre.y + 110);
+    editBox_->setPosition(centre.x, centre.y + 110);
+    heading_->setPosition(centre.x, centre.y + 190);
     for (int tag : {kAgreementTag, kPrivacyTag}) {
         const float y = centre.y + 10 - 80 * tag;
         checkBoxes_[tag]->setPosition(centre.x - 200, y);
@@ -132,7 +138,7 @@ void LoginHNSetScene::releaseAnimation() {
     AndroidLayer::releaseAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), editBox_.get(), decisionMenu_.get(), checkBoxMenus_[0].get(),
+    for (Node* node : std::initializer_list<Node*>{board_.get(), heading_.get(), editBox_.get(), decisionMenu_.get(), checkBoxMenus_[0].get(),
                        checkBoxMenus_[1].get(), linkMenu_.get()}) {
         animation->setSlideOutAnimation(node, 0.4f, -window.width, 0);
     }

@@ -63,6 +63,7 @@ private:
     std::function<void()> next_;
     engine::RefPtr<engine::Sprite> background_;
     engine::RefPtr<engine::Sprite> board_;
+    engine::RefPtr<engine::Label> heading_;
     engine::RefPtr<engine::EditBox> editBox_;
     engine::RefPtr<engine::Menu> decisionMenu_;
     engine::RefPtr<engine::MenuItem> decisionButton_;

@@ -515,8 +515,9 @@ void MainScene::vsProfileButtonTapped(Ref* sender) {
         parameters->setString(std::to_string(picture->getTag()), "target_uid");
         const auto& children = picture->getChildren();
         int vsid = -1;
+        // The match id rides on a plain child node; the picture is the other child.
         for (const auto& child : children) {
-            if (!dynamic_cast<Sprite*>(child.get())) {
+            if (!dynamic_cast<ScreenParts::FittedPicture*>(child.get())) {
                 vsid = child->getTag();
             }
         }

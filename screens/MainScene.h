@@ -37,7 +37,8 @@ public:
     static constexpr int kDialogZ = 1000;
     static constexpr int kNotFoundDialogZ = 99999;
     static constexpr int kOptionZ = 2000;
-    static constexpr int kHeaderZ = 1500;
+    // Below the dialogs (1000), above the boards.
+    static constexpr int kHeaderZ = 900;
     static constexpr int kVsScrollTag = 2000;
     static constexpr int kSelectedBoardZ = 20;
     static constexpr int kOtherBoardZ = 10;

@@ -48,15 +48,6 @@ void fitWidth(Node* label, float width) {
     }
 }
 
-// A picture sized to the photo frame.
-void fitPicture(Node* picture) {
-    const Size size = picture->getContentSize();
-    const float longest = std::max(size.width, size.height);
-    if (longest > 0) {
-        picture->setScale(kPictureSize / longest);
-    }
-}
-
 int intOf(const Dictionary* row, const char* key) {
     return JsonExt::intValue(row ? row->objectForKey(key) : nullptr);
 }
@@ -214,13 +205,9 @@ void MainScene::SingleScrollContents::addRow(int index, Dictionary* row, float t
     } else {
         picture = AsyncSprite::createWithImagePathCache(textOf(row, "pic"), kPicturePlaceholder, textOf(row, "fid")).get();
     }
-    fitPicture(picture.get());
+    auto box = ScreenParts::FittedPicture::create(picture, kPictureSize);
     if (tappable) {
-        RefPtr<Sprite> holder = Sprite::create();
-        holder->setContentSize(Size(kPictureSize, kPictureSize));
-        picture->setPosition(kPictureSize / 2, kPictureSize / 2);
-        holder->addChild(picture);
-        auto item = MenuItemSprite::create(holder, nullptr, [this](Ref* sender) {
+        auto item = MenuItemSprite::create(box, nullptr, [this](Ref* sender) {
             rowButtonTapped(sender, &MainScene::vsProfileButtonTapped);
         });
         item->setTag(own ? -1 : intOf(row, "uid"));
@@ -234,8 +221,8 @@ void MainScene::SingleScrollContents::addRow(int index, Dictionary* row, float t
         item->setPosition(115, middle);
         addChild(menu, 3);
     } else {
-        picture->setPosition(115, middle);
-        addChild(picture, 3);
+        box->setPosition(115, middle);
+        addChild(box, 3);
     }
 
     // Name and score.
@@ -498,6 +485,15 @@ void MainScene::VsScrollContents::createLists() {
         eventLabel_->setAnchorPoint({1, 0.5f});
         eventLabel_->setPosition(eventBar_->getContentSize().width - 10, eventBar_->getContentSize().height / 2);
         eventBar_->addChild(eventLabel_, 5);
+        // The event's name on the bar's left, so the player knows which event the date closes.
+        auto name = Label::createWithTTF(event->getName(), "ArialRoundedMTBold", 40);
+        name->setTextColor(Color4B{255, 255, 255, 255});
+        name->setScale(0.6f);
+        name->setAnchorPoint({0, 0.5f});
+        name->setPosition(16, eventBar_->getContentSize().height / 2);
+        fitWidth(name.get(), eventBar_->getContentSize().width - 32 -
+                                 eventLabel_->getContentSize().width * eventLabel_->getScale());
+        eventBar_->addChild(name, 5);
         auto menu = KestScrollMenu::createWithItem(eventBar_);
         menu->setPosition(0, 0);
         addChild(menu, 2);
@@ -588,12 +584,8 @@ void MainScene::VsScrollContents::createLists() {
 
             auto picture = AsyncSprite::createWithImagePathCache(textOf(match, "opponent_pic_square"),
                                                                  kPicturePlaceholder, textOf(match, "opponent_uid"));
-            fitPicture(picture.get());
-            RefPtr<Sprite> holder = Sprite::create();
-            holder->setContentSize(Size(kPictureSize, kPictureSize));
-            picture->setPosition(kPictureSize / 2, kPictureSize / 2);
-            holder->addChild(picture);
-            auto pictureItem = MenuItemSprite::create(holder, nullptr, [this](Ref* sender) {
+            auto box = ScreenParts::FittedPicture::create(picture, kPictureSize);
+            auto pictureItem = MenuItemSprite::create(box, nullptr, [this](Ref* sender) {
                 buttonTapped(sender, &MainScene::vsProfileButtonTapped, false);
             });
             pictureItem->setTag(intOf(match, "opponent_uid"));

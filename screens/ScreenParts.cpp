@@ -8,9 +8,42 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace ScreenParts {
+
+RefPtr<FittedPicture> FittedPicture::create(RefPtr<Node> picture, float side) {
+    RefPtr<FittedPicture> box = makeRef<FittedPicture>();
+    box->side_ = side;
+    box->setContentSize(Size(side, side));
+    box->setAnchorPoint({0.5f, 0.5f});
+    box->picture_ = std::move(picture);
+    if (box->picture_) {
+        box->picture_->setAnchorPoint({0.5f, 0.5f});
+        box->picture_->setPosition(side / 2, side / 2);
+        box->addChild(box->picture_);
+    }
+    box->fit();
+    return box;
+}
+
+void FittedPicture::fit() {
+    if (!picture_) {
+        return;
+    }
+    const Size size = picture_->getContentSize();
+    const float longest = std::max(size.width, size.height);
+    if (longest > 0) {
+        picture_->setScale(side_ / longest);
+    }
+}
+
+void FittedPicture::visit(Renderer& renderer, const Transform& parentTransform) {
+    fit();
+    Node::visit(renderer, parentTransform);
+}
 
 RefPtr<Sprite> localeSprite(const std::string& file) {
     return Sprite::create(LocalizedString::getLocaleImagePath(file));

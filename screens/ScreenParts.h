@@ -5,6 +5,7 @@
 
 #include "app/kit/Selector.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/Node.h"
 
 #include <functional>
 #include <string>
@@ -18,6 +19,21 @@ class Sprite;
 class MenuItemSpriteWithTapSE;
 
 namespace ScreenParts {
+
+// A picture kept to a square box whatever size it takes later (a downloaded photo replaces its
+// placeholder at the photo's own size). The node is the box, centred on its position.
+class FittedPicture : public engine::Node {
+public:
+    static engine::RefPtr<FittedPicture> create(engine::RefPtr<engine::Node> picture, float side);
+    void visit(engine::Renderer& renderer, const engine::Transform& parentTransform) override;
+    // Scales the picture to the box (also done before every draw).
+    void fit();
+    engine::Node* getPicture() const { return picture_.get(); }
+
+private:
+    engine::RefPtr<engine::Node> picture_;
+    float side_ = 0;
+};
 
 // A picture by file name, in the player's language when the game has a variant for it.
 engine::RefPtr<engine::Sprite> localeSprite(const std::string& file);

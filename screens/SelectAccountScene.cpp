@@ -85,7 +85,7 @@ bool SelectAccountScene::init() {
 
     background_ = Sprite::create("Background_Base.png");
     addChild(background_);
-    board_ = Sprite::create("Background_Setting.png");
+    board_ = Sprite::create("Background_WoodBoard.png");
     addChild(board_, 10);
     title_ = ScreenParts::localeSprite("Title_ProfChange.png");
     addChild(title_, 20);
