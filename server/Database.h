@@ -112,6 +112,9 @@ public:
     virtual bool shared() const = 0;  // several server processes may use the database at once
     // Holds off other processes migrating the same database (between the two calls).
     virtual void lockSchema(bool /*on*/) {}
+    // After a failure: connects again when the connection was lost; true when it did (the
+    // prepared statements are gone then).
+    virtual bool reconnect() { return false; }
 };
 
 class Database {
@@ -132,6 +135,12 @@ public:
     // Starts a transaction that writes (BEGIN IMMEDIATE, or serializable on PostgreSQL).
     void begin() { engine_->execute(engine_->beginSql()); }
     bool shared() const { return engine_->shared(); }
+    // After a failure: a lost connection (a database server restarted) is opened again.
+    void recover()
+    {
+        if (engine_->reconnect())
+            statements_.clear();
+    }
 
     // Brings the schema to the newest version; returns the version now in force.
     int migrate();

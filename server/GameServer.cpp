@@ -272,7 +272,12 @@ void GameServer::runBatch(std::vector<Job>& batch)
                 break;
         }
     }
-    // Nothing of the batch is kept: every request in it, accepted or not, is told so.
+    // Nothing of the batch is kept: every request in it, accepted or not, is told so. A lost
+    // connection is opened again for the next batch.
+    try {
+        db_.recover();
+    } catch (const DatabaseError&) {
+    }
     for (auto& job : batch)
         job.answer = job.page ? Answer{500, "text/plain", "server error\n"}
                               : Answer{200, "application/json",

@@ -128,6 +128,7 @@ public:
         int parameters = 0;
         for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1))
             ++parameters;
+        lost_ = false;  // statements of the old session are all dropped before the first new one
         PGresult* result = PQprepare(connection_, name.c_str(), text.c_str(), 0, nullptr);
         if (!result || PQresultStatus(result) != PGRES_COMMAND_OK)
             fail(connection_, result, sql);
@@ -184,6 +185,16 @@ public:
         return std::regex_replace(text, std::regex("\\bINTEGER\\b"), "BIGINT");
     }
 
+    bool reconnect() override
+    {
+        if (PQstatus(connection_) == CONNECTION_OK)
+            return false;
+        PQreset(connection_);
+        lost_ = true;  // the old statements' names are gone with the old session
+        return true;
+    }
+    bool lost() const { return lost_; }
+
     void lockSchema(bool on) override
     {
         execute(on ? "SELECT pg_advisory_lock(7460271)" : "SELECT pg_advisory_unlock(7460271)");
@@ -193,11 +204,14 @@ private:
     PGconn* connection_;
     int statements_ = 0;
     int changes_ = 0;
+    bool lost_ = false;
 };
 
 PostgresStatement::~PostgresStatement()
 {
     reset();
+    if (engine_.lost())
+        return;
     // The prepared statement lives as long as the connection; deallocating is a round trip the
     // connection's end makes unnecessary, except for copies made while the cached one was in use.
     PGresult* result = PQexec(engine_.connection(), ("DEALLOCATE " + name_).c_str());

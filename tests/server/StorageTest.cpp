@@ -90,3 +90,25 @@ TEST_F(StorageTest, ARefusedRequestRollsBackAloneInsideItsGroup)
 }
 
 }  // namespace tk::server::testing
+
+namespace tk::server::testing {
+
+// PostgreSQL restarted, or the server's session ended by an administrator: the request that finds
+// the connection lost is refused as a server error, the next one is answered on a new connection.
+TEST_F(StorageTest, ALostPostgresConnectionIsOpenedAgain)
+{
+    if (!postgresUrl())
+        GTEST_SKIP() << "needs a PostgreSQL cluster: runs in the server_tests_postgresql suite";
+    ASSERT_GT(newGuest(), 0);
+    Database(postgresUrl())
+        .execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                 "WHERE pid <> pg_backend_pid() AND datname = current_database()");
+    ::testing::internal::CaptureStderr();
+    const int first = post("user4/guest_login/", {{"uid", "0"}}).header;
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(first == 0 || first == -1003) << first;
+    EXPECT_EQ(post("user4/guest_login/", {{"uid", "0"}}).header, 0);
+    EXPECT_EQ(post("user4/guest_login/", {{"uid", "0"}}).header, 0);
+}
+
+}  // namespace tk::server::testing
