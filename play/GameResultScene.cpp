@@ -218,9 +218,9 @@ void GameResultScene::setLayers() {
 }
 
 std::vector<GameResultComScene::Place> GameResultScene::places() {
-    // Portrait: the board fills the width below the header. Landscape: the board, smaller,
-    // under the header in the middle.
-    return {{board_.get(), Vec2(0, -50), Vec2(0, -38), 1.0f, 0.72f}};
+    // Portrait: the board fills the width below the header. Turned: smaller, right of the
+    // header's left bars and below its milk bar.
+    return {{board_.get(), Vec2(0, -50), Vec2(120, -50), 1.0f, 0.7f}};
 }
 
 void GameResultScene::setHeaderEnabled(bool enabled) {
