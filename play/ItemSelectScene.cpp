@@ -106,6 +106,7 @@ public:
             beforeOpen_();
         }
         Director::getInstance()->replaceScene(next);
+        GAISupport::GAIWrapper::sendView("ItemSelect");
         AudioEngineWrapper::sharedEngine()->playBackgroundMusic("BGM_Main.mp3", true);
     }
     void failItemList() {
@@ -138,7 +139,6 @@ RefPtr<Scene> ItemSelectScene::scene() {
     if (auto screen = create()) {
         scene->addChild(screen);
     }
-    GAISupport::GAIWrapper::sendView("ItemSelect");
     return scene;
 }
 

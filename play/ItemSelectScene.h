@@ -55,8 +55,10 @@ public:
 
     // Asks the server for the item list, takes its rare offer and opens the screen; on failure a
     // "MESSAGE_FAIL_CONECTION" dialog shows on the running scene and the player stays where they
-    // are. `beforeOpen` runs just before the screen replaces the running one.
+    // are. `beforeOpen` runs just before the screen replaces the running one. Reports the analytics
+    // screen view "ItemSelect".
     static void requestAndOpen(std::function<void()> beforeOpen = {});
+    // A scene holding a new screen; the caller reports the screen view.
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<ItemSelectScene> create();
     bool init() override;

@@ -11,6 +11,7 @@
 #include "model/UserModel.h"
 #include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
+#include "services/GAIWrapper.h"
 #include "play/ResultScreens.h"
 
 namespace {
@@ -65,6 +66,7 @@ void registerPlayScreens() {
                               ItemSelectScene::requestAndOpen();
                           } else {
                               engine::Director::getInstance()->replaceScene(ItemSelectScene::scene());
+                              GAISupport::GAIWrapper::sendView("ItemSelect");
                           }
                       }});
     registerResultScreens();

@@ -234,6 +234,7 @@ TEST_F(ItemSelectSceneTest, TheItemListComesFirstAndItsOfferOpensWithTheScreen) 
         RareItemModel::getInstance()->setExists(true);
         RareItemModel::getInstance()->setItem_id("r2");
         bool before = false;
+        host_->clearCalls();
         ItemSelectScene::requestAndOpen([&] { before = true; });
         if (c.body.empty()) {
             failRequest();
@@ -244,6 +245,8 @@ TEST_F(ItemSelectSceneTest, TheItemListComesFirstAndItsOfferOpensWithTheScreen) 
         auto* screen = dynamic_cast<ItemSelectScene*>(stage_.runningScene()->getChildren().front().get());
         EXPECT_EQ(screen != nullptr, c.opens);
         EXPECT_EQ(before, c.opens);
+        // The screen view is reported once, by whoever opens the screen.
+        EXPECT_EQ(host_->countOf("sendView"), c.opens ? 1u : 0u);
         if (c.opens) {
             EXPECT_EQ(RareItemModel::getInstance()->existsData(), c.offer);
             EXPECT_EQ(screen->getRareDialog() != nullptr, c.offer);
