@@ -1,6 +1,7 @@
 #pragma once
-// The development game server: HTTP on one address, one JSON object per POST, one SQLite
-// transaction per request, answers in the client's envelope
+// The development game server: HTTP on one address, one JSON object per POST, each request atomic
+// in the database (SQLite, or PostgreSQL shared by several processes), answers in the client's
+// envelope
 //   [{"key":"header","value":0},{"key":"detail","value":{...}},{"key":"date","value":"2026-12-22"}].
 // One writer thread runs the queued requests against the database, each in a savepoint of its own
 // (a refused request rolls back alone), and commits them together with one flush to disk before
@@ -49,6 +50,7 @@ public:
     using Done = std::function<void(Answer)>;
     void postAsync(const std::string& path, const std::string& body, const std::string& peer, Done done);
     Answer handlePost(const std::string& path, const std::string& body, const std::string& peer);
+    // A GET page, answered through done like postAsync.
     void getAsync(const std::string& path, Done done);
 
     // Runs a function inside one transaction, under the request lock (the seed uses it).

@@ -29,7 +29,6 @@ struct HttpFront::State {
     asio::io_context io;
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptPause{io};
-    std::atomic<bool> running{false};
 };
 
 namespace {
@@ -286,7 +285,6 @@ int HttpFront::bind(const std::string& host, int port, std::string& error)
 
 void HttpFront::run()
 {
-    state_->running = true;
     std::vector<std::thread> helpers;
     for (int i = 1; i < state_->limits.threads; ++i)
         helpers.emplace_back([state = state_.get()] { state->io.run(); });
@@ -295,11 +293,8 @@ void HttpFront::run()
         helper.join();
     beast::error_code ignored;
     state_->acceptor.close(ignored);
-    state_->running = false;
 }
 
 void HttpFront::stop() { state_->io.stop(); }
-
-bool HttpFront::running() const { return state_->running; }
 
 }  // namespace tk::server

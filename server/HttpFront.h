@@ -47,7 +47,6 @@ public:
     // Answers until stop(), on the limits' threads plus the calling one.
     void run();
     void stop();
-    bool running() const;
 
 private:
 public:
