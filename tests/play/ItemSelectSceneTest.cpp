@@ -256,6 +256,27 @@ TEST_F(ItemSelectSceneTest, TheItemListComesFirstAndItsOfferOpensWithTheScreen) 
     }
 }
 
+TEST_F(ItemSelectSceneTest, TheBackKeyLeavesForTheMainScreenUnlessThePlayIsStarting) {
+    ItemSelectScene* screen = open();
+    tapNode(screen->getPlayButton());
+    stage_.pressBack();
+    stage_.advance(1.0);
+    EXPECT_TRUE(routesTaken_.empty()) << "the start request is on its way";
+    reply(answer(-9999));
+    for (const auto& child : std::vector<RefPtr<engine::Node>>(screen->getChildren())) {
+        if (auto* dialog = dynamic_cast<SingleButtonDialogScene*>(child.get())) {
+            stage_.advance(1.0);
+            tapNode(dialog->getMainButton());
+        }
+    }
+    stage_.advance(1.0);
+    stage_.pressBack();
+    stage_.advance(0.4);
+    EXPECT_TRUE(routesTaken_.empty()) << "the screen slides out first";
+    stage_.advance(0.2);
+    EXPECT_EQ(routesTaken_, std::vector<std::string>{"main"});
+}
+
 TEST_F(ItemSelectSceneTest, NoMilkNeverAsksTheServer) {
     UserModel::getInstance()->setMilk(0);
     UserModel::getInstance()->setPeal(0);
