@@ -36,6 +36,10 @@
 #include "play/ItemSelectScene.h"
 #define TK_HAVE_ITEM_SELECT 1
 #endif
+#if __has_include("play/OptionLayer.h")
+#include "play/OptionLayer.h"
+#define TK_HAVE_OPTION_LAYER 1
+#endif
 #if __has_include("play/RareItemModel.h")
 #include "play/RareItemModel.h"
 #define TK_HAVE_RARE_ITEMS 1
@@ -117,10 +121,22 @@ bool MainScene::init() {
         return false;
     }
     UserModel* user = UserModel::getInstance();
+#if TK_HAVE_OPTION_LAYER
+    // The option menu: home is this screen; its shortcuts slide the hub out, its return is the back key.
+    if (auto option = OptionLayer::create()) {
+        option->setModalHomeButton();
+        option->setCloseHandller(this, [this](Ref*) { releaseAnimation(); });
+        option->setReturnHandller(this, [this](Ref*) { keyBackClicked(); });
+        addChild(option, kOptionZ);
+        setOptionLayer(option.get());
+        optionLayer_ = option.get();
+    }
+#else
     if (auto option = Routes::createLayer("option")) {
         addChild(option, kOptionZ);
         setOptionLayer(option.get());
     }
+#endif
     background_ = Sprite::create("Background_Base.png");
     addChild(background_);
     singleBoard_ = Sprite::create("Background_1p_board.png");
@@ -308,6 +324,11 @@ void MainScene::initAnimation() {
     if (header_ && header_->isRunning()) {
         header_->initAnimation(isLandscape());
     }
+#if TK_HAVE_OPTION_LAYER
+    if (auto* option = dynamic_cast<OptionLayer*>(optionLayer_.get())) {
+        option->initAnimation();
+    }
+#endif
     auto animation = AnimationManager::create();
     animation->setSlideInAnimation(singleBoard_.get(), 0.5f, -window.width, 0);
     animation->setSlideInAnimation(vsBoard_.get(), 0.5f, window.width, 0);
@@ -319,6 +340,11 @@ void MainScene::releaseAnimation() {
     if (header_) {
         header_->releaseAnimation(isLandscape());
     }
+#if TK_HAVE_OPTION_LAYER
+    if (auto* option = dynamic_cast<OptionLayer*>(optionLayer_.get())) {
+        option->releaseAnimation();
+    }
+#endif
     auto animation = AnimationManager::create();
     animation->setSlideOutAnimation(singleBoard_.get(), 0.4f, -window.width, 0);
     animation->setSlideOutAnimation(vsBoard_.get(), 0.4f, window.width, 0);
@@ -340,6 +366,11 @@ void MainScene::comeBack() {
     leaving_ = false;
     singleBoard_->stopAllActions();
     vsBoard_->stopAllActions();
+    if (optionLayer_) {
+        // The menu slid out by its width; it slides in again from its own place.
+        optionLayer_->stopAllActions();
+        optionLayer_->setPosition(0, 0);
+    }
     initAnimation();
     LayerUtill::setEnableChildLayers(this, true);
     applyTabOrder();

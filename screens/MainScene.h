@@ -141,6 +141,7 @@ private:
     void storeEventData(TransferDataModel* model, bool world);
 
     engine::RefPtr<HeaderLayer> header_;
+    engine::RefPtr<engine::Node> optionLayer_;
     engine::RefPtr<engine::Sprite> background_;
     engine::RefPtr<engine::Sprite> singleBoard_;
     engine::RefPtr<engine::Sprite> vsBoard_;

@@ -23,6 +23,7 @@
 #include "screens/LoginHNSetScene.h"
 #include "screens/MainSceneLists.h"
 #include "screens/TitleScene.h"
+#include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
 
 #include <filesystem>
@@ -58,7 +59,7 @@ protected:
         host_ = std::make_shared<host::desktop::DesktopHost>(folder_.string());
         host::setHost(host_);
         loadSheets();
-        registerMetaScreens();
+        registerGameScreens();
     }
     void TearDown() override {
         StaminaManager::sharedInstance()->stopMonitoring();
@@ -159,7 +160,14 @@ TEST_F(LoginServerTest, AFreshInstallComesInAsAGuestChoosesANicknameAndStartsAPl
 
     main->singleTabButtonTapped(nullptr);
     press(main->getPlayButton());
-    EXPECT_TRUE(stepUntil([] { return runningScreen<ItemSelectScene>() != nullptr; }));
+    ASSERT_TRUE(stepUntil([] { return runningScreen<ItemSelectScene>() != nullptr; }));
+
+    // The play starts: the server takes a milk and the play screen follows the milk's flight.
+    const int milk = user->getMilk() + user->getReserveMilk();
+    stage_.advance(0.6);
+    press(runningScreen<ItemSelectScene>()->getPlayButton());
+    ASSERT_TRUE(stepUntil([] { return runningScreen<GameScene2>() != nullptr; }, 400));
+    EXPECT_EQ(user->getMilk() + user->getReserveMilk(), milk - 1);
 }
 
 TEST_F(LoginServerTest, AFacebookPlayerSeesFriendsAndMatchesAndSendsMilkOncePerHour) {
@@ -244,7 +252,7 @@ TEST_F(LoginServerTest, ServerDownAtTheTitleShowsTheFailureAndARetryWorksOnceItI
     const std::string stored = UserDefaultUtil::readUserId();
     ASSERT_FALSE(stored.empty());
     resetGame();
-    registerMetaScreens();
+    registerGameScreens();
     // Nobody listens on this port.
     useServer("http://127.0.0.1:1/");
     startAtTitle();
@@ -266,7 +274,7 @@ TEST_F(LoginServerTest, ServerDownAtTheTitleShowsTheFailureAndARetryWorksOnceItI
 TEST_F(LoginServerTest, MaintenanceAtLoginShowsTheServersNote) {
     signInAs("guest");
     resetGame();
-    registerMetaScreens();
+    registerGameScreens();
     RefPtr<Dictionary> maintenance = Dictionary::create();
     maintenance->setString("1", "on");
     maintenance->setString("Back at 10:00", "note");

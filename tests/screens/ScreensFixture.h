@@ -24,7 +24,9 @@
 #include "net/NetworkCache.h"
 #include "screens/EventModel.h"
 #include "screens/MainScene.h"
+#include "play/PlayScreens.h"
 #include "screens/MetaScreens.h"
+#include "versus/VersusScreens.h"
 #include "versus/VsModel.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,13 @@ inline std::vector<std::string> assetFolders() {
 #else
     return {TK_ASSETS_DIR};
 #endif
+}
+
+// The screens of every folder, lower ones first, as the program registers them.
+inline void registerGameScreens() {
+    registerPlayScreens();
+    registerVersusScreens();
+    registerMetaScreens();
 }
 
 // Everything process-wide back to a fresh start (the host is the caller's).
@@ -118,7 +127,7 @@ protected:
         host_->setAnswer("getLanguageCode", "en");
         host::setHost(host_);
         loadSheets();
-        registerMetaScreens();
+        registerGameScreens();
     }
     void TearDown() override {
         StaminaManager::sharedInstance()->stopMonitoring();
