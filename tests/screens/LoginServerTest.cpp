@@ -117,7 +117,8 @@ protected:
     }
 
     engine::testing::Stage stage_;
-    integration::DevServer server_;
+    // No rare offer: its dialog would stand over the item screen's play button.
+    integration::DevServer server_{{"--rare-rate", "0", "--random-seed", "7"}};
     std::filesystem::path folder_;
     std::shared_ptr<host::desktop::DesktopHost> host_;
 };
