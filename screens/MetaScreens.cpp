@@ -112,6 +112,11 @@ void signInWithNetwork(const std::string& identity, int snsKind, ScreenTable::Si
         FBSupport::FBWrapper::sharedInstance()->fbLogin(signIn.get(), &DevSignIn::signedIn, &DevSignIn::signInFailed,
                                                         &DevSignIn::signInCancelled);
     } else {
+        // Neither network knows the name.
+        signIn->setOtherNetwork([identity, done] {
+            done("no development identity is called \"" + identity +
+                 "\" (guest, aiko, ben, chloe, dmitri, elena, farid, grace, hugo, isla, jonas)");
+        });
         GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &DevSignIn::signedIn,
                                                                  &DevSignIn::signInFailed, &DevSignIn::signInCancelled);
     }

@@ -314,3 +314,24 @@ TEST_F(LoginServerTest, ANewFacebookPlayerFromTheGuideReachesTheNicknameScreen) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoginServerTest, SigningInByFirstNameFindsTheIdentityOnEitherNetwork) {
+    signInAs("grace");
+    UserModel* user = UserModel::getInstance();
+    EXPECT_EQ(user->getSns(), UserModel::kGooglePlus);
+    EXPECT_EQ(user->getGplusUserId(), "200001");
+    EXPECT_FALSE(VsModel::getInstance()->getSituations()->empty());
+
+    std::string failure;
+    bool done = false;
+    ScreenTable::signIn("nobody", [&](const std::string& why) {
+        failure = why;
+        done = true;
+    });
+    ASSERT_TRUE(stepUntil([&] { return done; }));
+    EXPECT_NE(failure.find("no development identity"), std::string::npos) << failure;
+}
+
+} // namespace
