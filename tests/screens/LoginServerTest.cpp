@@ -22,6 +22,7 @@
 #include "screens/HeaderLayer.h"
 #include "screens/LoginHNSetScene.h"
 #include "screens/MainSceneLists.h"
+#include "screens/SelectAccountScene.h"
 #include "screens/TitleScene.h"
 #include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
@@ -332,6 +333,59 @@ TEST_F(LoginServerTest, SigningInByFirstNameFindsTheIdentityOnEitherNetwork) {
     });
     ASSERT_TRUE(stepUntil([&] { return done; }));
     EXPECT_NE(failure.find("no development identity"), std::string::npos) << failure;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoginServerTest, AGuestWhoSignsInFromTheHubKeepsPlayingAsTheSameAccount) {
+    signInAs("guest");
+    const std::string guestUid = UserModel::getInstance()->getGameUserId();
+    host::Settings settings = host::settings();
+    settings.facebookIdentity = "farid";
+    host::setSettings(settings);
+    stage_.run(MainScene::scene());
+    stage_.advance(0.6);
+    auto* main = runningScreen<MainScene>();
+    int opponentLists = 0;
+    Routes::setRoute("opponentSelect", [&opponentLists] { ++opponentLists; });
+
+    main->vsSnsButtonTapped(nullptr);
+    auto* dialog = dynamic_cast<BackTitleDialog*>(main->getChildByTag(MainScene::kDialogTag));
+    ASSERT_NE(dialog, nullptr);
+    stage_.advance(0.8);
+    press(dialog->getFacebookButton());
+    // Farid had no account: the guest becomes him, and the friend versus goes on.
+    ASSERT_TRUE(stepUntil([&] { return opponentLists == 1; }, 400));
+    UserModel* user = UserModel::getInstance();
+    EXPECT_EQ(user->getGameUserId(), guestUid);
+    EXPECT_FALSE(user->getIsGuset());
+    EXPECT_EQ(user->getSns(), UserModel::kFacebook);
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey(UserDefaultKey::kSns, ""), "1");
+    EXPECT_EQ(runningScreen<MainScene>(), main);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoginServerTest, SwitchingToGuestForgetsTheSocialAccountAndLandsOnTheHub) {
+    signInAs("aiko");
+    stage_.run(SelectAccountScene::scene());
+    auto* select = runningScreen<SelectAccountScene>();
+    ASSERT_EQ(select->getSelection(), UserModel::kFacebook);
+    press(select->getGuestButton());
+    EXPECT_EQ(select->getSelection(), UserModel::kGuest);
+    press(select->getDecisionButton());
+    ASSERT_TRUE(stepUntil([] { return shownDialog() != nullptr; }));
+    EXPECT_EQ(shownDialog()->getMessage(), LocalizedString::getLocalizedString("MESSAGE_PROF_FIN"));
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey(UserDefaultKey::kSns, ""), "");
+    EXPECT_EQ(store->getStringForKey(UserDefaultKey::kFacebookUserId, ""), "");
+    EXPECT_TRUE(UserModel::getInstance()->getIsGuset());
+    press(shownDialog()->getMainButton());
+    ASSERT_TRUE(stepUntil([] { return runningScreen<MainScene>() != nullptr; }));
 }
 
 } // namespace
