@@ -38,6 +38,23 @@ public:
     // every "-" as "/" ("2026-06-30" gives "06/30"); "" when the date is shorter.
     std::string getEndMonthDay() const;
 
+    // The "event" object of a ranking answer: name, dates, own points, own rank (the friend rank
+    // for the friend ranking, the world rank for the world one) and the rows; marks the model
+    // updated. Nothing happens without an object.
+    void storeRanking(const engine::Dictionary* event, bool world);
+    // A saved versus round: the rankings must be fetched again, the own points and friend rank
+    // start at 0, and a non-empty "event" object names the running event.
+    void takeVersusResult(const engine::Dictionary* event);
+
+    // Marks who may be challenged, before the lists are built: world rows that are friends
+    // ("friendFlg"), and in both lists the rows that offer a versus ("play_vs").
+    void appendFriendItem();
+    void appendPlayVersusItem(int ownUid);
+    // The world-row rule on its own: not the player's own, the player has points, and the row is
+    // a friend, or already has a match, or stands at most 10 places above the player, or lies
+    // beyond the first 99.
+    static bool mayChallenge(const engine::Dictionary* row, int ownUid, int ownPoint, int ownWorldRank);
+
     // Every field back to its initial value.
     void clear();
     // Not updated, own points and world rank unknown, both rankings empty; the friend rank stays.

@@ -12,6 +12,9 @@
 #include "net/TransferDataModel.h"
 #include "screens/BackTitleDialog.h"
 #include "screens/EventModel.h"
+#include "screens/EventRankingScene.h"
+#include "screens/LaterEventRankingScene.h"
+#include "screens/LaterWeekRankingScene.h"
 #include "screens/FBGuideScene.h"
 #include "screens/HeaderLayer.h"
 #include "screens/LoginFlow.h"
@@ -136,6 +139,46 @@ void signInAs(const std::string& identity, ScreenTable::SignInDone done) {
     signInWithNetwork(identity, UserModel::kFacebook, std::move(done));
 }
 
+// Fetches both event rankings (friends first; -5000 skips to the world) and opens the screen.
+class EventRankingOpener : public Ref {
+public:
+    void start() {
+        EventModel::getInstance()->clearRanking();
+        send("event4/getFriendRanking/", &EventRankingOpener::friends);
+    }
+    void friends(TransferDataModel* model) {
+        const int header = model ? model->getHeader() : TransferDataModel::kNoHeader;
+        if (header == 0) {
+            EventModel::getInstance()->storeRanking(refCast<Dictionary>(model->getValue("event")), false);
+        } else if (header != LoginFlow::kHeaderNoAccount) {
+            failed();
+            return;
+        }
+        send("event4/getWorldRanking/", &EventRankingOpener::world);
+    }
+    void world(TransferDataModel* model) {
+        if (!model || model->getHeader() != 0) {
+            failed();
+            return;
+        }
+        EventModel::getInstance()->storeRanking(refCast<Dictionary>(model->getValue("event")), true);
+        UserModel::getInstance()->setIsVsMode(true);
+        show(EventRankingScene::scene());
+    }
+    void failed() { logLine("EventRanking", "the event rankings could not be fetched; the screen stays"); }
+
+private:
+    void send(const char* path, void (EventRankingOpener::*success)(TransferDataModel*)) {
+        RefPtr<NetworkManager> request = NetworkManager::create();
+        request->setTarget(this, success, &EventRankingOpener::failed);
+        request->asyncConnection(path, Dictionary::create().get());
+    }
+};
+
+void openEventRankingFetched() {
+    makeRef<EventRankingOpener>()->start();
+}
+
 } // namespace
 
 void registerMetaScreens() {
@@ -168,6 +211,17 @@ void registerMetaScreens() {
                           }
                           show(scene);
                       }});
+    Routes::setRoute("eventRanking", [] { show(EventRankingScene::scene()); });
+    Routes::setRoute("laterEventRanking", [] { show(LaterEventRankingScene::scene()); });
+    Routes::setRoute("laterWeekRanking", [] { show(LaterWeekRankingScene::scene()); });
+    // The notice page's event banner: the rankings are fetched first, as from the hub's event bar.
+    Routes::setOpenEventRanking([] { openEventRankingFetched(); });
+    ScreenTable::add({"event-ranking", "the running event's world and friend rankings (fetched first)",
+                      [] { openEventRankingFetched(); }});
+    ScreenTable::add({"later-event-ranking", "the closed event's final rankings, as after login",
+                      [] { show(LaterEventRankingScene::scene()); }});
+    ScreenTable::add({"later-week-ranking", "last week's final ranking among friends, as after login",
+                      [] { show(LaterWeekRankingScene::scene()); }});
     ScreenTable::setSignIn(signInAs);
 #if TK_HAVE_RESULT_POST
     // The brag screen's guests sign in through the same dialog as the hub's.
