@@ -66,14 +66,9 @@ std::string textOf(const Dictionary* row, const char* key) {
 
 // A tappable picture: the downloaded one over its placeholder, in a holder of the photo's size.
 RefPtr<MenuItemSprite> pictureButton(const std::string& address, const std::string& key, SenderHandler handler) {
-    RefPtr<Sprite> picture = key.empty() ? AsyncSprite::createWithImagePath(address, kPlaceholder).get()
-                                         : AsyncSprite::createWithImagePathCache(address, kPlaceholder, key).get();
-    fitPicture(picture.get());
-    RefPtr<Sprite> holder = Sprite::create();
-    holder->setContentSize(Size(kPictureSize, kPictureSize));
-    picture->setPosition(kPictureSize / 2, kPictureSize / 2);
-    holder->addChild(picture);
-    return MenuItemSprite::create(holder, nullptr, std::move(handler));
+    RefPtr<Node> picture = FittedPicture::create(address, kPlaceholder, key, kPictureSize).get();
+    picture->setAnchorPoint({0, 0});
+    return MenuItemSprite::create(picture, nullptr, std::move(handler));
 }
 
 std::string ownSocialId() {

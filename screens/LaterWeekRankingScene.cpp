@@ -215,11 +215,7 @@ RefPtr<LaterWeekRankingScene::RankingScrollRow> LaterWeekRankingScene::RankingSc
     frame->setScale(0.8f);
     frame->setPosition(110, middle);
     node->addChild(frame, 1);
-    auto picture = AsyncSprite::createWithImagePathCache(textOf(row, "pic"), "MessageFacebookImage.png", fid);
-    const float longest = std::max(picture->getContentSize().width, picture->getContentSize().height);
-    if (longest > 0) {
-        picture->setScale(72 / longest);
-    }
+    auto picture = FittedPicture::create(textOf(row, "pic"), "MessageFacebookImage.png", fid, 72);
     picture->setPosition(110, middle);
     node->addChild(picture, 2);
     auto name = Label::createWithTTF(textOf(row, "name"), "Thonburi", 28);

@@ -13,6 +13,9 @@
 #include "screens/BackTitleDialog.h"
 #include "screens/EventModel.h"
 #include "screens/EventRankingScene.h"
+#include "screens/ExchangeScene.h"
+#include "screens/MessageScene.h"
+#include "screens/PesterScene.h"
 #include "screens/LaterEventRankingScene.h"
 #include "screens/LaterWeekRankingScene.h"
 #include "screens/FBGuideScene.h"
@@ -30,6 +33,11 @@
 #if __has_include("play/GameResultPostScene.h")
 #include "play/GameResultPostScene.h"
 #define TK_HAVE_RESULT_POST 1
+#endif
+
+#if __has_include("play/OptionLayer.h")
+#include "play/OptionLayer.h"
+#define TK_HAVE_OPTION_LAYER 1
 #endif
 
 #include <memory>
@@ -175,6 +183,45 @@ private:
     }
 };
 
+// The inbox and the ask screen opened alone fetch what the screens before them would have.
+class ListOpener : public Ref {
+public:
+    explicit ListOpener(bool inbox) : inbox_(inbox) {}
+    void start() {
+        RefPtr<Dictionary> parameters = Dictionary::create();
+        UserModel* user = UserModel::getInstance();
+        parameters->setString(user->getGameUserId(), "uid");
+        if (!inbox_) {
+            parameters->setString(user->getFbUserId(), "fid");
+            parameters->setString(user->getFbAccessToken(), "access_token");
+        }
+        RefPtr<NetworkManager> request = NetworkManager::create();
+        request->setTarget(this, &ListOpener::answered, &ListOpener::failed);
+        request->asyncConnection(inbox_ ? "shop4/get_message_list/" : "friend4/gimme/", parameters.get());
+    }
+    void answered(TransferDataModel* model) {
+        auto* rows = model && model->getHeader() == 0 ? refCast<Array>(model->getDetail()) : nullptr;
+        if (inbox_) {
+            show(MessageScene::scene(rows));
+            return;
+        }
+        UserModel::getInstance()->setPonyList(rows ? rows : Array::create().get());
+        show(PesterScene::scene());
+    }
+    void failed() { answered(nullptr); }
+
+private:
+    bool inbox_;
+};
+
+void openInboxFetched() {
+    makeRef<ListOpener>(true)->start();
+}
+
+void openPesterFetched() {
+    makeRef<ListOpener>(false)->start();
+}
+
 void openEventRankingFetched() {
     makeRef<EventRankingOpener>()->start();
 }
@@ -222,6 +269,25 @@ void registerMetaScreens() {
                       [] { show(LaterEventRankingScene::scene()); }});
     ScreenTable::add({"later-week-ranking", "last week's final ranking among friends, as after login",
                       [] { show(LaterWeekRankingScene::scene()); }});
+    // The inbox over the screen that asked for the list (the option menu's mail button).
+    Routes::setRoute("messages", [] {
+#if TK_HAVE_OPTION_LAYER
+        Array* messages = OptionLayer::getLastMessageList();
+#else
+        Array* messages = nullptr;
+#endif
+        if (auto inbox = MessageScene::scene(messages)) {
+            Director::getInstance()->pushScene(inbox);
+        }
+    });
+    Routes::setRoute("exchange", [] {
+        if (auto exchange = ExchangeScene::scene()) {
+            Director::getInstance()->pushScene(exchange);
+        }
+    });
+    ScreenTable::add({"messages", "the inbox: gifts, presents and requests (fetched first)", [] { openInboxFetched(); }});
+    ScreenTable::add({"exchange", "pearls for milk, and asking friends for milk", [] { show(ExchangeScene::scene()); }});
+    ScreenTable::add({"pester", "asking friends for milk (the candidates fetched first)", [] { openPesterFetched(); }});
     ScreenTable::setSignIn(signInAs);
 #if TK_HAVE_RESULT_POST
     // The brag screen's guests sign in through the same dialog as the hub's.

@@ -1,6 +1,8 @@
 #include "screens/ScrollRows.h"
 
 #include "app/kit/KestScrollView.h"
+#include "engine/scene/Sprite.h"
+#include "services/AsyncSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,4 +108,38 @@ void ScrollRows::refresh() {
 
 void ScrollRows::scrollViewDidScroll(ScrollView*) {
     refresh();
+}
+
+RefPtr<FittedPicture> FittedPicture::create(const std::string& address, const std::string& placeholder,
+                                            const std::string& key, float size) {
+    RefPtr<FittedPicture> node = makeRef<FittedPicture>();
+    if (!node->init()) {
+        return nullptr;
+    }
+    node->size_ = size;
+    node->setContentSize(Size(size, size));
+    node->setAnchorPoint({0.5f, 0.5f});
+    node->picture_ = key.empty() ? AsyncSprite::createWithImagePath(address, placeholder).get()
+                                 : AsyncSprite::createWithImagePathCache(address, placeholder, key).get();
+    node->picture_->setPosition(size / 2, size / 2);
+    node->addChild(node->picture_);
+    node->fit();
+    node->scheduleUpdate();
+    return node;
+}
+
+void FittedPicture::fit() {
+    const Size size = picture_->getContentSize();
+    fitted_ = size;
+    const float longest = std::max(size.width, size.height);
+    if (longest > 0) {
+        picture_->setScale(size_ / longest);
+    }
+}
+
+void FittedPicture::update(float) {
+    const Size size = picture_->getContentSize();
+    if (size.width != fitted_.width || size.height != fitted_.height) {
+        fit();
+    }
 }

@@ -9,6 +9,28 @@
 
 #include <functional>
 #include <map>
+#include <string>
+
+namespace engine {
+class Sprite;
+}
+
+// A player's picture kept at one size: the placeholder at first, the downloaded picture (of any
+// size) scaled to the same square once it has arrived. The node's centre is the picture's.
+class FittedPicture : public engine::Node {
+public:
+    // key empty: the picture is not kept on disk.
+    static engine::RefPtr<FittedPicture> create(const std::string& address, const std::string& placeholder,
+                                                const std::string& key, float size);
+    engine::Sprite* getPicture() const { return picture_.get(); }
+    void update(float dt) override;
+
+private:
+    void fit();
+    engine::RefPtr<engine::Sprite> picture_;
+    engine::Size fitted_;
+    float size_ = 0;
+};
 
 class ScrollRows : public engine::Layer, public engine::ScrollViewDelegate {
 public:
