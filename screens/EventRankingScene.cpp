@@ -593,7 +593,7 @@ void EventRankingScene::successGetVsStatus(TransferDataModel* model) {
 }
 
 void EventRankingScene::signInTapped(int snsKind) {
-    RefPtr<EventRankingScene> self(this);
+    EventRankingScene* self = this;
     auto dialog = BackTitleDialog::create(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
                                           [self] { self->leaveThen([] { Routes::goTo("main"); }); });
     if (!dialog) {

@@ -206,8 +206,8 @@ void ExchangeScene::exchangeButtonTapped(Ref*) {
         return;
     }
     LayerUtill::setEnableChildLayers(this, false);
-    RefPtr<ExchangeScene> self(this);
-    dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self.get(), true); });
+    ExchangeScene* self = this;
+    dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
     addChild(dialog, kDialogZ, kQuestionTag);
 }
 
@@ -222,21 +222,21 @@ void ExchangeScene::exchangeAnswered(Ref* sender) {
     }
     UserModel* user = UserModel::getInstance();
     if (user->getPeal() < ratePearl()) {
-        RefPtr<ExchangeScene> self(this);
+        ExchangeScene* self = this;
         auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this,
                                                       [self](Ref*) {
                                                           if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(
                                                                   self->getChildByTag(kShortTag))) {
                                                               shown->actionClosing();
                                                           }
-                                                          LayerUtill::setEnableChildLayers(self.get(), true);
+                                                          LayerUtill::setEnableChildLayers(self, true);
                                                           if (Routes::hasRoute("shop")) {
                                                               GAISupport::GAIWrapper::sendEvent(
                                                                   "move", "tap", "btnOpenShopFromHeader");
                                                               Routes::goTo("shop");
                                                           }
                                                       });
-        dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self.get(), true); });
+        dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
         LayerUtill::setEnableChildLayers(this, false);
         addChild(dialog, kDialogZ, kShortTag);
         return;
@@ -261,7 +261,7 @@ void ExchangeScene::successExchange(TransferDataModel* model) {
     if (header == 0) {
         GAISupport::GAIWrapper::sendEvent("usePearl", "tap", "btnExchangePearlForMilk");
         applyExchange(rateMilk(), ratePearl());
-        RefPtr<ExchangeScene> self(this);
+        ExchangeScene* self = this;
         auto finish = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_EXCHANGE_FINISH"),
                                                       this, [self](Ref*) {
                                                           if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(
@@ -295,7 +295,7 @@ void ExchangeScene::failExchange() {
 void ExchangeScene::pesterButtonTapped(Ref*) {
     UserModel* user = UserModel::getInstance();
     if (user->getIsGuset() || user->getSns() == UserModel::kGuest) {
-        RefPtr<ExchangeScene> self(this);
+        ExchangeScene* self = this;
         auto dialog = BackTitleDialog::create(
             ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
                                    user->getSnsName()),
@@ -304,7 +304,7 @@ void ExchangeScene::pesterButtonTapped(Ref*) {
             return;
         }
         dialog->setFontSize(32, 3);
-        dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self.get(), true); });
+        dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
         removeChildByTag(kQuestionTag);
         LayerUtill::setEnableChildLayers(this, false);
         addChild(dialog, kDialogZ, kQuestionTag);

@@ -98,7 +98,7 @@ void MessageScene::buildList(Array* messages) {
 
 void MessageScene::showNoMessage() {
     removeChildByTag(kNoMessageTag);
-    RefPtr<MessageScene> self(this);
+    MessageScene* self = this;
     auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_NO_MESSAGE"), this,
                                                   [self](Ref*) {
                                                       if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(
