@@ -20,6 +20,8 @@
 #include "screens/BackTitleDialog.h"
 #include "screens/FBGuideScene.h"
 #include "screens/HeaderLayer.h"
+#include "screens/LaterEventRankingScene.h"
+#include "screens/LaterWeekRankingScene.h"
 #include "screens/LoginHNSetScene.h"
 #include "screens/MainSceneLists.h"
 #include "screens/SelectAccountScene.h"
@@ -178,6 +180,13 @@ TEST_F(LoginServerTest, AFacebookPlayerSeesFriendsAndMatchesAndSendsMilkOncePerH
     host::setSettings(settings);
     startAtTitle();
     press(runningScreen<TitleScene>()->getFacebookButton());
+    // Aiko's first login shows last week's ranking, then the closed event's; each is closed.
+    ASSERT_TRUE(stepUntil([] { return runningScreen<LaterWeekRankingScene>() != nullptr; }, 400));
+    stage_.advance(0.6);
+    press(runningScreen<LaterWeekRankingScene>()->getCloseButton());
+    ASSERT_TRUE(stepUntil([] { return runningScreen<LaterEventRankingScene>() != nullptr; }, 400));
+    stage_.advance(0.6);
+    press(runningScreen<LaterEventRankingScene>()->getCloseButton());
     ASSERT_TRUE(stepUntil([] { return runningScreen<MainScene>() != nullptr; }, 400));
     stage_.advance(0.6);
     UserModel* user = UserModel::getInstance();
