@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "server/Avatar.h"
 #include "server/Json.h"
 #include "server/Players.h"
 
@@ -39,13 +40,6 @@ Answer html(const std::string& title, const std::string& body)
 }
 
 Answer notFound() { return Answer{404, "text/plain", "not found\n"}; }
-
-// A 1 x 1 opaque PNG: the placeholder picture of every development identity and icon.
-const unsigned char kPixelPng[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00,
-    0x0C, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x78, 0xB0, 0x20, 0x01, 0x00, 0x04, 0x44, 0x01, 0xE1, 0x2E,
-    0xAC, 0xC1, 0x52, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 struct Document {
     const char* stem;
@@ -112,8 +106,12 @@ Answer renderPage(Database& db, const std::string& path, const std::string& base
                 return html(document.title, document.text);
         return notFound();
     }
-    if ((parts[0] == "Images" || parts[0] == "pic") && path.size() > 4 && path.substr(path.size() - 4) == ".png")
-        return Answer{200, "image/png", std::string(reinterpret_cast<const char*>(kPixelPng), sizeof kPixelPng)};
+    if ((parts[0] == "Images" || parts[0] == "pic") && path.size() > 4 && path.substr(path.size() - 4) == ".png") {
+        std::string picture = avatarPng(path);
+        if (picture.empty())
+            return Answer{500, "text/plain", "the picture could not be made\n"};
+        return Answer{200, "image/png", std::move(picture)};
+    }
     return notFound();
 }
 

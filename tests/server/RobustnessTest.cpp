@@ -1,6 +1,8 @@
+#include <set>
 #include <thread>
 
 #include "ServerFixture.h"
+#include "server/Avatar.h"
 #include "server/Pages.h"
 
 namespace tk::server::testing {
@@ -163,6 +165,30 @@ TEST_F(RobustnessTest, PagesAnswerSmallHtml)
         EXPECT_NE(result->body.find(c.contains), std::string::npos) << c.path;
     }
     EXPECT_EQ(escapeHtml("<a href='x'>&</a>"), "&lt;a href=&#39;x&#39;&gt;&amp;&lt;/a&gt;");
+}
+
+// Players' pictures are portraits a photo frame can show: the size of a thumbnail, the same for the
+// same player every time, and told apart by colour between players.
+TEST_F(RobustnessTest, PlayersPicturesArePortraitsOfTheirOwnColour)
+{
+    auto readBigEndian = [](const std::string& bytes, std::size_t at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+    };
+    std::set<std::string> pictures;
+    for (const char* path : {"pic/100001.png", "pic/100002.png", "pic/200001.png", "pic/100001.png"}) {
+        auto result = get(path);
+        ASSERT_TRUE(result) << path;
+        EXPECT_EQ(result->status, 200) << path;
+        const std::string& png = result->body;
+        ASSERT_GT(png.size(), 33u) << path;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
+        EXPECT_EQ(png.substr(12, 4), "IHDR") << path;
+        EXPECT_EQ(readBigEndian(png, 16), std::uint32_t(kAvatarSize)) << path;
+        EXPECT_EQ(readBigEndian(png, 20), std::uint32_t(kAvatarSize)) << path;
+        pictures.insert(png);
+    }
+    EXPECT_EQ(pictures.size(), 3u) << "one picture per player, the same one each time";
 }
 
 TEST_F(RobustnessTest, CommandLineAndEnvironment)
