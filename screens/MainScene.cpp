@@ -787,6 +787,14 @@ void MainScene::moveToEvent() {
 
 // --- Leaving, coming back ------------------------------------------------------------------------------
 
+void MainScene::onEnter() {
+    AndroidLayer::onEnter();
+    if (pendingEventItem_) {
+        pendingEventItem_->setEnabled(true);
+        pendingEventItem_ = nullptr;
+    }
+}
+
 void MainScene::returnToTitle() {
     if (auto title = Routes::createTitleScene()) {
         goToNextScene(title, false);

@@ -105,6 +105,8 @@ public:
     void returnToTitle();
 
     void onForeground() override;
+    // Coming back on stage (a pushed screen was popped): the event bar takes taps again.
+    void onEnter() override;
     void keyBackClicked() override;
     void setPortraitLayout() override;
     void setLandscapeLayout() override;
