@@ -3,6 +3,9 @@
 #include "ScreensFixture.h"
 
 #include "engine/scene/Label.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/Sprite.h"
+#include "play/ResultModel.h"
 #include "screens/HeaderLayer.h"
 
 using namespace engine;
@@ -98,6 +101,25 @@ TEST_F(HeaderLayerTest, ALevelUpEndsWithFullMilk) {
     EXPECT_EQ(UserModel::getInstance()->getMilk(), 5);
     EXPECT_EQ(header->getMilkIcons().size(), 5u);
     EXPECT_EQ(header->getPutSlots(), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(HeaderLayerTest, AResultWithALevelUpRaisesTheLevelAndRefillsTheMilk) {
+    setPlayer(false, 2, 0, 300, 0);
+    UserModel::getInstance()->setLv(4);
+    UserModel::getInstance()->setExp(90);
+    HeaderLayer* header = showHeader();
+    ResultModel::getInstance()->clear();
+    ResultModel::getInstance()->setIsLevelUp(true);
+    ResultModel::getInstance()->setExp(30);
+    NotificationCenter::getInstance()->postNotification(HeaderLayer::kNoticeRefreshRankExp);
+    stage_.advance(3.0);
+    EXPECT_EQ(UserModel::getInstance()->getLv(), 5);
+    EXPECT_EQ(header->getLevelLabel()->getString(), "5");
+    EXPECT_EQ(header->getExpLabel()->getString(), "30\xEF\xBC\x85");
+    EXPECT_FLOAT_EQ(header->getExpFill()->getScaleX(), 0.3f);
+    EXPECT_EQ(UserModel::getInstance()->getMilk(), 5);
+    EXPECT_EQ(header->getMilkIcons().size(), 5u);
+    ResultModel::getInstance()->clear();
 }
 
 TEST_F(HeaderLayerTest, TheShopButtonDoesNothingWithoutPayments) {
