@@ -359,11 +359,14 @@ void EventRankingScene::setLandscapeLayout() {
     background_->setPosition(window.width / 2, window.height / 2);
     titleBoard_->setScale(0.85f);
     titleBoard_->setPosition(window.width / 2, window.height - 58);
-    const float boardScale = std::min((window.height - 150) / (kBoardHeight + 60), (window.width / 2 - 30) / kBoardWidth);
+    const float boardScale =
+        std::min((window.height - 150) / (kBoardHeight + 60), (window.width / 2 - (isLater() ? 30 : 90)) / kBoardWidth);
     const float gap = kBoardWidth * boardScale / 2 + 12;
     for (int category : {World, Friends}) {
         boards_[category]->setScale(boardScale);
-        boards_[category]->setPosition(window.width / 2 + (category == World ? -gap : gap),
+        // Clear of the option menu in the lower left corner.
+        const float shift = isLater() ? 0.0f : 60.0f;
+        boards_[category]->setPosition(window.width / 2 + shift + (category == World ? -gap : gap),
                                        (window.height - 120) / 2 - 30 * boardScale + 6);
     }
     worldTab_->setPosition(kBoardWidth / 2, kBoardHeight + 30);

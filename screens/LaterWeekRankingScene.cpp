@@ -68,7 +68,8 @@ bool LaterWeekRankingScene::init() {
     panel_->setContentSize(Size(600, 900));
     addChild(panel_, 2);
     RefPtr<Sprite> title = ScreenParts::localeSprite("Title_LWRanking.png");
-    title->setPosition(300, 860);
+    title->setScale(0.9f);
+    title->setPosition(275, 860);
     panel_->addChild(title, 2);
     RefPtr<Sprite> text = ScreenParts::localeSprite("Text_LWRanking.png");
     text->setScale(0.8f);
@@ -79,7 +80,8 @@ bool LaterWeekRankingScene::init() {
     chara->setPosition(75, 780);
     panel_->addChild(chara, 3);
     RefPtr<Sprite> board = Sprite::create("Background_WoodBoard.png");
-    board->setScaleY(0.92f);
+    board->setScaleX(0.9f);
+    board->setScaleY(0.9f);
     board->setPosition(300, 405);
     panel_->addChild(board, 1);
     list_ = RankingScrollContents::create(UserModel::getInstance()->getLastWeekRanking());

@@ -46,16 +46,18 @@ void ScrollRows::setCount(int count) {
         node->removeFromParent();
     }
     rows_.clear();
+    const float oldHeight = getContentSize().height;
     const Size content(width_, rowHeight_ * static_cast<float>(count_));
     setContentSize(content);
     if (view_) {
         const float viewHeight = view_->getViewSize().height;
         view_->setContentSize(content);
         view_->setBounceable(content.height > viewHeight);
-        // Keep the offset within the content; the top stays in place when the list shrinks.
-        const Vec2 offset = view_->getContentOffset();
+        // The row at the top of the view stays there (a new list starts at its first row); the
+        // rows below close up when the list shrinks, within the content's range.
+        const float offset = view_->getContentOffset().y + oldHeight - content.height;
         const float lowest = std::min(0.0f, viewHeight - content.height);
-        view_->setContentOffset(Vec2(0, std::clamp(offset.y, lowest, 0.0f)));
+        view_->setContentOffset(Vec2(0, std::clamp(offset, lowest, 0.0f)));
     }
     refresh();
 }

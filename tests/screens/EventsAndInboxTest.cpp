@@ -332,6 +332,7 @@ TEST_F(EventsAndInboxTest, ThousandsOfMessagesOrRankingRowsKeepOnlyTheRowsNearTh
     ScrollView* view = inbox->getList()->getView();
     const std::size_t kept = dynamic_cast<ScrollRows*>(view->getChildren().front().get())->keptRows();
     EXPECT_LE(kept, 16u);
+    EXPECT_NE(inbox->getList()->getAcceptButton(0), nullptr) << "the inbox opens on its first message";
     // Scrolled to the end: the last rows are there, the first gone.
     view->setContentOffset(Vec2(0, 0));
     EXPECT_NE(inbox->getList()->getAcceptButton(4999), nullptr);
