@@ -655,7 +655,13 @@ void MainScene::vsSnsButtonTapped(Ref*) {
         auto dialog = BackTitleDialog::create(
             ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
                                    user->getSnsName()),
-            [this] { vsSnsButtonTapped(nullptr); });
+            [this] {
+                // Signed in now: the panels show the account's friends and matches.
+                initSingleTab();
+                initVsTab();
+                applyTabOrder();
+                vsSnsButtonTapped(nullptr);
+            });
         if (dialog) {
             dialog->setFontSize(32, 3);
             dialog->setCloseButtonTappedHandller(this, [this](Ref*) { dialogCloseButtonTapped(); });

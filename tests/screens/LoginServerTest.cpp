@@ -373,6 +373,8 @@ TEST_F(LoginServerTest, AGuestWhoSignsInFromTheHubKeepsPlayingAsTheSameAccount) 
     EXPECT_EQ(user->getSns(), UserModel::kFacebook);
     EXPECT_EQ(UserDefault::getInstance()->getStringForKey(UserDefaultKey::kSns, ""), "1");
     EXPECT_EQ(runningScreen<MainScene>(), main);
+    // The ranking is the account's own now, with its invitation row.
+    EXPECT_NE(main->getRankingList()->getInvitationButton(), nullptr);
 }
 
 } // namespace
