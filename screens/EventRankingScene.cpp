@@ -33,6 +33,11 @@
 #include "services/GAIWrapper.h"
 #include "versus/VsModel.h"
 
+#if __has_include("play/OptionLayer.h")
+#include "play/OptionLayer.h"
+#define TK_HAVE_OPTION_LAYER 1
+#endif
+
 #include <algorithm>
 
 using namespace engine;
@@ -127,6 +132,12 @@ bool EventRankingScene::init() {
     }
     if (!isLater()) {
         if (auto option = Routes::createLayer("option")) {
+#if TK_HAVE_OPTION_LAYER
+            // The back key leads home from here; the menu's home shortcut stays greyed.
+            if (auto* menu = dynamic_cast<OptionLayer*>(option.get())) {
+                menu->setModalHomeButton();
+            }
+#endif
             addChild(option, kOptionZ);
             setOptionLayer(option.get());
         }
