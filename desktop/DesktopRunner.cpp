@@ -23,6 +23,9 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/ui/EditBox.h"
+#include "host/HostBridge.h"
+#include "host/Settings.h"
+#include "host/desktop/DesktopHost.h"
 #include "model/UserModel.h"
 // A screen folder registers its screens once its library and its register header are both there.
 #if TK_HAVE_PLAY_SCREENS && __has_include("play/PlayScreens.h")
@@ -44,6 +47,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +215,19 @@ bool DesktopRunner::setUp() {
     if (!openDisplay()) {
         return false;
     }
+    // Offscreen, recording or replaying, the host's answers wait for the frame they belong to.
+    host_ = dynamic_cast<host::desktop::DesktopHost*>(&host::bridge());
+    if (host_ && (!window_ || recorder_.isOpen() || replayer_)) {
+        host_->setAnswerObserver([this](const std::string&, bool ok, const std::string& bodyOrError) {
+            observedFields_.clear();
+            for (const auto& [name, hash] : host::desktop::answerFields(ok, bodyOrError, host::settings().serverBaseUrl)) {
+                observedFields_.push_back(name + "=" + hash);
+            }
+        });
+        host_->holdAnswers(true);
+    } else {
+        host_ = nullptr;
+    }
     overlay_.setVisible(options_.overlay);
     renderer_->setFrameOverlay([this](engine::SdlRenderer& renderer) { overlay_.draw(renderer); });
     engine::Director::getInstance()->setRenderer(renderer_);
@@ -274,12 +291,22 @@ int DesktopRunner::run() {
     // The phone's renderer calls this when its surface is first created; it runs the game.
     GameApplication::nativeInit(surfaceWidth_, surfaceHeight_);
     engine::Application::setRunLoop({});
+    if (host_) {
+        // What was asked after the last frame goes to the host's workers, as in any other run.
+        host_->setAnswerObserver({});
+        host_->holdAnswers(false);
+    }
     recorder_.finish(frame_);
     engine::audio().end();
     GameApplication::shutdown();
     engine::EditBox::setKeyboardHook({});
     if (replayer_) {
         std::printf("tumblekit: replay ended at frame %llu\n", static_cast<unsigned long long>(frame_));
+        if (answerDifferences_ > 0) {
+            std::fprintf(stderr, "tumblekit: replay: %d answer%s differed from the recording\n", answerDifferences_,
+                         answerDifferences_ == 1 ? "" : "s");
+            exitCode_ = exitCode_ ? exitCode_ : 3;
+        }
     }
     return exitCode_;
 }
@@ -329,6 +356,7 @@ int DesktopRunner::loop(engine::Application&) {
             break;
         }
         if (!window_ || recorder_.isOpen() || replayer_) {
+            deliverAnswers();
             settleImageLoads();
         }
         std::uint64_t updateStart = SDL_GetPerformanceCounter();
@@ -382,6 +410,98 @@ void DesktopRunner::settleImageLoads() {
         SDL_Delay(1);
         ++waited;
     }
+}
+
+void DesktopRunner::deliverAnswers() {
+    if (!host_) {
+        return;
+    }
+    // Pictures arrive on the frame after they were asked for.
+    host_->runHeldDownloads();
+    const std::vector<RecordedAnswer>* recorded = replayer_ ? &replayer_->recording().answers : nullptr;
+    // A recording from before answers were recorded replays them by the rule of an unrecorded run.
+    if (recorded && replayer_->recording().version < 2) {
+        recorded = nullptr;
+    }
+    if (!recorded) {
+        while (host_->heldRequestCount() > 0) {
+            deliverAnswer(nullptr);
+        }
+        return;
+    }
+    while (nextRecordedAnswer_ < recorded->size() && (*recorded)[nextRecordedAnswer_].frame <= frame_) {
+        const RecordedAnswer& expected = (*recorded)[nextRecordedAnswer_];
+        if (host_->heldRequestCount() == 0) {
+            // Not asked yet: it is handed over as soon as the game asks, a frame late or more.
+            if (!lateAnswerReported_) {
+                char frames[96];
+                std::snprintf(frames, sizeof frames, "recorded at frame %llu, not asked for by then",
+                              static_cast<unsigned long long>(expected.frame));
+                reportAnswerDifference("answer " + std::to_string(nextRecordedAnswer_ + 1) + " (" + expected.label +
+                                       ") " + frames);
+                lateAnswerReported_ = true;
+            }
+            return;
+        }
+        ++nextRecordedAnswer_;
+        lateAnswerReported_ = false;
+        deliverAnswer(&expected);
+    }
+    if (nextRecordedAnswer_ >= recorded->size()) {
+        while (host_->heldRequestCount() > 0) {
+            reportAnswerDifference("answer " + std::to_string(answersHanded_ + 1) + " (" + host_->nextHeldRequest() +
+                                   ") is not in the recording");
+            deliverAnswer(nullptr);
+        }
+    }
+}
+
+void DesktopRunner::deliverAnswer(const RecordedAnswer* expected) {
+    RecordedAnswer answer;
+    answer.frame = frame_;
+    answer.label = host_->nextHeldRequest();
+    observedFields_.clear();
+    host_->runHeldRequests(1);
+    ++answersHanded_;
+    answer.fields = observedFields_;
+    recorder_.recordAnswer(answer);
+    if (!expected) {
+        return;
+    }
+    const std::string which = "answer " + std::to_string(answersHanded_) + " (" + answer.label + ")";
+    if (expected->label != answer.label) {
+        reportAnswerDifference(which + " was recorded as an answer to " + expected->label);
+        return;
+    }
+    auto nameOf = [](const std::string& field) { return field.substr(0, field.find('=')); };
+    std::string differing;
+    auto add = [&differing](const std::string& name, const char* how) {
+        differing += (differing.empty() ? "" : ", ") + name + how;
+    };
+    for (const std::string& field : answer.fields) {
+        auto same = std::find_if(expected->fields.begin(), expected->fields.end(),
+                                 [&](const std::string& other) { return nameOf(other) == nameOf(field); });
+        if (same == expected->fields.end()) {
+            add(nameOf(field), " (new)");
+        } else if (*same != field) {
+            add(nameOf(field), "");
+        }
+    }
+    for (const std::string& field : expected->fields) {
+        auto same = std::find_if(answer.fields.begin(), answer.fields.end(),
+                                 [&](const std::string& other) { return nameOf(other) == nameOf(field); });
+        if (same == answer.fields.end()) {
+            add(nameOf(field), " (missing)");
+        }
+    }
+    if (!differing.empty()) {
+        reportAnswerDifference(which + " differs from the recording in " + differing);
+    }
+}
+
+void DesktopRunner::reportAnswerDifference(const std::string& what) {
+    ++answerDifferences_;
+    std::fprintf(stderr, "tumblekit: replay, frame %llu: %s\n", static_cast<unsigned long long>(frame_), what.c_str());
 }
 
 bool DesktopRunner::afterFrame() {

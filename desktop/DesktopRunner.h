@@ -17,9 +17,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Application;
+}
+namespace host::desktop {
+class DesktopHost;
 }
 
 namespace tk::desktop {
@@ -50,6 +54,12 @@ private:
     void showGalleryPage();
     // Before a frame offscreen, recording or replaying: delivers every image load asked for so far.
     void settleImageLoads();
+    // Before a frame offscreen, recording or replaying: hands the host's held answers to the game,
+    // each on the frame after it was asked, or, replaying, on the frame the recording names.
+    void deliverAnswers();
+    // Runs the next held request; `expected` (replaying) is what the recording says it answered.
+    void deliverAnswer(const RecordedAnswer* expected);
+    void reportAnswerDifference(const std::string& what);
     // After a frame: series screenshots; true when the run is over.
     bool afterFrame();
     void writeScreenshot(const std::string& path);
@@ -70,6 +80,14 @@ private:
     int screenshotsWritten_ = 0;
     bool quit_ = false;
     int exitCode_ = 0;
+
+    // The desktop host when it is the one installed (answers are held in frame-fixed runs).
+    host::desktop::DesktopHost* host_ = nullptr;
+    std::vector<std::string> observedFields_;
+    std::size_t answersHanded_ = 0;
+    std::size_t nextRecordedAnswer_ = 0;
+    bool lateAnswerReported_ = false;
+    int answerDifferences_ = 0;
 };
 
 // The data folder when --data-dir is not given.

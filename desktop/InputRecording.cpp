@@ -81,11 +81,12 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
             if (tag != "tumblekit-input" || !readWhole(next(), version)) {
                 return "not an input recording (it does not start with \"tumblekit-input <version>\")";
             }
-            if (version != kInputFormatVersion) {
+            if (version < kOldestInputFormatVersion || version > kInputFormatVersion) {
                 return "the input recording has format version " + std::to_string(version) +
-                       "; this build replays version " + std::to_string(kInputFormatVersion) +
-                       " only. Record it again with this build.";
+                       "; this build replays versions " + std::to_string(kOldestInputFormatVersion) + " to " +
+                       std::to_string(kInputFormatVersion) + " only. Record it again with this build.";
             }
+            recording.version = version;
             sawVersion = true;
         } else if (tag == "seed") {
             if (!readWhole(next(), recording.seed) || !nothingMore())
@@ -137,6 +138,22 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
                 return bad("unknown input " + quoted(rest));
             input.event = *event;
             recording.inputs.push_back(std::move(input));
+        } else if (tag == "answer") {
+            RecordedAnswer answer;
+            if (!readFrame(next(), answer.frame))
+                return bad("an answer needs its frame number (0 to " + std::to_string(kLastFrame) + ")");
+            if (!recording.answers.empty() && answer.frame < recording.answers.back().frame) {
+                return bad("answers go back in time");
+            }
+            answer.label = next();
+            if (answer.label.empty())
+                return bad("an answer needs what was asked");
+            for (std::string field = next(); !field.empty(); field = next()) {
+                if (field.find('=') == std::string::npos || field.front() == '=')
+                    return bad("an answer's field is name=hash, not " + quoted(field));
+                answer.fields.push_back(field);
+            }
+            recording.answers.push_back(std::move(answer));
         } else if (tag == "end") {
             if (!readFrame(next(), recording.endFrame) || !nothingMore())
                 return bad("end needs a frame number (0 to " + std::to_string(kLastFrame) + ")");
@@ -184,6 +201,17 @@ bool InputRecorder::open(const std::string& path, const InputRecording& header, 
 void InputRecorder::record(std::uint64_t frame, const engine::InputEvent& event) {
     if (out_.is_open() && !event.isProgramControl()) {
         out_ << "input " << frame << " " << event.toText() << "\n";
+        out_.flush();
+    }
+}
+
+void InputRecorder::recordAnswer(const RecordedAnswer& answer) {
+    if (out_.is_open()) {
+        out_ << "answer " << answer.frame << " " << answer.label;
+        for (const std::string& field : answer.fields) {
+            out_ << " " << field;
+        }
+        out_ << "\n";
         out_.flush();
     }
 }

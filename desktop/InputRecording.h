@@ -11,10 +11,14 @@
 //   screen item-select aiko        only for a run of one screen: its name and the identity signed
 //                                  in as (none: no sign-in)
 //   input 42 touch-began 320.00 480.00   one input: its frame number and the event
+//   answer 43 game4/itemList/ header=0d1f.. detail.items=77aa..
+//                                  an answer of the host handed to the game: its frame, what was
+//                                  asked (a server path, or the host call), and its fields' hashes
 //   end 3600                       the frame the run stopped at
 //
-// Replaying needs the same format version; an older or newer file is refused with a message that
-// says which version it has.
+// Replaying needs a format version this build knows (1 has no answer lines: its answers follow the
+// rule of a run without a recording); any other is refused with a message that says which version
+// it has.
 
 #include "engine/backend/SdlInput.h"
 
@@ -25,14 +29,23 @@
 
 namespace tk::desktop {
 
-inline constexpr int kInputFormatVersion = 1;
+inline constexpr int kInputFormatVersion = 2;
+inline constexpr int kOldestInputFormatVersion = 1;
 
 struct RecordedInput {
     std::uint64_t frame = 0;
     engine::InputEvent event;
 };
 
+struct RecordedAnswer {
+    std::uint64_t frame = 0;
+    std::string label;
+    // "name=hash" each, in the answer's order.
+    std::vector<std::string> fields;
+};
+
 struct InputRecording {
+    int version = kInputFormatVersion;
     long seed = 0;
     double clockSeconds = 0;
     int surfaceWidth = 640;
@@ -45,6 +58,7 @@ struct InputRecording {
     std::string screen;
     std::string identity;
     std::vector<RecordedInput> inputs; // by frame, in arrival order
+    std::vector<RecordedAnswer> answers; // by frame, in the order handed over
     std::uint64_t endFrame = 0;
     bool hasEnd = false;
 };
@@ -59,6 +73,7 @@ public:
     // The header's fields come from `header` (its inputs are ignored).
     bool open(const std::string& path, const InputRecording& header, std::string& error);
     void record(std::uint64_t frame, const engine::InputEvent& event);
+    void recordAnswer(const RecordedAnswer& answer);
     void finish(std::uint64_t frame);
     bool isOpen() const { return out_.is_open(); }
 

@@ -242,13 +242,13 @@ JobQueue::~JobQueue() {
     worker_.join();
 }
 
-void JobQueue::enqueue(std::function<void()> job) {
+void JobQueue::enqueue(std::function<void()> job, std::string label) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
             return;
         }
-        jobs_.push_back(std::move(job));
+        jobs_.push_back({std::move(job), std::move(label)});
     }
     changed_.notify_all();
 }
@@ -256,15 +256,15 @@ void JobQueue::enqueue(std::function<void()> job) {
 void JobQueue::workerLoop() {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        changed_.wait(lock, [this] { return stopping_ || (!held_ && !jobs_.empty()); });
         if (stopping_) {
             return;
         }
-        std::function<void()> job = std::move(jobs_.front());
+        Job job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
-        job();
+        job.run();
         lock.lock();
         busy_ = false;
         changed_.notify_all();
@@ -272,8 +272,126 @@ void JobQueue::workerLoop() {
 }
 
 void JobQueue::drain() {
+    if (held()) {
+        runHeld();
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
+}
+
+void JobQueue::setHeld(bool held) {
+    std::unique_lock lock(mutex_);
+    held_ = held;
+    changed_.notify_all();
+    // What the worker had begun finishes first, so the held jobs keep their order.
+    changed_.wait(lock, [this] { return stopping_ || !busy_; });
+}
+
+bool JobQueue::held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+std::size_t JobQueue::heldCount() const {
+    std::lock_guard lock(mutex_);
+    return held_ ? jobs_.size() : 0;
+}
+
+std::string JobQueue::nextLabel() const {
+    std::lock_guard lock(mutex_);
+    return held_ && !jobs_.empty() ? jobs_.front().label : std::string();
+}
+
+std::size_t JobQueue::runHeld(std::size_t most) {
+    std::size_t ran = 0;
+    while (ran < most) {
+        Job job;
+        {
+            std::lock_guard lock(mutex_);
+            if (!held_ || jobs_.empty() || stopping_) {
+                break;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job.run();
+        ++ran;
+    }
+    return ran;
+}
+
+std::vector<std::pair<std::string, std::string>> answerFields(bool ok, const std::string& bodyOrError,
+                                                              const std::string& serverAddress) {
+    // FNV-1a, 32 bits, as eight hex digits: short enough for a recording's line.
+    auto hash = [&serverAddress](std::string text) {
+        if (!serverAddress.empty()) {
+            for (std::size_t at = text.find(serverAddress); at != std::string::npos;
+                 at = text.find(serverAddress, at + 1)) {
+                text.replace(at, serverAddress.size(), "\x01");
+            }
+        }
+        std::uint32_t value = 2166136261u;
+        for (unsigned char c : text) {
+            value = (value ^ c) * 16777619u;
+        }
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08x", value);
+        return std::string(digits);
+    };
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (!ok) {
+        fields.emplace_back("failed", hash(bodyOrError));
+        return fields;
+    }
+    CJsonPtr root(cJSON_ParseWithLength(bodyOrError.data(), bodyOrError.size()), cJSON_Delete);
+    bool envelope = cJSON_IsArray(root.get());
+    if (envelope) {
+        const cJSON* element = nullptr;
+        cJSON_ArrayForEach(element, root.get()) {
+            const cJSON* key = cJSON_GetObjectItemCaseSensitive(element, "key");
+            const cJSON* value = cJSON_GetObjectItemCaseSensitive(element, "value");
+            if (!cJSON_IsString(key) || !value) {
+                envelope = false;
+                break;
+            }
+            const std::string name = key->valuestring;
+            if (name == "detail" && cJSON_IsObject(value)) {
+                const cJSON* field = nullptr;
+                cJSON_ArrayForEach(field, value) {
+                    fields.emplace_back("detail." + std::string(field->string ? field->string : ""),
+                                        hash(printCompact(const_cast<cJSON*>(field))));
+                }
+            } else {
+                fields.emplace_back(name, hash(printCompact(const_cast<cJSON*>(value))));
+            }
+        }
+    }
+    if (!envelope) {
+        fields.clear();
+        fields.emplace_back("body", hash(bodyOrError));
+    }
+    return fields;
+}
+
+void DesktopHost::holdAnswers(bool held) {
+    requests_.setHeld(held);
+    downloads_.setHeld(held);
+}
+
+void DesktopHost::setAnswerObserver(AnswerObserver observer) {
+    std::lock_guard lock(observerMutex_);
+    observer_ = std::move(observer);
+}
+
+void DesktopHost::observeAnswer(const std::string& path, bool ok, const std::string& bodyOrError) {
+    AnswerObserver observer;
+    {
+        std::lock_guard lock(observerMutex_);
+        observer = observer_;
+    }
+    if (observer) {
+        observer(path, ok, bodyOrError);
+    }
 }
 
 void DesktopHost::drain() {
@@ -303,14 +421,15 @@ void DesktopHost::logEvent(const char* call, const std::vector<std::string>& arg
 }
 
 void DesktopHost::postServer(const std::string& baseUrl, const std::string& path, const std::string& body) {
-    enqueue([url = baseUrl + path, body] {
+    enqueue([this, url = baseUrl + path, path, body] {
         HttpResult result = httpPost(url, body, limitsFromSettings());
+        observeAnswer(path, result.ok, result.ok ? result.body : result.error);
         if (result.ok) {
             callBackSuccessConnection(std::move(result.body));
         } else {
             callBackFeildConnection(std::move(result.error));
         }
-    });
+    }, path);
 }
 
 std::string DesktopHost::getDeviceInfo() {
@@ -371,7 +490,7 @@ void DesktopHost::downloadImage(const std::string& url, const std::string& fileP
             engine::logf("host", "image download failed: %s", result.error.c_str());
         }
         callBackDownloadImage(result.ok);
-    });
+    }, "download");
 }
 
 void DesktopHost::fbLogin() {
@@ -387,7 +506,7 @@ void DesktopHost::fbLogin() {
         } else {
             callBackSuccessFbLogin(identity.token, identity.id, identity.name);
         }
-    });
+    }, "fbLogin");
 }
 
 void DesktopHost::fbLogout() {
@@ -408,7 +527,7 @@ void DesktopHost::sendFbRequest(const std::string&, const std::string&, const st
             callBackFailSendRequest("Facebook request failed");
             break;
         }
-    });
+    }, "sendFbRequest");
 }
 
 void DesktopHost::postWall(const std::string&, const std::string&, const std::string&, const std::string&,
@@ -421,7 +540,7 @@ void DesktopHost::postWall(const std::string&, const std::string&, const std::st
         } else {
             callBackFailPostWall(outcome() == SocialOutcome::Cancel ? "cancelled" : "Facebook post failed");
         }
-    });
+    }, "postWall");
 }
 
 void DesktopHost::gplusLogin() {
@@ -444,7 +563,7 @@ void DesktopHost::gplusLogin() {
             }
             callBackSuccessGplusLogin(identity.token, identity.id, identity.name);
         }
-    });
+    }, "gplusLogin");
 }
 
 void DesktopHost::gplusSignOut() {
@@ -467,7 +586,7 @@ void DesktopHost::gplusSendRequest(const std::string&, const std::string&, const
             callBackFailGplusSendRequest("Google+ request failed");
             break;
         }
-    });
+    }, "gplusSendRequest");
 }
 
 void DesktopHost::interactivePost(const std::string& text, const std::string& pageUrl) {
@@ -488,12 +607,12 @@ void DesktopHost::interactivePost(const std::string&, const std::string&, const 
             callBackfailPostInteractive("Google+ post failed");
             break;
         }
-    });
+    }, "interactivePost");
 }
 
 void DesktopHost::updateGooglePlusToken() {
     logEvent("updateGooglePlusToken", {});
-    enqueue([this] { refreshGooglePlusToken(); });
+    enqueue([this] { refreshGooglePlusToken(); }, "updateGooglePlusToken");
 }
 
 std::string DesktopHost::refreshedToken(const Identity& identity) {
@@ -557,7 +676,7 @@ void DesktopHost::requestProduct(const std::vector<std::string>& productIds) {
             cJSON_AddItemToArray(list.get(), product);
         }
         callBackSuccessRequestProducts(printCompact(list.get()));
-    });
+    }, "requestProduct");
 }
 
 void DesktopHost::addPaymentProduct(const std::string& userId, const std::string& productId, float price,
@@ -588,7 +707,7 @@ void DesktopHost::addPaymentProduct(const std::string& userId, const std::string
         } else {
             callBackFailPayProduct();
         }
-    });
+    }, "addPaymentProduct");
 }
 
 void DesktopHost::setBillingMessage(const std::string&, const std::string&, const std::string&) {
@@ -608,18 +727,18 @@ void DesktopHost::showInterstitial() {
     enqueue([] {
         callBackInterstitialReceived();
         callBackInterstitialDismiss();
-    });
+    }, "showInterstitial");
 }
 
 void DesktopHost::showFinishScreen() {
     logEvent("showFinishScreen", {});
     // The desktop has no exit screen of its own: the game shows its exit confirmation.
-    enqueue([] { callBackErrorShowFullScreen(); });
+    enqueue([] { callBackErrorShowFullScreen(); }, "showFinishScreen");
 }
 
 void DesktopHost::showReward(const std::string&, const std::string& extra) {
     logEvent("showReward", {kMasked, extra});
-    enqueue([] { callBackShowRewardCompleted(); });
+    enqueue([] { callBackShowRewardCompleted(); }, "showReward");
 }
 
 void DesktopHost::setPlusButtonVisible(bool visible) {

@@ -24,10 +24,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace host::desktop {
 
-// Jobs run one at a time, in the order given, on a thread of their own.
+// Jobs run one at a time, in the order given, on a thread of their own; or, held, they wait in
+// the queue until the caller runs them on its own thread (frame-fixed runs).
 class JobQueue {
 public:
     JobQueue();
@@ -37,20 +40,43 @@ public:
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
 
-    void enqueue(std::function<void()> job);
-    // Blocks until every job given so far has run.
+    // The label names the job in a recording, without blanks ("game4/itemList/", "fbLogin").
+    void enqueue(std::function<void()> job, std::string label = {});
+    // Blocks until every job given so far has run (held jobs run here, on the caller's thread).
     void drain();
 
+    // Held: the worker takes no new job. Holding waits for the job the worker is running.
+    void setHeld(bool held);
+    bool held() const;
+    std::size_t heldCount() const;
+    // The label of the next held job ("" when none waits).
+    std::string nextLabel() const;
+    // Runs up to `most` waiting jobs on the caller's thread, in order; returns how many ran.
+    std::size_t runHeld(std::size_t most = static_cast<std::size_t>(-1));
+
 private:
+    struct Job {
+        std::function<void()> run;
+        std::string label;
+    };
     void workerLoop();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
     bool busy_ = false;
+    bool held_ = false;
     bool stopping_ = false;
     std::thread worker_;
 };
+
+// A server answer as the fields a replay compares: "header" and each "detail.KEY" (or "body" for
+// an answer that is no envelope), each with a short hash of its value; "failed" with a hash of the
+// failure's text for a request that got none. The server's own address (`serverAddress`, where it
+// was reached this time) counts as the same text wherever it is, so a replay against a server on
+// another port compares the same.
+std::vector<std::pair<std::string, std::string>> answerFields(bool ok, const std::string& bodyOrError,
+                                                              const std::string& serverAddress = {});
 
 // A development identity: "social id:access token:display name".
 struct Identity {
@@ -84,6 +110,21 @@ public:
     // downloads are doing.
     void drainRequests() { requests_.drain(); }
     std::string eventsLogPath() const;
+
+    // Frame-fixed answers (recorded, replayed and offscreen runs): requests, simulated services and
+    // picture downloads wait until the game's thread runs them with runHeldRequests /
+    // runHeldDownloads, so each answer reaches the game on a frame the caller chooses whatever the
+    // machine's speed or load. Off again, the workers take what still waits.
+    void holdAnswers(bool held);
+    bool answersHeld() const { return requests_.held(); }
+    std::size_t heldRequestCount() const { return requests_.heldCount(); }
+    std::string nextHeldRequest() const { return requests_.nextLabel(); }
+    std::size_t runHeldRequests(std::size_t most = static_cast<std::size_t>(-1)) { return requests_.runHeld(most); }
+    std::size_t runHeldDownloads() { return downloads_.runHeld(); }
+    // Sees each server answer as it is handed to the game: the path asked, and the body or the
+    // failure's text. On the delivering thread.
+    using AnswerObserver = std::function<void(const std::string& path, bool ok, const std::string& bodyOrError)>;
+    void setAnswerObserver(AnswerObserver observer);
 
     void postServer(const std::string& baseUrl, const std::string& path, const std::string& body) override;
     std::string getDeviceInfo() override;
@@ -127,7 +168,8 @@ public:
     void setUserDimension(const std::string& dimension) override;
 
 private:
-    void enqueue(std::function<void()> job) { requests_.enqueue(std::move(job)); }
+    void enqueue(std::function<void()> job, std::string label) { requests_.enqueue(std::move(job), std::move(label)); }
+    void observeAnswer(const std::string& path, bool ok, const std::string& bodyOrError);
     // One JSON line {"time", "call", "args"} in the events log.
     void logEvent(const char* call, const std::vector<std::string>& arguments);
     void openInBrowser(const std::string& url);
@@ -142,6 +184,9 @@ private:
 
     std::mutex identityMutex_;
     Identity googlePlus_;
+
+    std::mutex observerMutex_;
+    AnswerObserver observer_;
 
     // Declared last: their workers stop first, while everything their jobs use still stands.
     JobQueue requests_;

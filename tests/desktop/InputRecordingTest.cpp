@@ -142,6 +142,7 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
         ASSERT_TRUE(recorder.open(path, header, error)) << error;
         recorder.record(3, {Kind::TouchBegan, {10, 20}, {}});
         recorder.record(3, {Kind::TouchEnded, {10, 20}, {}});
+        recorder.recordAnswer({4, "user4/login/", {"header=0a1b2c3d", "detail.uid=11223344"}});
         recorder.record(4, {Kind::ToggleOverlay, {}, {}}); // the program's own key is not the game's input
         recorder.record(9, {Kind::Text, {}, "hi there"});
         recorder.finish(12);
@@ -159,6 +160,10 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
     EXPECT_EQ(recording.boardSeed, 7);
     EXPECT_EQ(recording.boardItems, "n1,r2");
     ASSERT_EQ(recording.inputs.size(), 3u);
+    ASSERT_EQ(recording.answers.size(), 1u);
+    EXPECT_EQ(recording.answers[0].frame, 4u);
+    EXPECT_EQ(recording.answers[0].label, "user4/login/");
+    EXPECT_EQ(recording.answers[0].fields, (std::vector<std::string>{"header=0a1b2c3d", "detail.uid=11223344"}));
 
     InputReplayer replayer(recording);
     EXPECT_TRUE(replayer.inputsFor(2).empty());
@@ -214,8 +219,11 @@ TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
         const char* errorPart;
     };
     const Case kCases[] = {
-        {"tumblekit-input 0\nseed 1\n", "format version 0; this build replays version 1 only"},
-        {"tumblekit-input 2\n", "format version 2"},
+        {"tumblekit-input 0\nseed 1\n", "format version 0; this build replays versions 1 to 2 only"},
+        {"tumblekit-input 3\n", "format version 3"},
+        {"tumblekit-input 2\nanswer 5 a\nanswer 4 b\n", "line 3: answers go back in time"},
+        {"tumblekit-input 2\nanswer 5\n", "line 2: an answer needs what was asked"},
+        {"tumblekit-input 2\nanswer 5 user4/login/ header\n", "line 2: an answer's field is name=hash"},
         {"", "empty"},
         {"seed 1\n", "not an input recording"},
         {"tumblekit-input 1\ninput 5 back\ninput 4 back\n", "line 3: inputs go back in time"},
