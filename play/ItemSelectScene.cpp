@@ -313,7 +313,7 @@ void ItemSelectScene::layout(bool, bool landscape) {
         node->setScale(place.scale);
     };
     if (RefPtr<Texture2D> picture =
-            TextureCache::getInstance()->addImage(landscape ? "Background_Base-LS.png" : "Background_Base.png")) {
+            TextureCache::getInstance()->addImage(backgroundFile(landscape))) {
         background_->setTexture(picture);
         background_->setTextureRect(Rect(Vec2(0, 0), picture->getContentSize()));
     }
@@ -456,9 +456,10 @@ void ItemSelectScene::startGame() {
     parameters->setString(user->getFbAccessToken(), "access_token");
     parameters->setString(normal, "use_items");
     parameters->setString(rareItem, "use_items_rare");
+    addStartParameters(*parameters);
     auto request = NetworkManager::create();
     request->setTarget(this, &ItemSelectScene::successGameStart, &ItemSelectScene::failGameStart);
-    request->asyncConnection(kStartPath, parameters.get());
+    request->asyncConnection(startPath(), parameters.get());
     backAllowed_ = false;
 }
 
@@ -482,7 +483,7 @@ void ItemSelectScene::successGameStart(TransferDataModel* model) {
             showShortMilkDialog();
         } else if (header == 1902) {
             showShortPearlDialog();
-        } else {
+        } else if (!startRefused(header)) {
             showFailDialog();
         }
         return;
@@ -514,6 +515,7 @@ void ItemSelectScene::openPlayScreen() {
     setup.versus = false;
     setup.normalItems = ResultModel::getInstance()->getUseItemsNormal();
     setup.rareItems = ResultModel::getInstance()->getUseItemsRare();
+    completeSetup(setup);
     RefPtr<Scene> play = playSceneFactory() ? playSceneFactory()(setup) : RefPtr<Scene>();
     if (!play) {
         logLine("ItemSelectScene", "no play screen in this build; the play cannot open");
@@ -656,7 +658,7 @@ void ItemSelectScene::keyBackClicked() {
         setEnabled(true);
         return;
     }
-    slideOutToMain();
+    leaveBack();
 }
 
 void ItemSelectScene::slideOutToMain() {

@@ -99,6 +99,22 @@ public:
     RareItemDialog* getRareDialog() const { return rareDialog_.get(); }
     engine::Node* getHeader() const { return header_.get(); }
 
+protected:
+    // What a versus item selection changes: the start request's path and extra parameters, the
+    // play's match, the background, and where the back key leads.
+    virtual const char* startPath() const { return kStartPath; }
+    virtual void addStartParameters(engine::Dictionary& parameters) const { (void)parameters; }
+    virtual void completeSetup(PlaySetup& setup) const { (void)setup; }
+    virtual std::string backgroundFile(bool landscape) const {
+        return landscape ? "Background_Base-LS.png" : "Background_Base.png";
+    }
+    virtual void leaveBack() { slideOutToMain(); }
+    // A start refused with a code other than short of milk or pearls: true when the screen took
+    // care of it (else the connection failure shows).
+    virtual bool startRefused(int header) { (void)header; return false; }
+    void setEnabled(bool enabled);
+    void slideOutToMain();
+
 private:
     struct Slot {
         int position = 0;
@@ -112,7 +128,6 @@ private:
 
     void makeSlot(int position, engine::Dictionary* record);
     void layout(bool animate, bool landscape);
-    void setEnabled(bool enabled);
     void startGame();
     // The selected ids joined with ",", the empty ones left out.
     std::string selectedItemsText() const;
@@ -120,7 +135,6 @@ private:
     void showFailDialog();
     void shortPearlDialogTapped(engine::Ref* sender);
     void shortPearlDialogClosed(engine::Ref* sender);
-    void slideOutToMain();
 
     bool enabled_ = false;
     bool backAllowed_ = true;
