@@ -29,8 +29,12 @@ constexpr float kStatusScale = 0.5f;
 constexpr float kBarThickness = 0.75f;
 
 RefPtr<Sprite> sheetPicture(const std::string& name) {
+    // A picture missing from the art pack leaves an empty sprite, not a hole in the screen's tree.
     RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : Sprite::create(name);
+    if (!sprite) {
+        sprite = Sprite::create(name);
+    }
+    return sprite ? sprite : Sprite::create();
 }
 
 RefPtr<Node> bar(const Color3B& top, const Color3B& bottom, bool fromLeft) {

@@ -40,8 +40,12 @@ constexpr int kPictureTag = 31;
 const Color3B kMarkerColour{255, 214, 64};
 
 RefPtr<Sprite> sheetPicture(const std::string& name) {
+    // A picture missing from the art pack leaves an empty sprite, not a hole in the screen's tree.
     RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : Sprite::create(name);
+    if (!sprite) {
+        sprite = Sprite::create(name);
+    }
+    return sprite ? sprite : Sprite::create();
 }
 
 // A player's face: shadow, plate, picture and the name on its paper below.

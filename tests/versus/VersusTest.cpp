@@ -1,0 +1,325 @@
+// The versus match as the player reads it, and the versus screens on the Stage with scripted
+// server answers.
+
+#include "PlayFixture.h"
+
+#include "app/kit/SingleButtonDialogScene.h"
+#include "engine/base/Clock.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "model/UserDefaultKeys.h"
+#include "net/JsonConverter.h"
+#include "net/TransferDataModel.h"
+#include "play/GameSaver.h"
+#include "play/ResultModel.h"
+#include "versus/HeadLineRound.h"
+#include "versus/VersusScreens.h"
+#include "versus/VsGameResultScene.h"
+#include "versus/VsGameResultStatusScene.h"
+#include "versus/VsItemSelectScene.h"
+#include "versus/VsMatch.h"
+#include "versus/VsModel.h"
+#include "versus/VsStatusScene.h"
+
+using namespace engine;
+using playtest::answer;
+
+namespace {
+
+RefPtr<Array> rounds(std::initializer_list<std::pair<int, int>> records) {
+    auto array = Array::create();
+    for (auto [self, opponent] : records) {
+        auto record = Dictionary::create();
+        record->setString(std::to_string(self), "self");
+        record->setString(std::to_string(opponent), "opponent");
+        array->addObject(record);
+    }
+    return array;
+}
+
+// --- Reading a match ---------------------------------------------------------------------------
+
+TEST(VsMatchView, TheTurnRoundHidesTheScoreToBeatUntilThePlayerHasPlayedIt) {
+    const auto scores = rounds({{1200, 900}, {-1, 1500}, {-1, -1}});
+    const VsMatchView open = VsMatchView::read(VsModel::kYourTurn, scores.get(), nullptr);
+    EXPECT_EQ(open.selfProgress(), 1);
+    EXPECT_EQ(open.opponentProgress(), 2);
+    EXPECT_EQ(open.round(0).turnLabel, "");
+    EXPECT_EQ(open.round(1).turnLabel, VsModel::kYourTurn);
+    EXPECT_EQ(open.round(2).turnLabel, VsModel::kYourTurn);
+    EXPECT_EQ(open.total().turnLabel, VsModel::kYourTurn);
+    EXPECT_TRUE(open.round(1).selfTurnMark);
+    EXPECT_FALSE(open.round(2).selfTurnMark);
+    EXPECT_TRUE(open.round(1).hidden);
+    EXPECT_EQ(open.total().self, 1200);
+    EXPECT_EQ(open.total().opponent, 900);
+
+    const VsMatchView won = VsMatchView::read(VsModel::kYouWin, scores.get(), nullptr);
+    EXPECT_FALSE(won.round(1).hidden);
+    EXPECT_EQ(won.total().opponent, 2400);
+    EXPECT_EQ(won.round(1).turnLabel, "");
+    // "game over" is not finished: the score stays hidden.
+    EXPECT_TRUE(VsMatchView::read(VsModel::kGameOver, scores.get(), nullptr).round(1).hidden);
+}
+
+TEST(VsMatchView, TheirTurnMarksTheOpponentsNextRound) {
+    const auto scores = rounds({{800, -1}, {-1, -1}, {-1, -1}});
+    const VsMatchView view = VsMatchView::read(VsModel::kTheirTurn, scores.get(), nullptr);
+    EXPECT_EQ(view.round(0).turnLabel, VsModel::kTheirTurn);
+    EXPECT_TRUE(view.round(0).opponentTurnMark);
+    EXPECT_FALSE(view.round(1).opponentTurnMark);
+    EXPECT_FALSE(view.round(0).hidden);
+}
+
+TEST(VsMatchView, MissingRoundsReadAsNotPlayedAndExtraRecordsAreIgnored) {
+    auto odd = rounds({{500, 400}});
+    odd->addObject(makeRef<Dictionary>());  // a record without sides
+    const VsMatchView shortMatch = VsMatchView::read("who knows", odd.get(), nullptr);
+    EXPECT_EQ(shortMatch.round(1).self, -1);
+    EXPECT_EQ(shortMatch.round(2).opponent, -1);
+    EXPECT_EQ(shortMatch.total().self, 500);
+    EXPECT_EQ(shortMatch.total().selfPoints, 0);
+
+    const auto many = rounds({{1, 2}, {3, 4}, {5, 6}, {700, 800}, {9, 9}});
+    const VsMatchView longMatch = VsMatchView::read(VsModel::kDraw, many.get(), many.get());
+    EXPECT_EQ(longMatch.total().self, 9);
+    EXPECT_EQ(longMatch.total().selfPoints, 700);
+
+    const VsMatchView empty = VsMatchView::read(VsModel::kYourTurn, nullptr, nullptr);
+    EXPECT_EQ(empty.round(0).turnLabel, VsModel::kYourTurn);
+    EXPECT_TRUE(empty.round(0).selfTurnMark);
+}
+
+TEST(VsMatchView, BarsAndBadges) {
+    struct Case {
+        int self, opponent;
+        const char* label;
+        bool hidden;
+        float selfShare, opponentShare;
+    };
+    const Case cases[] = {
+        {1500, 1500, "", false, 0.5f, 0.5f},   {3000, 1000, "", false, 0.725f, 0.275f},
+        {3000, 1000, "your turn", false, 0.5f, 0.5f}, {3000, 1000, "", true, 0.5f, 0.5f},
+        {3000, -1, "", false, 0.5f, 0.5f},     {0, 0, "", false, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        const auto shares = VsMatchView::barShares(c.self, c.opponent, c.label, c.hidden);
+        EXPECT_NEAR(shares[0], c.selfShare, 1e-5) << c.self << " " << c.opponent << " " << c.label;
+        EXPECT_NEAR(shares[1], c.opponentShare, 1e-5) << c.self << " " << c.opponent << " " << c.label;
+    }
+    EXPECT_EQ(VsMatchView::badge(2, 2), VsMatchView::Badge::OpponentWins);
+    EXPECT_EQ(VsMatchView::badge(0, 3), VsMatchView::Badge::None);
+    EXPECT_EQ(VsMatchView::badge(3, 1), VsMatchView::Badge::SelfWins);
+}
+
+// --- The screens ---------------------------------------------------------------------------------
+
+class VersusScreensTest : public playtest::PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        VsModel::getInstance()->reset();
+        ResultModel::getInstance()->clear();
+        for (const char* sheet : {"TextureOptionLayer.plist", "GameBackTextures.plist"}) {
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        }
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            LocalizedString::getLocaleImagePath("TextureVsStatusScene.plist"));
+        UserModel::getInstance()->setGameUserId("7");
+        registerVersusScreens();
+        recordRoutes({"main", "opponentSelect"});
+    }
+    void TearDown() override {
+        GameSaver::setVersusAnswerHandler({});
+        setVersusRoundAnswerExtra({});
+        UserDefault::getInstance()->setBoolForKey(UserDefaultKey::kFirstWin, false);
+        VsModel::getInstance()->reset();
+        PlayTest::TearDown();
+    }
+    // A match description in the versus model.
+    static void setMatch(const std::string& situation, RefPtr<Array> scores, const std::string& vsid = "12") {
+        VsModel* vs = VsModel::getInstance();
+        vs->setVsid(vsid);
+        vs->setOpponentUid("3");
+        vs->setSituation(situation);
+        vs->setScores(scores.get());
+        vs->setPts(rounds({{0, 0}, {0, 0}, {0, 0}, {0, 0}}).get());
+    }
+    template <typename T> T* open(RefPtr<Scene> scene) {
+        stage_.run(scene);
+        stage_.advance(3);
+        return dynamic_cast<T*>(scene->getChildren().front().get());
+    }
+    void press(Node* item) {
+        ASSERT_NE(item, nullptr);
+        const Size size = item->getContentSize();
+        stage_.tap(item->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    }
+};
+
+TEST_F(VersusScreensTest, ThePlayButtonFollowsTheSituation) {
+    struct Case {
+        const char* situation;
+        int tag;
+        bool enabled;
+    };
+    for (const Case& c : {Case{VsModel::kYourTurn, VsStatusScene::kPlayTag, true},
+                          Case{VsModel::kTheirTurn, VsStatusScene::kPlayTag, false},
+                          Case{VsModel::kDraw, VsStatusScene::kPlayAgainTag, true},
+                          Case{VsModel::kGameOver, VsStatusScene::kPlayAgainTag, true}}) {
+        setMatch(c.situation, rounds({{100, 200}, {-1, -1}, {-1, -1}}));
+        auto* screen = open<VsStatusScene>(VsStatusScene::scene());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getPlayButton()->getTag(), c.tag) << c.situation;
+        EXPECT_EQ(screen->getPlayButton()->isEnabled(), c.enabled) << c.situation;
+    }
+}
+
+TEST_F(VersusScreensTest, TheStatusHidesTheScoreToBeatAndMarksTheTurn) {
+    setMatch(VsModel::kYourTurn, rounds({{1200, 900}, {-1, 1500}, {-1, -1}}));
+    auto* screen = open<VsStatusScene>(VsStatusScene::scene());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getTurn(), VsStatusScene::kSelfTurn);
+    HeadLineRound* second = screen->getRound(2);
+    EXPECT_TRUE(second->showsSelfTurn());
+    EXPECT_TRUE(second->showsHidden());
+    EXPECT_EQ(second->getOpponentText(), "");
+    EXPECT_EQ(screen->getRound(4)->getSelfText(), "1200");
+    EXPECT_EQ(screen->getRound(4)->getOpponentText(), "900");
+    EXPECT_EQ(screen->getRound(3)->getSelfText(), "-----");
+    // Bars have grown to their shares: round 1 is decided, round 2 waits at half.
+    const auto first = screen->getRound(1)->getBarScales();
+    EXPECT_NEAR(first[0], 0.05f + 0.9f * 1200.0f / 2100.0f, 1e-4);
+    EXPECT_NEAR(second->getBarScales()[0], 0.5f, 1e-4);
+    EXPECT_FALSE(screen->getRound(3)->hasBars());
+}
+
+TEST_F(VersusScreensTest, PlayAgainStartsANewMatchAgainstTheSameOpponent) {
+    setMatch(VsModel::kYouWin, rounds({{900, 100}, {800, 700}, {600, 500}}), "41");
+    auto* screen = open<VsStatusScene>(VsStatusScene::scene());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getResultLogo(), nullptr);
+    press(screen->getPlayButton());
+    settle();
+    EXPECT_EQ(VsModel::getInstance()->getVsid(), "-1");
+    EXPECT_EQ(lastBody(VsStatusScene::kItemListPath)->valueForKey("uid"), "7");
+    reply(answer(0, R"({"items":[],"rare":[]})"));
+    stage_.advance(1);
+    auto* items = dynamic_cast<VsItemSelectScene*>(
+        Director::getInstance()->getRunningScene()->getChildren().front().get());
+    ASSERT_NE(items, nullptr);
+    stage_.advance(1);
+    UserModel::getInstance()->setMilk(5);
+    press(items->getPlayButton());
+    settle();
+    auto start = lastBody(VsItemSelectScene::kVersusStartPath);
+    EXPECT_EQ(start->valueForKey("vsid"), "-1");
+    EXPECT_EQ(start->valueForKey("opponent_uid"), "3");
+    EXPECT_EQ(start->valueForKey("random_flg"), "0");
+    failRequest();
+}
+
+TEST_F(VersusScreensTest, AStaleStartShowsTheMatchAsTheServerNowSeesIt) {
+    setMatch(VsModel::kYourTurn, rounds({{-1, -1}, {-1, -1}, {-1, -1}}), "9");
+    auto* items = open<VsItemSelectScene>(VsItemSelectScene::scene());
+    ASSERT_NE(items, nullptr);
+    UserModel::getInstance()->setMilk(5);
+    press(items->getPlayButton());
+    reply(answer(-9999));
+    EXPECT_EQ(lastBody(VsItemSelectScene::kStatusPath)->valueForKey("vsid"), "9");
+    reply(answer(0, R"({"vsid":"9","uid":"7","isFriend":"1","situation":"their turn",
+                       "scores":[{"self":"700","opponent":"-1"}],"pts":[]})"));
+    stage_.advance(1);
+    auto* status = dynamic_cast<VsStatusScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->getMatch().situation(), VsModel::kTheirTurn);
+    EXPECT_FALSE(status->getPlayButton()->isEnabled());
+}
+
+TEST_F(VersusScreensTest, TheSavedRoundsAnswerGivesANewMatchItsId) {
+    setMatch(VsModel::kYourTurn, rounds({}), "-1");
+    auto model = TransferDataModel::create();
+    auto body = JsonConverter::sharedConverter()->arrayFrom(answer(0, R"({"vsid":"55","situation":"their turn",
+        "interstitial":"1","scores":[{"self":"1000","opponent":"-1"}],"pts":[{"self":"0","opponent":"0"}]})"));
+    ASSERT_NE(body, nullptr);
+    model->setData(body.get());
+    applyVersusRoundAnswer(model.get());
+    VsModel* vs = VsModel::getInstance();
+    EXPECT_EQ(vs->getVsid(), "55");
+    EXPECT_EQ(vs->getSituation(), VsModel::kTheirTurn);
+    EXPECT_TRUE(vs->getShowInterstitialFlag());
+    EXPECT_EQ(VsMatchView::current().round(0).self, 1000);
+}
+
+TEST_F(VersusScreensTest, TheResultCountsTheScoreThenTheBonus) {
+    EXPECT_EQ(VsGameResultScene::bonusStep(4321), 1000);
+    EXPECT_EQ(VsGameResultScene::bonusStep(9), 1);
+    ResultModel::getInstance()->setScore(7);
+    ResultModel::getInstance()->setBonusLvScore(250);
+    auto* screen = open<VsGameResultScene>(VsGameResultScene::scene());
+    ASSERT_NE(screen, nullptr);
+    stage_.advance(3);
+    EXPECT_TRUE(screen->isCountFinished());
+    EXPECT_EQ(screen->getShownScore(), 7);
+    EXPECT_EQ(screen->getShownBonus(), 250);
+    EXPECT_EQ(screen->getShownTotal(), 257);
+    EXPECT_TRUE(screen->getCloseButton()->isVisible());
+}
+
+TEST_F(VersusScreensTest, LeavingTheResultStatusRefreshesTheMatchesAndOpensTheVersusTab) {
+    for (bool interstitial : {false, true}) {
+        routesTaken_.clear();
+        setMatch(VsModel::kTheirTurn, rounds({{100, -1}}));
+        VsModel::getInstance()->setShowInterstitialFlag(interstitial);
+        auto* screen = open<VsGameResultStatusScene>(VsGameResultStatusScene::scene());
+        ASSERT_NE(screen, nullptr);
+        press(screen->getCloseButton());
+        if (interstitial) {
+            EXPECT_EQ(host_->callsOf("showInterstitial").size(), 1u);
+            EXPECT_EQ(postedCount(VsGameResultStatusScene::kSituationListPath), 0u);
+            NotificationCenter::getInstance()->postNotification("interstitialDidDismissScreen");
+            EXPECT_TRUE(screen->isInterstitialShown());
+        }
+        settle();
+        EXPECT_EQ(lastBody(VsGameResultStatusScene::kSituationListPath)->valueForKey("fid"), "-1");
+        reply(answer(0, R"({"situations":{"their turn":[{"vsid":"12","opponent_uid":"3"}]}})"));
+        stage_.advance(1);
+        EXPECT_EQ(routesTaken_, std::vector<std::string>{"main"});
+        EXPECT_TRUE(UserModel::getInstance()->getIsVsMode());
+        EXPECT_EQ(VsModel::getInstance()->countMatches(), 1);
+        host_->clearCalls();
+    }
+}
+
+TEST_F(VersusScreensTest, OnlyALaterWinMayAskForAReview) {
+    int reviews = 0;
+    Routes::setLayerFactory("reviewDialog", [&reviews] {
+        ++reviews;
+        return Layer::create();
+    });
+    auto intervals = Dictionary::create();
+    for (const char* key : {"after", "writed", "cancel"}) {
+        intervals->setString("1", key);
+    }
+    UserModel::getInstance()->setReviewIntervals(intervals.get());
+    UserDefault::getInstance()->setBoolForKey(UserDefaultKey::kFirstWin, false);
+    setMatch(VsModel::kYouWin, rounds({{900, 100}, {800, 700}, {600, 500}}));
+    auto* first = open<VsGameResultStatusScene>(VsGameResultStatusScene::scene());
+    EXPECT_FALSE(first->isReviewScheduled());
+    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey(UserDefaultKey::kFirstWin));
+    stage_.advance(8);
+    EXPECT_EQ(reviews, 0);
+
+    open<VsGameResultStatusScene>(VsGameResultStatusScene::scene());
+    stage_.advance(8);
+    EXPECT_EQ(reviews, 1);
+
+    intervals->setString("999", "cancel");
+    UserModel::getInstance()->setReviewIntervals(intervals.get());
+    open<VsGameResultStatusScene>(VsGameResultStatusScene::scene());
+    stage_.advance(8);
+    EXPECT_EQ(reviews, 1);
+}
+
+} // namespace
