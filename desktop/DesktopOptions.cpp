@@ -59,6 +59,11 @@ std::string desktopUsage() {
            "  --screen NAME [--as ID]  one screen alone, after signing in as ID through the real login\n"
            "                           (a development identity of the server: aiko, ben, chloe, dmitri,\n"
            "                           elena, farid, grace, hugo, isla, jonas; or guest, a new guest)\n"
+           "  --atlas DIR              every screen in portrait and landscape and each language, as PNGs\n"
+           "                           and an index.html contact sheet in DIR, against a development\n"
+           "                           server started on a fresh seed world (--server-program FILE: which)\n"
+           "  --text-report            with --screenshot: list the texts that overflow their boxes, run off\n"
+           "                           the screen or lack glyphs in their font\n"
            "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
            "held,\n"
            "      minimise/restore = background/foreground\n";
@@ -162,6 +167,16 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
                 return "--seed takes a whole number";
             }
             seedSeen = true;
+        } else if (name == "--atlas") {
+            if (!value(options.atlasFolder) || options.atlasFolder.empty()) {
+                return "--atlas takes a folder";
+            }
+        } else if (name == "--server-program") {
+            if (!value(options.serverProgram) || options.serverProgram.empty()) {
+                return "--server-program takes the development server's program";
+            }
+        } else if (name == "--text-report") {
+            options.textReport = true;
         } else if (name == "--screen") {
             if (!value(options.screen) || options.screen.empty()) {
                 return "--screen takes a screen name (see --help for the list)";
@@ -183,6 +198,13 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
         if (options.board) {
             options.boardSeed = seedValue;
         }
+    }
+    if (!options.serverProgram.empty() && options.atlasFolder.empty()) {
+        return "--server-program goes with --atlas";
+    }
+    if (!options.atlasFolder.empty() && (!options.screen.empty() || options.board || options.gallery ||
+                                         !options.recordFile.empty() || !options.replayFile.empty())) {
+        return "--atlas takes every screen itself: drop --screen, --board, --gallery, --record and --replay";
     }
     if (!options.recordFile.empty() && !options.replayFile.empty()) {
         return "--record and --replay cannot be used together";

@@ -37,6 +37,12 @@ struct DesktopOptions {
     // development identity of the server's seed world, or "guest"); no identity: no sign-in.
     std::string screen;
     std::string identity;
+    // The screen atlas: every screen in both orientations and every language, into this folder,
+    // against the development server (`serverProgram`, else the one built beside the program).
+    std::string atlasFolder;
+    std::string serverProgram;
+    // With the screenshot: a line "tumblekit: text: ..." for each text that does not fit.
+    bool textReport = false;
     bool help = false;
 
     bool offscreenAsked() const {

@@ -1,5 +1,6 @@
 #include "desktop/DesktopRunner.h"
 
+#include "desktop/Atlas.h"
 #include "desktop/GameInput.h"
 
 #include "app/Gallery.h"
@@ -518,6 +519,14 @@ bool DesktopRunner::afterFrame() {
     if (timeUp || replayDone) {
         if (!options_.screenshotFile.empty()) {
             writeScreenshot(options_.screenshotFile);
+            if (options_.textReport) {
+                for (const std::string& problem :
+                     textProblems(engine::Director::getInstance()->getRunningScene(),
+                                  engine::Size(float(surfaceWidth_), float(surfaceHeight_)))) {
+                    std::printf("tumblekit: text: %s\n", problem.c_str());
+                }
+                std::fflush(stdout);
+            }
         }
         return true;
     }

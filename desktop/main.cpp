@@ -1,5 +1,6 @@
 // tumblekit: the desktop build of the game. A window the size of a phone, or offscreen drawing
 // with screenshots when there is no display; see --help.
+#include "desktop/Atlas.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/DesktopRunner.h"
 #include "host/HostBridge.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -41,6 +43,12 @@ int main(int argc, char** argv) {
     }
     if (!problems.empty()) {
         return 2;
+    }
+    if (!options.atlasFolder.empty()) {
+        std::error_code ignored;
+        tk::desktop::AtlasOptions atlas{options.atlasFolder, options.serverProgram,
+                                        std::filesystem::read_symlink("/proc/self/exe", ignored).string()};
+        return tk::desktop::runAtlas(atlas);
     }
     host::setSettings(settings);
     std::string dataFolder =
