@@ -40,6 +40,11 @@
 #define TK_HAVE_OPTION_LAYER 1
 #endif
 
+#if __has_include("versus/VersusScreens.h")
+#include "versus/VersusScreens.h"
+#define TK_HAVE_VERSUS_SCREENS 1
+#endif
+
 #include <memory>
 
 using namespace engine;
@@ -259,6 +264,14 @@ void registerMetaScreens() {
                           show(scene);
                       }});
     Routes::setRoute("eventRanking", [] { show(EventRankingScene::scene()); });
+#if TK_HAVE_VERSUS_SCREENS
+    // A saved versus round changes the event's points: the rankings are fetched again next time.
+    setVersusRoundAnswerExtra([](TransferDataModel* model) {
+        if (model) {
+            EventModel::getInstance()->takeVersusResult(refCast<Dictionary>(model->getValue("event")));
+        }
+    });
+#endif
     Routes::setRoute("laterEventRanking", [] { show(LaterEventRankingScene::scene()); });
     Routes::setRoute("laterWeekRanking", [] { show(LaterWeekRankingScene::scene()); });
     // The notice page's event banner: the rankings are fetched first, as from the hub's event bar.

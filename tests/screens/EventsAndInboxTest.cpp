@@ -21,6 +21,8 @@
 #include "screens/PesterScene.h"
 #include "screens/PesterScrollContents.h"
 #include "screens/ScrollRows.h"
+#include "net/TransferDataModel.h"
+#include "versus/VersusScreens.h"
 
 using namespace engine;
 using namespace screens_testing;
@@ -140,6 +142,24 @@ TEST_F(EventsAndInboxTest, AWorldRowMayBeChallengedWithinTenPlacesAFriendAMatchO
     EXPECT_EQ(EventRankingScene::rowPointText("0"), "-- pt");
     EXPECT_EQ(EventRankingScene::rowPointText(""), "-- pt");
     EXPECT_EQ(EventRankingScene::rowPointText("4321"), "4,321 pt");
+}
+
+TEST_F(EventsAndInboxTest, ASavedVersusRoundSendsTheRankingsToBeFetchedAgain) {
+    EventModel* event = EventModel::getInstance();
+    event->setUpdated(true);
+    event->setSelfPoint(40);
+    event->setSelfFriendRank(3);
+    event->setWorldRanking(worldRows(3, 2));
+    auto model = TransferDataModel::create();
+    model->setData(arrayOf(answer(0, R"({"vsid":"5","event":{"name":"Winter","start_date":"2026-12-20",
+        "end_date":"2026-12-28"}})")).get());
+    applyVersusRoundAnswer(model.get());
+    EXPECT_FALSE(event->getUpdated());
+    EXPECT_EQ(event->getSelfPoint(), 0);
+    EXPECT_EQ(event->getSelfFriendRank(), 0);
+    EXPECT_TRUE(event->getWorldRanking()->empty());
+    EXPECT_EQ(event->getName(), "Winter");
+    EXPECT_TRUE(event->isEventPeriod());
 }
 
 TEST_F(EventsAndInboxTest, ARefusedFriendRankingStillShowsTheWorldAndAStatusButtonAsksForTheMatch) {
