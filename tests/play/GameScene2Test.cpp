@@ -512,6 +512,51 @@ TEST_F(PlayScreen, SpecialBlocksLeftAtTheEndRunTheHappyBonusOnceBeforeTheSave) {
     EXPECT_EQ(std::count(played.begin(), played.end(), "Voice_16.mp3"), 1);
 }
 
+// A player who taps no special block leaves a hoard of them for the end. With the time stop run at
+// zero the closing bonus starts ten seconds late and, firing the hoard and what its refills bring,
+// takes many seconds more; it still ends in the save, with no special block left.
+TEST_F(PlayScreen, ATimeStopAtZeroThenAClosingBonusOverAHoardOfSpecialBlocksEndsInTheSave) {
+    PlaySetup setup;
+    setup.rareItems = "r2";
+    GameScene2& play = open(setup);
+    pastOpening();
+    std::array<std::array<int, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> types{};
+    std::array<std::array<bool, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> hyper{};
+    for (int row = 0; row < tk::puzzle::kBoardSize; ++row) {
+        for (int column = 0; column < tk::puzzle::kBoardSize; ++column) {
+            types[row][column] = (column + 2 * row) % 5;
+        }
+    }
+    types[0][3] = types[4][1] = types[6][5] = tk::puzzle::Rundog;
+    types[2][6] = types[5][2] = tk::puzzle::Roulette;
+    hyper[1][1] = hyper[3][4] = hyper[6][0] = true;
+    play.board().loadBoard(types, hyper);
+    playSeconds(60);
+    // The time stop has begun by itself.
+    std::vector<BoardState> states{play.board().boardState()};
+    int bonusFrames = 0;
+    for (int frame = 0; frame < 180 * 60 && !saved; ++frame) {
+        stage.step();
+        if (play.board().boardState() != states.back()) {
+            states.push_back(play.board().boardState());
+        }
+        bonusFrames += play.board().boardState() == BoardState::HappyBonus ? 1 : 0;
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(states, (std::vector<BoardState>{BoardState::TheWorld, BoardState::Main, BoardState::Ends,
+                                               BoardState::HappyBonus, BoardState::Finish}));
+    EXPECT_FALSE(play.usedItem().r2) << "the time stop ran";
+    EXPECT_GT(bonusFrames, 10 * 60) << "the hoard keeps the bonus busy for long";
+    for (int row = 0; row < tk::puzzle::kBoardSize; ++row) {
+        for (int column = 0; column < tk::puzzle::kBoardSize; ++column) {
+            const tk::puzzle::PuzzleBlock2* block = play.board().blockAt(column, row);
+            ASSERT_TRUE(block) << column << ", " << row;
+            EXPECT_EQ(block->state, tk::puzzle::BlockState::Idle);
+            EXPECT_FALSE(block->hyper || block->type == tk::puzzle::Roulette || block->type == tk::puzzle::Rundog);
+        }
+    }
+}
+
 TEST_F(PlayScreen, ElevenGaugeStepsFillTheGauge) {
     GameScene2& play = open();
     for (int step = 1; step <= 10; ++step) {

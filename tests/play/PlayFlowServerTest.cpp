@@ -290,9 +290,8 @@ protected:
         }
         stage_.advance(0.6);
         if (RareItemDialog* rare = items->getRareDialog()) {
-            // Bought: its pearls go with the start. A time stop is declined: a play whose time stop
-            // runs at time up does not reach its save yet.
-            tapNode(RareItemModel::getInstance()->getItem_id() == "r1" ? rare->getUseButton() : rare->getCloseButton());
+            // Bought: its pearls go with the start.
+            tapNode(rare->getUseButton());
         }
         stage_.advance(0.1);
         tapNode(items->getPlayButton());
@@ -302,8 +301,10 @@ protected:
     // Plays until the clock has run out and the board has finished (the save is then on its way).
     void playToTheEnd(GameScene2& play, const std::function<void()>& atTimeUp = {}) {
         bool timeUpSeen = false;
-        // The opening, 60 or 70 seconds, a time stop, the closing bonus: well within 90 seconds.
-        for (int i = 0; i < 90 * 60 && !saveStarted_; ++i) {
+        // The opening, 60 seconds, the 10 seconds of the time stop, time up, and the closing bonus.
+        // The player taps no special block, so the bonus fires all it left on the board and those
+        // its own refills bring: half a minute and more. Three minutes cover it all.
+        for (int i = 0; i < 180 * 60 && !saveStarted_; ++i) {
             player_.act(stage_, play);
             frame();
             if (!timeUpSeen && play.remainingSeconds() == 0) {
@@ -349,8 +350,8 @@ protected:
         tapNode(button);
     }
 
-    // The first item list offers the combo rush (r1) with this seed.
-    PlayServer server_{{"--rare-rate", "1", "--random-seed", "1"}};
+    // The first item list offers the time stop (r2) with this seed.
+    PlayServer server_{{"--rare-rate", "1", "--random-seed", "7"}};
     engine::testing::Stage stage_;
     std::shared_ptr<LosingHost> host_;
     ScriptedPlayer player_;
@@ -368,7 +369,7 @@ TEST_F(PlayFlowServerTest, AGuestsPlayWithItemsIsPaidPlayedAndSavedOnTheServer) 
     ASSERT_TRUE(play);
     // Roulette (level 1, 1 pearl) and a bought rare offer (4 pearls) were taken on the server, with one milk.
     EXPECT_EQ(ResultModel::getInstance()->getUseItemsNormal(), "n1");
-    EXPECT_EQ(ResultModel::getInstance()->getUseItemsRare(), "r1");
+    EXPECT_EQ(ResultModel::getInstance()->getUseItemsRare(), "r2");
     const int price = 1 + 4;
     EXPECT_EQ(serverPearls(), pearlsBefore - price);
     EXPECT_EQ(user->getPeal(), pearlsBefore - price);
@@ -376,6 +377,7 @@ TEST_F(PlayFlowServerTest, AGuestsPlayWithItemsIsPaidPlayedAndSavedOnTheServer) 
     EXPECT_EQ(guestLogin(uid)->getInt("milk"), milkBefore - 1);
 
     playToTheEnd(*play);
+    EXPECT_FALSE(play->usedItem().r2) << "the time stop ran at time zero";
     ASSERT_TRUE(stepUntil([&] { return !routesTaken_.empty(); }));
     EXPECT_EQ(routesTaken_, std::vector<std::string>{"result"});
     ResultModel* result = ResultModel::getInstance();
