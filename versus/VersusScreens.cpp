@@ -19,6 +19,7 @@
 #include "versus/VsGameResultStatusScene.h"
 #include "versus/VsItemSelectScene.h"
 #include "versus/VsModel.h"
+#include "versus/VsOpponentSelectScene.h"
 #include "versus/VsStatusScene.h"
 
 #include <string>
@@ -149,7 +150,17 @@ void registerVersusScreens() {
     });
     Routes::setRoute("versusStatus", [] { replaceWith(VsStatusScene::scene()); });
     Routes::setRoute("versusResult", [] { replaceWith(VsGameResultScene::scene()); });
+    Routes::setRoute("opponentSelect", [] { replaceWith(VsOpponentSelectScene::scene()); });
     GameSaver::setVersusAnswerHandler(applyVersusRoundAnswer);
+    ScreenTable::add({"versus-opponent-select", "choosing a friend to play against (asks the server's lists first)", [] {
+                          send(VsOpponentSelectScene::kListPath, Dictionary::create(), [](TransferDataModel* model) {
+                              VsModel* vs = VsModel::getInstance();
+                              vs->setRecommendList(refCast<Array>(model->getValue("recommend")));
+                              vs->setFriendList(refCast<Array>(model->getValue("friend")));
+                              vs->setPts(refCast<Array>(model->getValue("pts")));
+                              replaceWith(VsOpponentSelectScene::scene());
+                          });
+                      }});
 
     addStatusEntry("versus-status", VsModel::kYourTurn);
     addStatusEntry("versus-status-their-turn", VsModel::kTheirTurn);

@@ -20,6 +20,7 @@
 #include "versus/VsItemSelectScene.h"
 #include "versus/VsMatch.h"
 #include "versus/VsModel.h"
+#include "versus/VsOpponentSelectScene.h"
 #include "versus/VsStatusScene.h"
 
 using namespace engine;
@@ -320,6 +321,72 @@ TEST_F(VersusScreensTest, OnlyALaterWinMayAskForAReview) {
     open<VsGameResultStatusScene>(VsGameResultStatusScene::scene());
     stage_.advance(8);
     EXPECT_EQ(reviews, 1);
+}
+
+} // namespace
+
+namespace {
+
+RefPtr<Array> candidates(int count, int firstVsid = -1) {
+    auto list = Array::create();
+    for (int i = 0; i < count; ++i) {
+        auto row = Dictionary::create();
+        row->setString(std::to_string(100 + i), "uid");
+        row->setString(std::to_string(5000 + i), "fid");
+        row->setString("Friend " + std::to_string(i), "name");
+        row->setString(std::to_string(i == 0 ? firstVsid : -1), "vsid");
+        list->addObject(row);
+    }
+    return list;
+}
+
+TEST_F(VersusScreensTest, TheOpponentListsTagTheirButtonsAndBounceOnlyWhenLong) {
+    VsModel* vs = VsModel::getInstance();
+    vs->setRecommendList(candidates(3).get());
+    vs->setFriendList(candidates(4, 77).get());
+    auto* screen = open<VsOpponentSelectScene>(VsOpponentSelectScene::scene());
+    ASSERT_NE(screen, nullptr);
+    const auto& recommended = screen->getContents(OpponentContents::kRecommended)->getStatusButtons();
+    const auto& friends = screen->getContents(OpponentContents::kFriends)->getStatusButtons();
+    ASSERT_EQ(recommended.size(), 3u);
+    EXPECT_EQ(recommended[2]->getTag(), 21);
+    EXPECT_EQ(friends[0]->getTag(), 2);
+    EXPECT_TRUE(screen->getView(OpponentContents::kRecommended)->isBounceable());
+    EXPECT_TRUE(screen->getView(OpponentContents::kFriends)->isBounceable());
+
+    vs->setFriendList(candidates(3).get());
+    vs->setRecommendList(nullptr);
+    screen = open<VsOpponentSelectScene>(VsOpponentSelectScene::scene());
+    EXPECT_FALSE(screen->getView(OpponentContents::kFriends)->isBounceable());
+    EXPECT_EQ(screen->getContents(OpponentContents::kRecommended)->getRowCount(), 0);
+    EXPECT_TRUE(screen->getContents(OpponentContents::kRecommended)->getStatusButtons().empty());
+}
+
+TEST_F(VersusScreensTest, ACandidateOpensItsRunningMatchOrANewOne) {
+    VsModel* vs = VsModel::getInstance();
+    vs->setRecommendList(candidates(1).get());
+    vs->setFriendList(candidates(1, 77).get());
+    vs->setRandomFlg(true);
+    auto* screen = open<VsOpponentSelectScene>(VsOpponentSelectScene::scene());
+    ASSERT_NE(screen, nullptr);
+    screen->btnNextScene(screen->getContents(OpponentContents::kRecommended)->getStatusButtons()[0]);
+    settle();
+    EXPECT_EQ(lastBody("vs4/opponent_fb/")->valueForKey("opponent_fid"), "5000");
+    failRequest();
+    ASSERT_NE(SingleButtonDialogScene::countShownDialog(screen), 0);
+
+    screen->btnNextScene(screen->getContents(OpponentContents::kFriends)->getStatusButtons()[0]);
+    settle();
+    EXPECT_EQ(lastBody("vs4/opponentStatus/")->valueForKey("vsid"), "77");
+    reply(answer(0, R"({"vsid":"77","uid":"7","isFriend":"1","situation":"your turn","opponent_uid":"100",
+                       "scores":[],"pts":[]})"));
+    stage_.advance(1);
+    EXPECT_FALSE(vs->getRandomFlg());
+    EXPECT_TRUE(vs->getFriendFlg());
+    EXPECT_TRUE(vs->getNnFlg());
+    EXPECT_EQ(vs->getVsStatusSceneBackFlag(), 1);
+    EXPECT_NE(dynamic_cast<VsStatusScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get()),
+              nullptr);
 }
 
 } // namespace
