@@ -64,6 +64,13 @@ std::string desktopUsage() {
            "                           server started on a fresh seed world (--server-program FILE: which)\n"
            "  --text-report            with --screenshot: list the texts that overflow their boxes, run off\n"
            "                           the screen or lack glyphs in their font\n"
+           "  --explore [--minutes M] [--taps N] [--seed S] [--server-down]\n"
+           "                           headless from the title, tapping the enabled buttons of every screen\n"
+           "                           (untapped ones first), back, menu, turns and board moves, for M game\n"
+           "                           minutes (default 10) or N taps; prints the screens and buttons reached\n"
+           "                           and every problem; the inputs go to --record FILE (default\n"
+           "                           explore-inputs.txt in the data folder); --server-down: the server is\n"
+           "                           unreachable through the middle third of the run\n"
            "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
            "held,\n"
            "      minimise/restore = background/foreground\n";
@@ -175,6 +182,22 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
             if (!value(options.serverProgram) || options.serverProgram.empty()) {
                 return "--server-program takes the development server's program";
             }
+        } else if (name == "--explore") {
+            options.explore = true;
+        } else if (name == "--minutes") {
+            double minutes = 0;
+            if (!value(text) || !parseNumber(text, minutes) || minutes <= 0 || minutes > 24 * 60) {
+                return "--minutes takes game minutes (more than 0, at most a day)";
+            }
+            options.exploreMinutes = minutes;
+        } else if (name == "--taps") {
+            long taps = 0;
+            if (!value(text) || !parseInteger(text, taps) || taps <= 0 || taps > 10000000) {
+                return "--taps takes a number of taps (1 to 10000000)";
+            }
+            options.exploreTaps = int(taps);
+        } else if (name == "--server-down") {
+            options.serverDown = true;
         } else if (name == "--text-report") {
             options.textReport = true;
         } else if (name == "--screen") {
@@ -198,6 +221,13 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
         if (options.board) {
             options.boardSeed = seedValue;
         }
+    }
+    if (options.explore && (!options.screen.empty() || options.board || options.gallery ||
+                            !options.replayFile.empty() || options.mode == DesktopOptions::Mode::Window)) {
+        return "--explore starts from the title, headless: drop --screen, --board, --gallery, --replay and --window";
+    }
+    if (!options.explore && (options.exploreTaps || options.serverDown)) {
+        return "--taps and --server-down go with --explore";
     }
     if (!options.serverProgram.empty() && options.atlasFolder.empty()) {
         return "--server-program goes with --atlas";

@@ -43,10 +43,16 @@ struct DesktopOptions {
     std::string serverProgram;
     // With the screenshot: a line "tumblekit: text: ..." for each text that does not fit.
     bool textReport = false;
+    // The explorer: headless from the title for this many game minutes or taps, with the server
+    // made unreachable through the middle third of the run when asked.
+    bool explore = false;
+    double exploreMinutes = 10;
+    int exploreTaps = 0;
+    bool serverDown = false;
     bool help = false;
 
     bool offscreenAsked() const {
-        return mode == Mode::Offscreen || !screenshotFile.empty() || !screenshotFolder.empty();
+        return mode == Mode::Offscreen || explore || !screenshotFile.empty() || !screenshotFolder.empty();
     }
 };
 

@@ -194,6 +194,18 @@ bool DesktopRunner::setUp() {
                      options_.screen.c_str(), names.empty() ? "it has none" : "the screens: ", names.c_str());
         return false;
     }
+    if (options_.explore) {
+        options_.runSeconds = options_.exploreMinutes * 60;
+        if (options_.recordFile.empty()) {
+            options_.recordFile = options_.dataFolder + "/explore-inputs.txt";
+        }
+        explorer_ = std::make_unique<Explorer>(seed_);
+        serverAddress_ = host::settings().serverBaseUrl;
+        std::printf("tumblekit: exploring for %g game minutes%s (seed %ld); the inputs go to %s\n",
+                    options_.exploreMinutes,
+                    options_.exploreTaps ? (" or " + std::to_string(options_.exploreTaps) + " taps").c_str() : "",
+                    seed_, options_.recordFile.c_str());
+    }
     if (!options_.recordFile.empty()) {
         std::string why;
         InputRecording header;
@@ -301,6 +313,19 @@ int DesktopRunner::run() {
     engine::audio().end();
     GameApplication::shutdown();
     engine::EditBox::setKeyboardHook({});
+    if (explorer_) {
+        if (serverDown_) {
+            host::Settings up = host::settings();
+            up.serverBaseUrl = serverAddress_;
+            host::setSettings(up);
+        }
+        std::printf("%s", explorer_->report().c_str());
+        std::printf("tumblekit: explore: replay with --replay %s\n", options_.recordFile.c_str());
+        if (!explorer_->problems().empty() && exitCode_ == 0) {
+            exitCode_ = 4;
+        }
+        explorer_.reset();
+    }
     if (replayer_) {
         std::printf("tumblekit: replay ended at frame %llu\n", static_cast<unsigned long long>(frame_));
         if (answerDifferences_ > 0) {
@@ -348,6 +373,9 @@ int DesktopRunner::loop(engine::Application&) {
         }
         if (replayer_) {
             inputs = replayer_->inputsFor(frame_);
+        }
+        if (explorer_) {
+            exploreFrame(inputs);
         }
         for (const engine::InputEvent& input : inputs) {
             recorder_.record(frame_, input);
@@ -411,6 +439,26 @@ void DesktopRunner::settleImageLoads() {
         SDL_Delay(1);
         ++waited;
     }
+}
+
+void DesktopRunner::exploreFrame(std::vector<engine::InputEvent>& inputs) {
+    // The server goes away through the middle third of the run: its address leads nowhere then.
+    if (options_.serverDown && options_.runSeconds) {
+        const double seconds = double(frame_) * kFrameSeconds;
+        const bool down = seconds >= *options_.runSeconds / 3 && seconds < *options_.runSeconds * 2 / 3;
+        if (down != serverDown_) {
+            serverDown_ = down;
+            host::Settings changed = host::settings();
+            changed.serverBaseUrl = down ? "http://127.0.0.1:9/" : serverAddress_;
+            host::setSettings(changed);
+            explorer_->setServerDown(down);
+            std::printf("tumblekit: explore: the server is %s at frame %llu\n", down ? "down" : "up again",
+                        static_cast<unsigned long long>(frame_));
+        }
+    }
+    std::vector<engine::InputEvent> more = explorer_->step(frame_, engine::Director::getInstance()->getRunningScene(),
+                                                           surfaceWidth_, surfaceHeight_);
+    inputs.insert(inputs.end(), more.begin(), more.end());
 }
 
 void DesktopRunner::deliverAnswers() {
@@ -515,7 +563,8 @@ bool DesktopRunner::afterFrame() {
         nextScreenshotSeconds_ += options_.screenshotEverySeconds;
     }
     bool timeUp = !window_ && options_.runSeconds && gameSeconds + kHalfFrame >= *options_.runSeconds;
-    bool replayDone = replayer_ && replayer_->isFinished(frame_);
+    bool replayDone = (replayer_ && replayer_->isFinished(frame_)) ||
+                      (explorer_ && options_.exploreTaps && explorer_->taps() >= options_.exploreTaps);
     if (timeUp || replayDone) {
         if (!options_.screenshotFile.empty()) {
             writeScreenshot(options_.screenshotFile);

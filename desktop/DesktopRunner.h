@@ -8,6 +8,7 @@
 
 #include "desktop/DebugOverlay.h"
 #include "desktop/DesktopOptions.h"
+#include "desktop/Explorer.h"
 #include "desktop/InputRecording.h"
 #include "engine/backend/SdlInput.h"
 #include "engine/backend/SdlRenderer.h"
@@ -60,6 +61,8 @@ private:
     // Runs the next held request; `expected` (replaying) is what the recording says it answered.
     void deliverAnswer(const RecordedAnswer* expected);
     void reportAnswerDifference(const std::string& what);
+    // The explorer's inputs for this frame, and the server's going away and coming back.
+    void exploreFrame(std::vector<engine::InputEvent>& inputs);
     // After a frame: series screenshots; true when the run is over.
     bool afterFrame();
     void writeScreenshot(const std::string& path);
@@ -80,6 +83,10 @@ private:
     int screenshotsWritten_ = 0;
     bool quit_ = false;
     int exitCode_ = 0;
+
+    std::unique_ptr<Explorer> explorer_;
+    std::string serverAddress_;
+    bool serverDown_ = false;
 
     // The desktop host when it is the one installed (answers are held in frame-fixed runs).
     host::desktop::DesktopHost* host_ = nullptr;
