@@ -1333,7 +1333,6 @@ void GameScene2::openItemSelection() {
             self->pauseMenu_->removeFromParentAndCleanup(false);
         }
         self->stopTimeStopSound();
-        GAISupport::GAIWrapper::sendView("ItemSelect");
     });
 }
 

@@ -13,6 +13,8 @@
 #include "play/PauseDialogLayer.h"
 #include "play/RareItemModel.h"
 
+#include <algorithm>
+
 namespace {
 
 class PauseMenu : public playtest::PlayTest {
@@ -46,6 +48,9 @@ TEST_F(PauseMenu, ReplayRetiresThePlayThenOpensTheItemSelection) {
     engine::Scene* running = stage_.runningScene();
     ASSERT_TRUE(running);
     EXPECT_TRUE(dynamic_cast<ItemSelectScene*>(running->getChildren().front().get()));
+    auto views = host_->callsOf("sendView");
+    EXPECT_EQ(std::count_if(views.begin(), views.end(), [](const auto& call) { return call.arguments[0] == "ItemSelect"; }),
+              1) << "the item selection reports its own screen view";
 }
 
 TEST_F(PauseMenu, AReplayWhoseItemListFailsLeavesThePlayerPaused) {
