@@ -206,6 +206,15 @@ TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday)
     EXPECT_EQ(saved.text("isRankUp"), "1");
     EXPECT_EQ(cJSON_GetArraySize(saved.item("rankTarget")), rankBefore - 1);
     EXPECT_EQ(field(saved.item("rankSelf"), "fid"), "100001");
+    // The rows' pictures are the whole addresses the login and the profiles give: the client
+    // downloads what it is given.
+    EXPECT_EQ(field(saved.item("rankSelf"), "pic"), login.text("pic_square"));
+    for (int i = 0; i < cJSON_GetArraySize(saved.item("rankTarget")); ++i) {
+        const cJSON* row = cJSON_GetArrayItem(saved.item("rankTarget"), i);
+        const std::string pic = field(row, "pic");
+        EXPECT_EQ(pic.rfind("http://", 0), 0u) << pic;
+        EXPECT_EQ(pic, post("user4/getProfile/", with(me, {{"target_uid", field(row, "uid")}})).text("pic_square"));
+    }
     EXPECT_GT(saved.number("pt"), 0);  // the seeded event runs
 
     // Move to the next Monday: a new week starts empty and the last one comes with the login.
