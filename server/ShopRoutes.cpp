@@ -7,15 +7,29 @@ namespace tk::server {
 
 namespace {
 
+// The table holds the English names; the game's other languages name a product by its pearls.
+std::string productName(const std::string& language, int64_t pearls, const std::string& stored)
+{
+    const std::string count = std::to_string(pearls);
+    if (language == "ja")
+        return "パール" + count + "個";
+    if (language == "ko")
+        return "진주 " + count + "개";
+    if (language.rfind("zh", 0) == 0)
+        return "珍珠 " + count + " 顆";
+    return stored;
+}
+
 void products(Call& call)
 {
     call.player();
+    const std::string language = call.params.text("language");
     Json list = makeArray();
     auto s = call.db.prepare("SELECT product_id, item_name, qty, omake_qty, price FROM products ORDER BY sort");
     while (s.step()) {
         Json item = makeObject();
         put(item.get(), "product_id", s.text(0));
-        put(item.get(), "item_name", s.text(1));
+        put(item.get(), "item_name", productName(language, s.integer(2), s.text(1)));
         put(item.get(), "qty", s.integer(2));
         put(item.get(), "omake_qty", s.integer(3));
         put(item.get(), "price", s.text(4));
