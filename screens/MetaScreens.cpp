@@ -20,6 +20,9 @@
 #include "screens/LaterWeekRankingScene.h"
 #include "screens/FBGuideScene.h"
 #include "screens/HeaderLayer.h"
+#include "screens/InvitationInputScene.h"
+#include "screens/LoginBonusScene.h"
+#include "screens/ShopScene.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginHNSetScene.h"
 #include "screens/MainScene.h"
@@ -302,6 +305,20 @@ void registerMetaScreens() {
     ScreenTable::add({"exchange", "pearls for milk, and asking friends for milk", [] { show(ExchangeScene::scene()); }});
     ScreenTable::add({"pester", "asking friends for milk (the candidates fetched first)", [] { openPesterFetched(); }});
     ScreenTable::setSignIn(signInAs);
+
+    // The shop is pushed over the screen that opened it and pops back to it.
+    Routes::setRoute("shop", [] {
+        if (auto shop = ShopScene::scene()) {
+            Director::getInstance()->pushScene(shop);
+        }
+    });
+    Routes::setRoute("loginBonus", [] { show(LoginBonusScene::scene(UserModel::getInstance()->getBonus())); });
+    Routes::setRoute("invitationInput", [] { show(InvitationInputScene::scene()); });
+    ScreenTable::add({"shop", "the pearl shop: the server's products at the store's prices", [] { show(ShopScene::scene()); }});
+    ScreenTable::add({"login-bonus", "the present of the day, as the login left it (the first login of a day)",
+                      [] { show(LoginBonusScene::scene(UserModel::getInstance()->getBonus())); }});
+    ScreenTable::add({"invitation-input", "the invitation code a new player may enter after the nickname",
+                      [] { show(InvitationInputScene::scene()); }});
 #if TK_HAVE_RESULT_POST
     // The brag screen's guests sign in through the same dialog as the hub's.
     GameResultPostScene::setSignInDialogFactory(
