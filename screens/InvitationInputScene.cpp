@@ -154,13 +154,14 @@ void InvitationInputScene::showDialog(const std::string& messageKey, std::functi
     removeChildByTag(kDialogTag);
     codeBox_->setVisible(false);
     menu_->setEnabled(false);
-    RefPtr<InvitationInputScene> self(this);
-    auto close = [self, closed](Ref*) {
-        self->removeChildByTag(kDialogTag);
-        self->codeBox_->setVisible(true);
-        self->menu_->setEnabled(true);
-        if (closed) {
-            closed();
+    // The dialog is the screen's child: its handlers hold the screen by pointer.
+    auto close = [this, closed](Ref*) {
+        std::function<void()> then = closed;
+        removeChildByTag(kDialogTag);
+        codeBox_->setVisible(true);
+        menu_->setEnabled(true);
+        if (then) {
+            then();
         }
     };
     auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString(messageKey), this, close);
@@ -208,8 +209,7 @@ void InvitationInputScene::successInvitation(TransferDataModel* model) {
     }
     UserModel* user = UserModel::getInstance();
     user->setUnread(user->getUnread() + 1);
-    RefPtr<InvitationInputScene> self(this);
-    showDialog("MESSAGE_INVITATIONINPUT_OK", [self] { self->leaveForTutorial(kLeaveSeconds); });
+    showDialog("MESSAGE_INVITATIONINPUT_OK", [this] { leaveForTutorial(kLeaveSeconds); });
 }
 
 void InvitationInputScene::failInvitation() {

@@ -126,7 +126,7 @@ bool LoginBonusScene::initWithBonus(const Dictionary* bonus) {
     loginLabel_ = ScreenParts::localeSprite("Label_Login.png");
     addChild(loginLabel_, 20);
     dayLabel_ = ScreenParts::localeSprite("Label_Day.png");
-    dayLabel_->setScale(0.8f);
+    dayLabel_->setScale(0.6f);
     addChild(dayLabel_, 20);
     day_ = Label::createWithBMFont("Fnt_NumDeco.fnt", std::to_string(std::max(0, intOf(kept.get(), "login_cnt", 1))));
     addChild(day_, 21);
@@ -166,8 +166,16 @@ void LoginBonusScene::layout(bool landscape) {
     board_->setPosition(boardX, boardY);
     const float s = board_->getScale();
     loginLabel_->setPosition(boardX, boardY + 250 * s + (landscape ? 0 : 40));
-    dayLabel_->setPosition(boardX, boardY + 160 * s);
-    day_->setPosition(boardX + 20, boardY + 164 * s);
+    // "Day 1" in English; the other languages count first ("1日目").
+    const bool countFirst = LocalizedString::getLocaleCode() != "en";
+    const float plateHalf = dayLabel_->getContentSize().width * dayLabel_->getScale() / 2;
+    const float numberHalf = day_->getContentSize().width / 2;
+    const float gap = 16;
+    const float pairHalf = (2 * plateHalf + gap + 2 * numberHalf) / 2;
+    const float plateX = countFirst ? boardX + pairHalf - plateHalf : boardX - pairHalf + plateHalf;
+    const float numberX = countFirst ? boardX - pairHalf + numberHalf : boardX + pairHalf - numberHalf;
+    dayLabel_->setPosition(plateX, boardY + 160 * s);
+    day_->setPosition(numberX, boardY + 164 * s);
     ribbon_->setPosition(boardX, boardY + 60 * s);
     presentLabel_->setPosition(boardX, boardY + 62 * s);
     icon_->setPosition(boardX - 50, boardY - 60 * s);

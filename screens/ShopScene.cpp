@@ -429,12 +429,12 @@ void ShopScene::showFailure() {
     LoadingLayer::hideLoading(this, false);
     removeChildByTag(kFailDialogTag);
     setMenusEnabled(false);
-    RefPtr<ShopScene> self(this);
-    auto closed = [self](Ref*) {
-        self->removeChildByTag(kFailDialogTag);
-        LoadingLayer::hideLoading(self.get(), true);
-        self->setMenusEnabled(true);
-        self->leave();
+    // The dialog is the shop's child: its handlers hold the shop by pointer.
+    auto closed = [this](Ref*) {
+        removeChildByTag(kFailDialogTag);
+        LoadingLayer::hideLoading(this, true);
+        setMenusEnabled(true);
+        leave();
     };
     auto dialog = SingleButtonDialogScene::create(text("MESSAGE_FAIL_CONECTION"), this, closed);
     if (!dialog) {
@@ -454,10 +454,9 @@ void ShopScene::payProduct(std::size_t index) {
     const long long after = static_cast<long long>(UserModel::getInstance()->getPeal()) + item.qty;
     if (after >= kPearlCap) {
         setMenusEnabled(false);
-        RefPtr<ShopScene> self(this);
-        auto closed = [self](Ref*) {
-            self->removeChildByTag(kCapDialogTag);
-            self->setMenusEnabled(true);
+        auto closed = [this](Ref*) {
+            removeChildByTag(kCapDialogTag);
+            setMenusEnabled(true);
         };
         auto dialog = SingleButtonDialogScene::create(text("MESSAGE_PERL_CAP"), this, closed);
         if (dialog) {
