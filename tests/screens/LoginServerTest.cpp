@@ -20,6 +20,8 @@
 #include "screens/BackTitleDialog.h"
 #include "screens/FBGuideScene.h"
 #include "screens/HeaderLayer.h"
+#include "screens/InvitationInputScene.h"
+#include "screens/LoginBonusScene.h"
 #include "screens/LaterEventRankingScene.h"
 #include "screens/LaterWeekRankingScene.h"
 #include "screens/LoginHNSetScene.h"
@@ -148,6 +150,13 @@ TEST_F(LoginServerTest, AFreshInstallComesInAsAGuestChoosesANicknameAndStartsAPl
     EXPECT_EQ(shownDialog()->getMessage(), LocalizedString::getLocalizedString("MESSAGE_PROF_FIN"));
     EXPECT_EQ(VsModel::getInstance()->getNickName(), "Momo");
     press(shownDialog()->getMainButton());
+    // A new player may enter an invitation code, then sees the first day's present.
+    ASSERT_TRUE(stepUntil([] { return runningScreen<InvitationInputScene>() != nullptr; }));
+    stage_.advance(0.6);
+    press(runningScreen<InvitationInputScene>()->skipButton());
+    ASSERT_TRUE(stepUntil([] { return runningScreen<LoginBonusScene>() != nullptr; }));
+    stage_.advance(0.6);
+    press(runningScreen<LoginBonusScene>()->okButton());
     ASSERT_TRUE(stepUntil([] { return runningScreen<MainScene>() != nullptr; }));
 
     // A guest's hub: the own row alone, no milk buttons, no invitation row.
@@ -180,7 +189,10 @@ TEST_F(LoginServerTest, AFacebookPlayerSeesFriendsAndMatchesAndSendsMilkOncePerH
     host::setSettings(settings);
     startAtTitle();
     press(runningScreen<TitleScene>()->getFacebookButton());
-    // Aiko's first login shows last week's ranking, then the closed event's; each is closed.
+    // Aiko's first login shows the day's present, last week's ranking, then the closed event's.
+    ASSERT_TRUE(stepUntil([] { return runningScreen<LoginBonusScene>() != nullptr; }, 400));
+    stage_.advance(0.6);
+    press(runningScreen<LoginBonusScene>()->okButton());
     ASSERT_TRUE(stepUntil([] { return runningScreen<LaterWeekRankingScene>() != nullptr; }, 400));
     stage_.advance(0.6);
     press(runningScreen<LaterWeekRankingScene>()->getCloseButton());
