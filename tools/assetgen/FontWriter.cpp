@@ -121,10 +121,24 @@ bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, in
     for (std::uint32_t id : {0x2022u, 0x2026u, 0x2190u, 0x2192u, 0x2605u, 0x301Cu, 0xFF05u, 0xFF5Eu})
         ids.push_back(id);
 
+    // Full-width signs the face lacks are drawn from their narrow forms, so a text such as "42％"
+    // keeps its sign instead of losing it.
+    auto standIn = [](std::uint32_t id) -> std::uint32_t {
+        switch (id) {
+        case 0xFF05u: return '%';
+        case 0xFF5Eu: return '~';
+        case 0x301Cu: return '~';
+        default: return 0;
+        }
+    };
     std::vector<Glyph> glyphs;
     for (std::uint32_t id : ids) {
         if (TTF_GlyphIsProvided32(font, id)) {
             glyphs.push_back(renderGlyph(font, id, outline, look));
+        } else if (std::uint32_t narrow = standIn(id); narrow && TTF_GlyphIsProvided32(font, narrow)) {
+            Glyph glyph = renderGlyph(font, narrow, outline, look);
+            glyph.id = id;
+            glyphs.push_back(std::move(glyph));
         }
     }
     int lineHeight = TTF_FontLineSkip(font) + 2 * outline;
