@@ -39,7 +39,9 @@ constexpr float kSlideOutSeconds = 0.4f;
 constexpr float kExpFillSeconds = 1.0f;
 constexpr int kMaxMilk = UserModel::kMaxMilk;
 
-// Where the parts sit for one layout, relative to the window's centre.
+// Where the parts sit for one layout, relative to the window's centre. The milk bar is centred on
+// its five slots and the timer after them; the experience bar and the pearl bar share the strip
+// with it, each whole inside the window.
 struct HeaderPlacement {
     Vec2 milkBar;
     // The experience bar's lower left corner, and its scale.
@@ -52,17 +54,27 @@ struct HeaderPlacement {
 };
 
 constexpr float kMilkSpacing = 40;
+constexpr float kMilkBarScale = 0.9f;
 
 HeaderPlacement placementFor(int layout) {
     switch (layout) {
     case HeaderLayer::kLandscape:
-        return {{150, 250}, {-460, 262}, 0.8f, {-284, 218}, 0.8f, {40, 250}};
+        return {{158, 250}, {-468, 236}, 0.68f, {-80, 250}, 0.72f, {40, 250}};
     case HeaderLayer::kWideLandscape:
-        return {{348, 250}, {-548, 262}, 0.8f, {-372, 218}, 0.8f, {238, 250}};
+        return {{356, 250}, {-548, 234}, 0.8f, {-88, 250}, 0.8f, {238, 250}};
     default:
-        return {{110, 400}, {-304, 428}, 0.68f, {160, 441}, 0.68f, {40, 400}};
+        return {{158, 400}, {-308, 425}, 0.68f, {188, 441}, 1.0f, {40, 400}};
     }
 }
+
+// The experience bar's own coordinates (its picture is 440 x 40): "Lv" and the level on the left,
+// the fill with its frame and the percentage on the right.
+constexpr float kLvWordX = 14;
+constexpr float kLevelX = 58;
+constexpr float kFillLeft = 124;
+
+// The milk bar's own coordinates: the timer starts right of the fifth slot.
+constexpr float kTimerGap = 8;
 
 int clampShown(int value, int low, int high) {
     return std::clamp(value, low, high);
@@ -100,44 +112,53 @@ bool HeaderLayer::init() {
     expBack_->setAnchorPoint({0, 0});
     addChild(expBack_, 999);
     const Size back = expBack_->getContentSize();
-    const Vec2 backCentre(back.width / 2, back.height / 2);
     expFill_ = Sprite::create("Bar_Experience-LS.png");
     expFill_->setAnchorPoint({0, 0.5f});
-    expFill_->setPosition(0, backCentre.y);
+    expFill_->setPosition(kFillLeft, back.height / 2);
     expBack_->addChild(expFill_, 10);
+    const Vec2 track(kFillLeft + expFill_->getContentSize().width / 2, back.height / 2);
     expFrame_ = Sprite::create("Bar_ExperienceLvUp-LS.png");
-    expFrame_->setPosition(backCentre.x - 18, backCentre.y + 3);
-    expFrame_->setScale(1.1f);
+    expFrame_->setPosition(track);
     expBack_->addChild(expFrame_, 20);
     expLabel_ = Label::createWithBMFont(kFont, "");
     expLabel_->setScale(0.6f);
-    expLabel_->setPosition(backCentre);
+    expLabel_->setPosition(track);
     expBack_->addChild(expLabel_, 30);
+    // The level, said to be one.
+    RefPtr<Label> lvWord = Label::createWithBMFont(kFont, "Lv");
+    lvWord->setScale(0.6f);
+    lvWord->setAnchorPoint({0, 0.5f});
+    lvWord->setPosition(kLvWordX, back.height / 2);
+    expBack_->addChild(lvWord, 40);
     levelLabel_ = Label::createWithBMFont(kFont, "");
-    levelLabel_->setScale(0.6f);
-    levelLabel_->setPosition(backCentre.x - 100, backCentre.y);
+    levelLabel_->setScale(0.75f);
+    levelLabel_->setAnchorPoint({0, 0.5f});
+    levelLabel_->setPosition(kLevelX, back.height / 2);
     expBack_->addChild(levelLabel_, 40);
 
     // Milk bar with the timer.
     milkButton_ = ScreenParts::button("Bar_MilkFront.png", "Bar_MilkFronton.png",
                                       makeSelector(this, &HeaderLayer::btnMilkCallback));
-    milkButton_->setScale(0.9f);
-    const Size milkBar = milkButton_->getContentSize();
+    milkButton_->setScale(kMilkBarScale);
     timerLabel_ = Label::createWithBMFont(kFont, "");
     timerLabel_->setScale(0.6f);
     timerLabel_->setAnchorPoint({0, 0.5f});
-    timerLabel_->setPosition(milkBar.width - 110, milkBar.height / 2);
     milkButton_->addChild(timerLabel_, 10);
     milkMenu_ = ScreenParts::menuOf(milkButton_);
     addChild(milkMenu_, 990);
 
-    // Pearl bar with its count.
+    // Pearl bar: the pearl and its count.
     pearlButton_ = ScreenParts::button("Bar_PearlFront-LS.png", "Bar_PearlFronton-LS.png",
                                        makeSelector(this, &HeaderLayer::btnShopCallback));
     const Size pearlBar = pearlButton_->getContentSize();
+    RefPtr<Sprite> pearl = Sprite::create("Icon_Pearl.png");
+    const float pearlSize = pearlBar.height * 0.9f;
+    pearl->setScale(pearlSize / std::max(pearl->getContentSize().height, 1.0f));
+    pearl->setPosition(pearlBar.height / 2 + 4, pearlBar.height / 2);
+    pearlButton_->addChild(pearl, 10);
     pearlLabel_ = Label::createWithBMFont(kFont, "");
     pearlLabel_->setScale(0.6f);
-    pearlLabel_->setPosition(pearlBar.width / 2, pearlBar.height / 2);
+    pearlLabel_->setPosition((pearlBar.height + 8 + pearlBar.width) / 2, pearlBar.height / 2);
     pearlButton_->addChild(pearlLabel_, 10);
     pearlMenu_ = ScreenParts::menuOf(pearlButton_);
     addChild(pearlMenu_, 990);
@@ -496,6 +517,11 @@ void HeaderLayer::applyLayout(int layout) {
     expBack_->setScale(place.expScale);
     expBack_->setPosition(centre + place.expBack);
     milkButton_->setPosition(centre + place.milkBar);
+    // The timer right of the last slot, in the bar's own coordinates.
+    const Vec2 lastSlot = centre + place.firstMilk + Vec2(kMilkSpacing * (kMaxMilk - 1), 0);
+    const Size milkBar = milkButton_->getContentSize();
+    const float barLeft = centre.x + place.milkBar.x - milkBar.width * kMilkBarScale / 2;
+    timerLabel_->setPosition((lastSlot.x + kMilkSpacing / 2 + kTimerGap - barLeft) / kMilkBarScale, milkBar.height / 2);
     pearlButton_->setScale(place.pearlScale);
     pearlButton_->setPosition(centre + place.pearlBar);
     for (std::size_t slot = 0; slot < milkIcons_.size(); ++slot) {

@@ -8,6 +8,9 @@
 #include "play/ResultModel.h"
 #include "screens/HeaderLayer.h"
 
+#include <cmath>
+#include <functional>
+
 using namespace engine;
 using namespace screens_testing;
 
@@ -130,6 +133,69 @@ TEST_F(HeaderLayerTest, TheShopButtonDoesNothingWithoutPayments) {
     Routes::setRoute("shop", [&shops] { ++shops; });
     header->btnShopCallback(nullptr);
     EXPECT_EQ(shops, 1);
+}
+
+// Every picture and text of the header whole inside the window, and its three bars apart, in each
+// shape of phone, portrait and turned.
+TEST_F(HeaderLayerTest, EveryPartLiesInsideTheWindowAndTheBarsStayApart) {
+    setPlayer(false, 5, 999, 300, 0);
+    UserModel::getInstance()->setPeal(99999);
+    UserModel::getInstance()->setLv(999);
+    UserModel::getInstance()->setExp(99);
+    auto worldBox = [](const Node& node) {
+        const Size size = node.getContentSize();
+        const Vec2 a = node.convertToWorldSpace({0, 0});
+        const Vec2 b = node.convertToWorldSpace({size.width, size.height});
+        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (Size window : {Size(640, 960), Size(640, 1136), Size(960, 640), Size(1136, 640)}) {
+        SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)));
+        stage_.director().getOpenGLView()->setFrameSize(window.width, window.height);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(window.width, window.height,
+                                                                   ResolutionPolicy::ShowAll);
+        HeaderLayer* header = showHeader();
+        stage_.advance(0.7);
+        std::vector<const Node*> parts;
+        std::function<void(const Node&)> walk = [&](const Node& node) {
+            if (!node.isVisible()) {
+                return;
+            }
+            if (dynamic_cast<const Sprite*>(&node) || dynamic_cast<const Label*>(&node)) {
+                parts.push_back(&node);
+            }
+            for (const auto& child : node.getChildren()) {
+                walk(*child);
+            }
+        };
+        walk(*header);
+        EXPECT_GE(parts.size(), 12u);
+        for (const Node* part : parts) {
+            const Rect box = worldBox(*part);
+            EXPECT_TRUE(box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f && box.getMinY() >= -0.5f &&
+                        box.getMaxY() <= window.height + 0.5f)
+                << "a part at " << box.getMinX() << "," << box.getMinY() << " size " << box.size.width << "x"
+                << box.size.height;
+        }
+        const Rect bars[] = {worldBox(*header->getExpFill()->getParent()), worldBox(*header->getMilkButton()),
+                             worldBox(*header->getPearlButton())};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = i + 1; j < 3; ++j) {
+                EXPECT_FALSE(bars[i].intersectsRect(bars[j])) << "bars " << i << " and " << j << " overlap";
+            }
+        }
+        // The timer and the pearl count lie on their own bars, clear of the milk and the pearl.
+        const Rect timer = worldBox(*header->getTimerLabel());
+        EXPECT_TRUE(bars[1].containsPoint({timer.getMinX(), timer.getMidY()}) &&
+                    bars[1].containsPoint({timer.getMaxX(), timer.getMidY()}));
+        for (const auto& icon : header->getMilkIcons()) {
+            EXPECT_FALSE(worldBox(*icon).intersectsRect(timer));
+        }
+        const Rect pearls = worldBox(*header->getPearlLabel());
+        EXPECT_TRUE(bars[2].containsPoint({pearls.getMinX(), pearls.getMidY()}) &&
+                    bars[2].containsPoint({pearls.getMaxX(), pearls.getMidY()}));
+    }
+    stage_.director().getOpenGLView()->setFrameSize(640, 960);
+    stage_.director().getOpenGLView()->setDesignResolutionSize(640, 960, ResolutionPolicy::ShowAll);
 }
 
 } // namespace

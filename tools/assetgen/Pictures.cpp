@@ -505,8 +505,12 @@ void drawBar(Canvas& canvas, const ImageEntry& image) {
                 return Rgba{1, 1, 0.85f, (1 - d) * (1 - d)};
             });
     } else if (look == "frame") {
-        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(3.0f, h * 0.16f), kInk);
-        canvas.strokeRoundedRect(3, 3, w - 6, h - 6, radius, 2, color.shade(0.3f));
+        // Only a rim: whatever lies under the bar (its fill) shows through the middle. Pressed, the
+        // rim is the bar's tone and brighter, the highlight of a bar that is filling.
+        bool pressed = image.has("pressed");
+        canvas.strokeRoundedRect(1, 1, w - 2, h - 2, radius, std::max(3.0f, h * 0.16f),
+                                 pressed ? color.shade(0.45f) : kInk);
+        canvas.strokeRoundedRect(3, 3, w - 6, h - 6, radius, 2, color.shade(pressed ? 0.7f : 0.3f));
     } else if (look == "back") {
         canvas.fillRoundedRect(1, 1, w - 2, h - 2, radius, Rgba::bytes(50, 40, 35), Rgba::bytes(80, 70, 60));
     } else {
