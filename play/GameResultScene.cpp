@@ -324,6 +324,14 @@ void GameResultScene::placeLightning(Vec2 offset) {
         return;
     }
     lightning_->setScale(2.0f);
+    // Around the board's middle, on the board: the bolts stay on the panel wherever it stands
+    // and at whatever size the turned layout gives it.
+    if (board_) {
+        const Size board = board_->getContentSize();
+        lightning_->setPosition(Vec2(board.width / 2, board.height / 2) + offset);
+        board_->addChild(lightning_, 50);
+        return;
+    }
     lightning_->setPosition(centre_ + offset);
     addChild(lightning_, 50);
 }
