@@ -31,6 +31,10 @@ TEST(Atlas, NamesTextsThatOverflowRunOffOrLackGlyphs) {
     RefPtr<Label> fits = Label::createWithTTF("Play", "Helvetica", 24, Size(200, 40));
     fits->setPosition(320, 480);
     scene->addChild(fits);
+    // The header's percentage: the number font draws its full-width sign.
+    RefPtr<Label> share = Label::createWithBMFont("Fnt_BrownNum.fnt", "97\xEF\xBC\x85");
+    share->setPosition(320, 800);
+    scene->addChild(share);
     EXPECT_TRUE(tk::desktop::textProblems(scene.get(), window).empty());
 
     RefPtr<Label> tooLong = Label::createWithTTF("A message far too long for its small box", "Helvetica", 24,
@@ -40,7 +44,7 @@ TEST(Atlas, NamesTextsThatOverflowRunOffOrLackGlyphs) {
     RefPtr<Label> offScreen = Label::createWithTTF("Ranking", "Helvetica", 24);
     offScreen->setPosition(0, 600);
     scene->addChild(offScreen);
-    RefPtr<Label> percent = Label::createWithBMFont("Fnt_BrownNum.fnt", "40\xEF\xBC\x85");
+    RefPtr<Label> percent = Label::createWithBMFont("Fnt_BrownNum.fnt", "40\xE7\x82\xB9");
     percent->setPosition(320, 700);
     scene->addChild(percent);
     // Hidden texts are not on the screen.
@@ -52,7 +56,7 @@ TEST(Atlas, NamesTextsThatOverflowRunOffOrLackGlyphs) {
     EXPECT_EQ(problems.size(), 3u);
     EXPECT_TRUE(mentions(problems, "\"A message far too long for its small box\" needs")) << problems.size();
     EXPECT_TRUE(mentions(problems, "\"Ranking\" runs off the screen"));
-    EXPECT_TRUE(mentions(problems, "Fnt_BrownNum.fnt has no glyph for \"\xEF\xBC\x85\""));
+    EXPECT_TRUE(mentions(problems, "Fnt_BrownNum.fnt has no glyph for \"\xE7\x82\xB9\""));
     EXPECT_FALSE(mentions(problems, "Hidden"));
     BitmapFont::purgeCache();
     FileUtils::destroyInstance();
