@@ -387,6 +387,22 @@ std::string MainScene::VsScrollContents::headlineFor(const std::string& situatio
     return "headline_GameOver.png";
 }
 
+// The situation in the player's language: the server's keys are the game's own words, never
+// shown as they are.
+std::string MainScene::VsScrollContents::situationWord(const std::string& situation) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {VsModel::kYourTurn, "WORD_VS_YOUR_TURN"}, {VsModel::kTheirTurn, "WORD_VS_THEIR_TURN"},
+        {VsModel::kYouWin, "WORD_VS_YOU_WIN"},     {VsModel::kYouLose, "WORD_VS_YOU_LOSE"},
+        {VsModel::kDraw, "WORD_VS_DRAW"},
+    };
+    for (const auto& [key, word] : kWords) {
+        if (situation == key) {
+            return LocalizedString::getLocalizedString(word);
+        }
+    }
+    return LocalizedString::getLocalizedString("WORD_VS_GAME_OVER");
+}
+
 std::string MainScene::VsScrollContents::waitingKeyFor(const std::string& situation) {
     if (situation == VsModel::kYourTurn) {
         return "time_left";
@@ -601,7 +617,7 @@ void MainScene::VsScrollContents::createLists() {
             name->setPosition(125, middle + 25);
             fitWidth(name.get(), width_ - 290);
             addChild(name, 3);
-            auto key = Label::createWithTTF(situation, "ArialRoundedMTBold", 24);
+            auto key = Label::createWithTTF(situationWord(situation), "ArialRoundedMTBold", 24);
             key->setTextColor(Color4B{153, 0, 0, 255});
             key->setAnchorPoint({0, 0.5f});
             key->setPosition(125, middle);

@@ -63,6 +63,7 @@ public:
     // The headline picture of a situation key ("headline_GameOver.png" for an unknown one).
     static std::string headlineFor(const std::string& situation);
     // The waiting text key of a situation ("time_left", "time_ago" or none).
+    static std::string situationWord(const std::string& situation);
     static std::string waitingKeyFor(const std::string& situation);
 
     engine::MenuItem* getRandomButton() const { return randomButton_.get(); }
