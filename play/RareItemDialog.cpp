@@ -50,43 +50,44 @@ bool RareItemDialog::init() {
     panel_->addChild(title, 2);
     itemPicture_ = comboRush ? "RareItem_ExtentionCombo.png" : "RareItem_TimeStop.png";
     auto picture = Sprite::create(LocalizedString::getLocaleImagePath(itemPicture_));
-    picture->setPosition(middle + Vec2(0, 110));
+    picture->setPosition(middle + Vec2(0, panel.height / 2 - 85));
     panel_->addChild(picture, 2);
     auto name = Sprite::create(LocalizedString::getLocaleImagePath(comboRush ? "Text_ComboRush.png" : "Text_TimeStop.png"));
-    name->setPosition(middle + Vec2(0, 40));
+    name->setPosition(middle + Vec2(0, panel.height / 2 - 165));
     panel_->addChild(name, 2);
 
-    // Once scaled up the box is as wide as nine tenths of the panel, and a fifth of the window high.
-    const Size window = Director::getInstance()->getWinSize();
+    // Once scaled up the box is as wide as nine tenths of the panel and holds four lines, between
+    // the item's name and the price over the buttons.
     const float boxWidth = panel.width * 0.9f / kDescriptionScale;
-    const float boxHeight = std::max(window.width, window.height) * 0.2f / kDescriptionScale;
+    const float boxHeight = 130 / kDescriptionScale;
     description_ = Label::createWithTTF(StringUtil::string_replace(offer->getEffect_str(), "¥n", "\n"), "Thonburi", 24,
                                         Size(boxWidth, boxHeight), TextHAlignment::Center, TextVAlignment::Center);
     description_->setTextColor(kTextColour);
     description_->setScale(kDescriptionScale);
-    description_->setPosition(middle + Vec2(0, -40));
+    description_->setPosition(middle + Vec2(0, -25));
     panel_->addChild(description_, 2);
 
     useButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_RareItemUse.png"),
                                                 LocalizedString::getLocaleImagePath("Button_RareItemUse.png"), this,
                                                 &RareItemDialog::useButton_Tapped));
-    // The price stands over the buy button, where the button's own words leave it readable.
-    const Vec2 buyPlace = middle + Vec2(-135, -panel.height / 2 + 30);
+    // The buttons stand inside the panel's lower edge; the price sits on top of the buy button, as
+    // its tag, where the button's own words leave it readable.
+    const Vec2 buyPlace = middle + Vec2(-135, -panel.height / 2 + 70);
     auto pearl = Sprite::create("Icon_Pearl.png");
-    pearl->setScale(0.35f);
-    pearl->setPosition(buyPlace + Vec2(-22, 64));
+    pearl->setScale(0.4f);
+    pearl->setPosition(buyPlace + Vec2(-24, 62));
     panel_->addChild(pearl, 3);
     auto price = Label::createWithBMFont("Fnt_WhiteNum.fnt", "×" + std::to_string(offer->getPearl_qty()));
-    price->setScale(0.65f);
+    price->setScale(0.8f);
     price->setColor(Color3B{90, 30, 20});
     price->setAnchorPoint(Vec2(0, 0.5f));
-    price->setPosition(buyPlace + Vec2(-6, 64));
+    price->setPosition(buyPlace + Vec2(-6, 62));
     panel_->addChild(price, 3);
     closeButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_RareItem_Close.png"),
                                                   LocalizedString::getLocaleImagePath("Button_RareItem_Close.png"),
                                                   this, &RareItemDialog::closeButton_Tapped));
     useButton_->setPosition(buyPlace);
-    closeButton_->setPosition(middle + Vec2(135, -panel.height / 2 + 30));
+    closeButton_->setPosition(middle + Vec2(135, -panel.height / 2 + 70));
     menu_ = Menu::create({useButton_, closeButton_});
     menu_->setPosition(Vec2(0, 0));
     panel_->addChild(menu_, 3);
