@@ -65,10 +65,10 @@ constexpr Layout kPortrait{
 // Turned, the header bar runs along the top: the board stands below it on the left, the title and
 // the play button on the right.
 constexpr Layout kLandscape{
-    {-160, -65, 0.68f},
+    {-150, -45, 0.68f},
     {262, 120, 0.9f},
     {262, -130, 1.0f},
-    {{-60, -170, 0.7f}, {-260, -170, 0.7f}, {-60, 55, 0.7f}, {-260, 55, 0.7f}},
+    {{-50, -150, 0.66f}, {-250, -150, 0.66f}, {-50, 75, 0.66f}, {-250, 75, 0.66f}},
 };
 
 ItemSelectScene::PlaySceneFactory& playSceneFactory() {
