@@ -225,8 +225,9 @@ std::vector<GameResultComScene::Place> GameResultRankUpScene::places() {
              Vec2(200 - kListView.width / 2, 40 - kListView.height / 2)},
             {ownPlate_.get(), Vec2(0, portraitY), Vec2(200, landscapeY)},
             {messageBoard_.get(), Vec2(0, -300), Vec2(-250, -120), 0.8f, 0.7f},
-            {closeButton_.get(), Vec2(-90, -435), Vec2(-300, -255)},
-            {sendButton_.get(), Vec2(130, -435), Vec2(-110, -255)}};
+            // Turned, the buttons keep right of the option menu's corner.
+            {closeButton_.get(), Vec2(-90, -435), Vec2(-272, -255)},
+            {sendButton_.get(), Vec2(130, -435), Vec2(-45, -255)}};
 }
 
 void GameResultRankUpScene::onEnter() {
