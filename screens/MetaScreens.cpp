@@ -22,7 +22,11 @@
 #include "screens/HeaderLayer.h"
 #include "screens/InvitationInputScene.h"
 #include "screens/LoginBonusScene.h"
+#include "screens/ReviewDialog.h"
+#include "screens/SettingOptionScene.h"
+#include "screens/SettingScene.h"
 #include "screens/ShopScene.h"
+#include "screens/TutorialScene.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginHNSetScene.h"
 #include "screens/MainScene.h"
@@ -314,6 +318,30 @@ void registerMetaScreens() {
     });
     Routes::setRoute("loginBonus", [] { show(LoginBonusScene::scene(UserModel::getInstance()->getBonus())); });
     Routes::setRoute("invitationInput", [] { show(InvitationInputScene::scene()); });
+    // The option menu's settings shortcut is "information".
+    Routes::setRoute("settings", [] { show(SettingScene::scene()); });
+    Routes::setRoute("information", [] { show(SettingScene::scene()); });
+    Routes::setRoute("tutorial", [] { show(TutorialScene::scene()); });
+    // The review request, for the screens that decide it is due.
+    Routes::setLayerFactory("review", []() -> RefPtr<Layer> { return ReviewDialog::createForPlayer(); });
+    Routes::setLayerFactory("reviewDialog", []() -> RefPtr<Layer> { return ReviewDialog::createForPlayer(); });
+    ScreenTable::add({"settings", "the settings: tutorial, account, documents, sound, invitation page, title",
+                      [] { show(SettingScene::scene()); }});
+    ScreenTable::add({"sound-settings", "music and sound effects on or off", [] { show(SettingOptionScene::scene()); }});
+    ScreenTable::add({"setting-tutorial", "the ten tutorial pages from the settings",
+                      [] { show(SettingTutorialScene::scene()); }});
+    ScreenTable::add({"tutorial", "the tutorial pages a new player sees once, with skip and try",
+                      [] { show(TutorialScene::scene()); }});
+    ScreenTable::add({"review", "the request to rate the game, over the main screen", [] {
+                          auto scene = MainScene::scene();
+                          if (!scene || scene->getChildren().empty()) {
+                              return;
+                          }
+                          if (auto dialog = ReviewDialog::createForPlayer()) {
+                              scene->getChildren().front()->addChild(dialog, MainScene::kDialogZ, MainScene::kDialogTag);
+                          }
+                          show(scene);
+                      }});
     ScreenTable::add({"shop", "the pearl shop: the server's products at the store's prices", [] { show(ShopScene::scene()); }});
     ScreenTable::add({"login-bonus", "the present of the day, as the login left it (the first login of a day)",
                       [] { show(LoginBonusScene::scene(UserModel::getInstance()->getBonus())); }});

@@ -1,0 +1,154 @@
+// The settings, the sound settings, the tutorial pages and the review request on the Stage.
+
+#include "ScreensFixture.h"
+
+#include "engine/base/Value.h"
+#include "engine/scene/Label.h"
+#include "model/UserDefaultKeys.h"
+#include "screens/ReviewDialog.h"
+#include "screens/SettingOptionScene.h"
+#include "screens/SettingScene.h"
+#include "screens/TutorialScene.h"
+
+#include <ctime>
+
+using namespace engine;
+using namespace screens_testing;
+
+namespace {
+
+class SettingTest : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        setPlayer(false, 5, 0, 480, 0);
+        for (const char* key : {UserDefaultKey::kReviewDialogLaterDate, UserDefaultKey::kReviewDialogReviewDate,
+                                UserDefaultKey::kReviewDialogCloseDate}) {
+            UserDefault::getInstance()->setStringForKey(key, "");
+        }
+    }
+    static void setIntervals(const std::string& after, const std::string& writed, const std::string& cancel) {
+        auto intervals = Dictionary::create();
+        intervals->setString(after, "after");
+        intervals->setString(writed, "writed");
+        intervals->setString(cancel, "cancel");
+        UserModel::getInstance()->setReviewIntervals(intervals.get());
+    }
+    static std::string localText(std::time_t moment) {
+        std::tm local{};
+        localtime_r(&moment, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return text;
+    }
+};
+
+TEST_F(SettingTest, CancelInTheSoundSettingsPutsTheMusicBackOn) {
+    AudioEngineWrapper* audio = AudioEngineWrapper::sharedEngine();
+    audio->setBgmOn();
+    audio->setSeOn();
+    stage_.run(SettingScene::scene());
+    stage_.advance(0.6);
+    stage_.director().pushScene(SettingOptionScene::scene());
+    stage_.advance(0.6);
+    auto* sound = runningScreen<SettingOptionScene>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FALSE(sound->bgmOnButton()->isEnabled());
+    press(sound->bgmOffButton());
+    press(sound->seOffButton());
+    EXPECT_FALSE(audio->isPlayBgm());
+    EXPECT_FALSE(audio->isPlaySe());
+    EXPECT_TRUE(sound->bgmOnButton()->isEnabled());
+    press(sound->cancelButton());
+    EXPECT_TRUE(audio->isPlayBgm());
+    EXPECT_TRUE(audio->isPlaySe());
+    stage_.advance(0.7);
+    EXPECT_NE(runningScreen<SettingScene>(), nullptr);
+
+    stage_.director().pushScene(SettingOptionScene::scene());
+    stage_.advance(0.6);
+    press(runningScreen<SettingOptionScene>()->bgmOffButton());
+    press(runningScreen<SettingOptionScene>()->decisionButton());
+    stage_.advance(0.7);
+    EXPECT_FALSE(audio->isPlayBgm());
+}
+
+TEST_F(SettingTest, TheTutorialPagesCountAndSkipBecomesTryAfterPageSix) {
+    stage_.run(TutorialScene::scene());
+    stage_.advance(0.6);
+    auto* tutorial = runningScreen<TutorialScene>();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FALSE(tutorial->prevButton()->isVisible());
+    EXPECT_EQ(tutorial->counter()->getString(), "1 / 10");
+    for (int page = 2; page <= 10; ++page) {
+        press(tutorial->nextButton());
+        EXPECT_EQ(tutorial->getPage(), page);
+        EXPECT_EQ(tutorial->showsTry(), page >= 7) << page;
+    }
+    EXPECT_FALSE(tutorial->nextButton()->isVisible());
+    press(tutorial->skipButton());
+    stage_.advance(0.2);
+    EXPECT_NE(runningScreen<MainScene>(), nullptr);
+}
+
+TEST_F(SettingTest, TheReviewRequestFollowsTheServersIntervals) {
+    const std::time_t now = std::time(nullptr);
+    setIntervals("3", "30", "7");
+    EXPECT_TRUE(ReviewDialog::isDue(now)) << "never answered counts as long ago";
+    setIntervals("999", "30", "7");
+    EXPECT_FALSE(ReviewDialog::isDue(now));
+    UserModel::getInstance()->setReviewIntervals(nullptr);
+    EXPECT_FALSE(ReviewDialog::isDue(now));
+
+    // Yesterday at 23:00, seen a few hours later: no whole day yet.
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_mday -= 1;
+    local.tm_hour = 23;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const std::time_t yesterday = std::mktime(&local);
+    EXPECT_EQ(ReviewDialog::daysSince(localText(yesterday), yesterday + 5 * 3600), 0);
+    EXPECT_EQ(ReviewDialog::daysSince(localText(yesterday), yesterday + 49 * 3600), 2);
+    EXPECT_GT(ReviewDialog::daysSince("garbage", now), 1000);
+    setIntervals("0", "30", "7");
+    UserDefault::getInstance()->setStringForKey(UserDefaultKey::kReviewDialogLaterDate, localText(yesterday));
+    EXPECT_FALSE(ReviewDialog::isDue(yesterday + 5 * 3600));
+    EXPECT_TRUE(ReviewDialog::isDue(yesterday + 25 * 3600));
+    EXPECT_EQ(ReviewDialog::uidWithCheckDigit("12345"), "123457");
+}
+
+TEST_F(SettingTest, LaterAndCloseStoreTheirDatesAndPutTheRequestOff) {
+    setIntervals("3", "30", "7");
+    UserModel::getInstance()->setLastCommDate("2026-12-24");
+    stage_.run(MainScene::scene());
+    stage_.advance(0.6);
+    auto* main = runningScreen<MainScene>();
+    auto dialog = ReviewDialog::createForPlayer();
+    ASSERT_NE(dialog, nullptr);
+    main->addChild(dialog, 1000, 10000);
+    stage_.advance(0.8);
+    press(dialog->laterButton());
+    stage_.advance(0.8);
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey(UserDefaultKey::kReviewDialogLaterDate), "2026-12-24-00-00-00");
+    EXPECT_EQ(main->getChildByTag(10000), nullptr);
+    EXPECT_EQ(host_->countOf("postServer"), 0u);
+}
+
+TEST_F(SettingTest, DocumentsOpenInTheWebViewWithThePlayersId) {
+    UserModel::getInstance()->setGameUserId("42");
+    const std::string help = SettingScene::documentUrl("document/help.html");
+    EXPECT_NE(help.find("document/help"), std::string::npos) << help;
+    EXPECT_NE(help.find(".html?id=42"), std::string::npos) << help;
+    EXPECT_NE(SettingScene::invitationUrl().find("user4/invitation//42/en/"), std::string::npos);
+    stage_.run(SettingScene::scene());
+    stage_.advance(0.6);
+    auto* settings = runningScreen<SettingScene>();
+    ASSERT_EQ(settings->buttons().size(), 8u);
+    press(settings->buttons()[2].get());
+    ASSERT_EQ(host_->countOf("addWebView"), 1u);
+    EXPECT_NE(host_->callsOf("addWebView").at(0).arguments.at(0).find(help), std::string::npos);
+}
+
+} // namespace
