@@ -22,6 +22,7 @@
 #include "screens/HeaderLayer.h"
 #include "screens/InvitationInputScene.h"
 #include "screens/LoginBonusScene.h"
+#include "screens/TutorialScene.h"
 #include "screens/LaterEventRankingScene.h"
 #include "screens/LaterWeekRankingScene.h"
 #include "screens/LoginHNSetScene.h"
@@ -150,10 +151,13 @@ TEST_F(LoginServerTest, AFreshInstallComesInAsAGuestChoosesANicknameAndStartsAPl
     EXPECT_EQ(shownDialog()->getMessage(), LocalizedString::getLocalizedString("MESSAGE_PROF_FIN"));
     EXPECT_EQ(VsModel::getInstance()->getNickName(), "Momo");
     press(shownDialog()->getMainButton());
-    // A new player may enter an invitation code, then sees the first day's present.
+    // A new player may enter an invitation code, sees the tutorial, then the first day's present.
     ASSERT_TRUE(stepUntil([] { return runningScreen<InvitationInputScene>() != nullptr; }));
     stage_.advance(0.6);
     press(runningScreen<InvitationInputScene>()->skipButton());
+    ASSERT_TRUE(stepUntil([] { return runningScreen<TutorialScene>() != nullptr; }));
+    stage_.advance(0.6);
+    press(runningScreen<TutorialScene>()->skipButton());
     ASSERT_TRUE(stepUntil([] { return runningScreen<LoginBonusScene>() != nullptr; }));
     stage_.advance(0.6);
     press(runningScreen<LoginBonusScene>()->okButton());
