@@ -18,6 +18,7 @@
 #include "versus/VsGameResultScene.h"
 #include "versus/VsGameResultStatusScene.h"
 #include "versus/VsItemSelectScene.h"
+#include "versus/VsHNSetScene.h"
 #include "versus/VsModel.h"
 #include "versus/VsOpponentSelectScene.h"
 #include "versus/VsStatusScene.h"
@@ -152,6 +153,14 @@ void registerVersusScreens() {
     Routes::setRoute("versusResult", [] { replaceWith(VsGameResultScene::scene()); });
     Routes::setRoute("opponentSelect", [] { replaceWith(VsOpponentSelectScene::scene()); });
     GameSaver::setVersusAnswerHandler(applyVersusRoundAnswer);
+    // The versus nickname and icon, over the account settings.
+    Routes::setRoute("versusNickname", [] {
+        if (RefPtr<Scene> scene = VsHNSetScene::scene()) {
+            Director::getInstance()->pushScene(scene);
+        }
+    });
+    ScreenTable::add({"versus-nickname", "the versus nickname and icon random opponents see",
+                      [] { replaceWith(VsHNSetScene::scene()); }});
     ScreenTable::add({"versus-opponent-select", "choosing a friend to play against (asks the server's lists first)", [] {
                           send(VsOpponentSelectScene::kListPath, Dictionary::create(), [](TransferDataModel* model) {
                               VsModel* vs = VsModel::getInstance();

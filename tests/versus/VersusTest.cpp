@@ -8,6 +8,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/EditBox.h"
 #include "model/UserDefaultKeys.h"
 #include "net/JsonConverter.h"
 #include "net/TransferDataModel.h"
@@ -20,6 +21,7 @@
 #include "versus/VsItemSelectScene.h"
 #include "versus/VsMatch.h"
 #include "versus/VsModel.h"
+#include "versus/VsHNSetScene.h"
 #include "versus/VsOpponentSelectScene.h"
 #include "versus/VsStatusScene.h"
 
@@ -387,6 +389,44 @@ TEST_F(VersusScreensTest, ACandidateOpensItsRunningMatchOrANewOne) {
     EXPECT_EQ(vs->getVsStatusSceneBackFlag(), 1);
     EXPECT_NE(dynamic_cast<VsStatusScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get()),
               nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VersusScreensTest, TheVersusNicknameKeepsToEightCharactersAndNeedsOne) {
+    VsModel::getInstance()->setIcon("3");
+    auto* screen = open<VsHNSetScene>(VsHNSetScene::scene());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getIcon(), 3);
+    EditBox* box = screen->getNameBox();
+    box->setText("");
+    box->insertText("ninechars");
+    EXPECT_EQ(box->getText(), "ninechar");
+
+    box->setText("");
+    screen->btnDecisionCallback(nullptr);
+    auto* dialog = screen->getChildByTag<SingleButtonDialogScene>(VsHNSetScene::kDialogTag);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getMessage(), LocalizedString::getLocalizedString("MESSAGE_PROF_NONAME"));
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(postedCount(VsHNSetScene::kUpdatePath), 0u);
+    screen->removeChildByTag(VsHNSetScene::kDialogTag);
+
+    box->setText("Kit");
+    screen->btnIconCallback(screen->getIconButton(4));
+    screen->btnDecisionCallback(nullptr);
+    settle();
+    auto body = lastBody(VsHNSetScene::kUpdatePath);
+    EXPECT_EQ(body->valueForKey("nickname"), "Kit");
+    EXPECT_EQ(body->valueForKey("icon"), "4");
+    reply(answer(0));
+    VsModel* vs = VsModel::getInstance();
+    EXPECT_EQ(vs->getNickName(), "Kit");
+    EXPECT_EQ(vs->getSelfName(), "Kit");
+    EXPECT_EQ(vs->getIcon(), "4");
+    EXPECT_NE(vs->getSelfPicSquare().find("/Images/Anonymous/Anonymous_4.png"), std::string::npos);
 }
 
 } // namespace
