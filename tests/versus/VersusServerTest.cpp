@@ -284,3 +284,30 @@ TEST_F(VersusServerTest, TwoPlayersPlayAWholeMatchInTurnsAndSeeTheOutcomeTheServ
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VersusServerTest, ATurnNotPlayedWithinTheLimitEndsTheMatchForBoth) {
+    const Player a = signIn("");
+    const Player b = signIn("");
+    playTurn(a, b, {300000});
+    auto advance = Dictionary::create();
+    advance->setString(std::to_string(3 * 24 * 3600 + 60), "advance");
+    auto clock = send("admin4/clock/", advance);
+    ASSERT_TRUE(clock && clock->getHeader() == 0);
+
+    for (const auto& [self, opponent] : {std::pair{a, b}, std::pair{b, a}}) {
+        signIn(self.uid);
+        VsStatusScene* status = openStatus(opponent);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->getMatch().situation(), VsModel::kGameOver) << self.name;
+        // Over for both: each may only start a new match against the other.
+        EXPECT_EQ(status->getPlayButton()->getTag(), VsStatusScene::kPlayAgainTag);
+        // B never played: A's round-1 score stays hidden from B even now.
+        if (self.uid == b.uid) {
+            EXPECT_TRUE(status->getMatch().round(0).hidden);
+        }
+    }
+}
+
+} // namespace
