@@ -23,6 +23,7 @@
 #include "screens/InvitationInputScene.h"
 #include "screens/LoginBonusScene.h"
 #include "screens/ReviewDialog.h"
+#include "screens/SettingAccountScene.h"
 #include "screens/SettingOptionScene.h"
 #include "screens/SettingScene.h"
 #include "screens/ShopScene.h"
@@ -327,6 +328,8 @@ void registerMetaScreens() {
     Routes::setLayerFactory("reviewDialog", []() -> RefPtr<Layer> { return ReviewDialog::createForPlayer(); });
     ScreenTable::add({"settings", "the settings: tutorial, account, documents, sound, invitation page, title",
                       [] { show(SettingScene::scene()); }});
+    ScreenTable::add({"account-settings", "the name other players see, and switching the network",
+                      [] { show(SettingAccountScene::scene()); }});
     ScreenTable::add({"sound-settings", "music and sound effects on or off", [] { show(SettingOptionScene::scene()); }});
     ScreenTable::add({"setting-tutorial", "the ten tutorial pages from the settings",
                       [] { show(SettingTutorialScene::scene()); }});

@@ -17,9 +17,11 @@
 #include "net/NetworkManager.h"
 #include "net/TransferDataModel.h"
 #include "screens/ScreenParts.h"
+#include "screens/SettingAccountScene.h"
 #include "screens/SettingOptionScene.h"
 #include "screens/TutorialScene.h"
 #include "services/GAIWrapper.h"
+#include "versus/VsModel.h"
 
 using namespace engine;
 
@@ -176,11 +178,18 @@ void SettingScene::btnAccountCallback(Ref*) {
 
 void SettingScene::successProfile(TransferDataModel* model) {
     LoadingLayer::hideLoading(this, true);
-    if (!model || model->getHeader() != 0 || !Routes::hasRoute("profile")) {
+    if (!model || model->getHeader() != 0) {
         failProfile();
         return;
     }
-    Routes::goTo("profile");
+    VsModel::getInstance()->setSettingProfileFlag(true);
+    // The profile leads to the account settings; without it they open at once.
+    if (Routes::goTo("profile")) {
+        return;
+    }
+    if (auto account = SettingAccountScene::scene()) {
+        Director::getInstance()->pushScene(account);
+    }
 }
 
 void SettingScene::failProfile() {

@@ -6,6 +6,7 @@
 #include "engine/scene/Label.h"
 #include "model/UserDefaultKeys.h"
 #include "screens/ReviewDialog.h"
+#include "screens/SettingAccountScene.h"
 #include "screens/SettingOptionScene.h"
 #include "screens/SettingScene.h"
 #include "screens/TutorialScene.h"
@@ -149,6 +150,35 @@ TEST_F(SettingTest, DocumentsOpenInTheWebViewWithThePlayersId) {
     press(settings->buttons()[2].get());
     ASSERT_EQ(host_->countOf("addWebView"), 1u);
     EXPECT_NE(host_->callsOf("addWebView").at(0).arguments.at(0).find(help), std::string::npos);
+}
+
+TEST_F(SettingTest, TheNicknameFlagAlreadyInForceClosesWithoutARequest) {
+    VsModel::getInstance()->setNnFlg(true);
+    stage_.run(SettingScene::scene());
+    stage_.advance(0.6);
+    stage_.director().pushScene(SettingAccountScene::scene());
+    stage_.advance(0.6);
+    auto* account = runningScreen<SettingAccountScene>();
+    ASSERT_NE(account, nullptr);
+    host_->clearCalls();
+    press(account->realNameItem());
+    press(account->nicknameItem());
+    EXPECT_TRUE(account->getEditedFlag());
+    press(account->decisionButton());
+    stage_.advance(0.3);
+    EXPECT_EQ(host_->countOf("postServer"), 0u);
+    EXPECT_NE(runningScreen<SettingScene>(), nullptr);
+
+    stage_.director().pushScene(SettingAccountScene::scene());
+    stage_.advance(0.6);
+    account = runningScreen<SettingAccountScene>();
+    host_->scriptServerAnswer(R"([{"key":"header","value":0},{"key":"detail","value":{}},{"key":"date","value":"2026-12-24"}])");
+    press(account->realNameItem());
+    press(account->decisionButton());
+    stage_.advance(0.3);
+    ASSERT_EQ(host_->countOf("postServer"), 1u);
+    EXPECT_NE(host_->callsOf("postServer").at(0).arguments.at(1).find("updateNNFlg"), std::string::npos);
+    EXPECT_FALSE(VsModel::getInstance()->getNnFlg());
 }
 
 } // namespace
