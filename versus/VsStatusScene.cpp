@@ -208,6 +208,14 @@ void VsStatusScene::setButtons() {
 
 void VsStatusScene::setResultPosition() {
     const std::string& situation = match_.situation();
+    if (situation == VsModel::kDraw || situation == VsModel::kGameOver) {
+        // No logo for these: the headline says how the match ended.
+        RefPtr<Sprite> headline =
+            sheetPicture(situation == VsModel::kDraw ? "Headline_Draw.png" : "headline_GameOver.png");
+        content_->addChild(headline, 8);
+        places_.push_back({headline.get(), Vec2(0, 500), Vec2(-280, 245), 0.7f, 0.7f});
+        return;
+    }
     if (situation != VsModel::kYouWin && situation != VsModel::kYouLose) {
         return;
     }
