@@ -208,19 +208,44 @@ int runAtlas(const AtlasOptions& options) {
     const fs::path work = fs::temp_directory_path() / ("tumblekit-atlas-" + std::to_string(::getpid()));
     fs::remove_all(work, error);
     fs::create_directories(work / "server", error);
+    // Each picture is taken against a fresh seed world: a screen that plays or buys first (the
+    // result screens, the play) would otherwise find the player out of milk after a few pictures.
     pid_t server = 0;
     FILE* serverLines = nullptr;
-    const std::string address = startServer(serverProgram, work / "server", server, serverLines);
-    if (address.empty()) {
-        std::fprintf(stderr, "tumblekit: --atlas: the development server %s did not start\n", serverProgram.c_str());
+    int worlds = 0;
+    fs::path world;
+    auto stopServer = [&] {
         if (server) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
+            server = 0;
         }
+        if (serverLines) {
+            std::fclose(serverLines);
+            serverLines = nullptr;
+        }
+        if (!world.empty()) {
+            std::error_code ignored;
+            fs::remove_all(world, ignored);
+        }
+    };
+    auto freshServer = [&]() -> std::string {
+        stopServer();
+        world = work / ("world-" + std::to_string(++worlds));
+        std::error_code ignored;
+        fs::create_directories(world, ignored);
+        std::string address = startServer(serverProgram, world, server, serverLines);
+        if (address.empty()) {
+            std::fprintf(stderr, "tumblekit: --atlas: the development server %s did not start\n",
+                         serverProgram.c_str());
+            stopServer();
+        }
+        return address;
+    };
+    if (freshServer().empty()) {
         fs::remove_all(work, error);
         return 1;
     }
-    std::printf("tumblekit: atlas against %s\n", address.c_str());
 
     std::vector<Shot> shots;
     int runs = 0;
@@ -234,6 +259,11 @@ int runAtlas(const AtlasOptions& options) {
                 // Signed in as the seed world's first player; a screen that signs in by itself refuses
                 // that and is taken without.
                 for (const char* identity : {"aiko", ""}) {
+                    const std::string address = freshServer();
+                    if (address.empty()) {
+                        shot.failure = "the development server did not start";
+                        break;
+                    }
                     std::string command = "LANG=" + std::string(language.locale) + " LC_ALL= LC_MESSAGES= " +
                                           shellQuoted(options.program) + " --data-dir " +
                                           shellQuoted((work / ("data-" + std::to_string(++runs))).string()) +
@@ -280,11 +310,7 @@ int runAtlas(const AtlasOptions& options) {
             }
         }
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    if (serverLines) {
-        std::fclose(serverLines);
-    }
+    stopServer();
     fs::remove_all(work, error);
 
     std::ofstream sheet(fs::path(options.folder) / "index.html", std::ios::trunc);

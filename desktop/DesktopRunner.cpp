@@ -419,6 +419,9 @@ int DesktopRunner::loop(engine::Application&) {
             }
         }
     }
+    if (explorer_ && director->isEnded()) {
+        std::printf("tumblekit: explore: the game ended itself at frame %llu\n", static_cast<unsigned long long>(frame_));
+    }
     return exitCode_;
 }
 

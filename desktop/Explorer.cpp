@@ -1,5 +1,7 @@
 #include "desktop/Explorer.h"
 
+#include "app/AndroidLayer.h"
+#include "app/kit/YesNoDialogScene.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/GLView.h"
@@ -97,8 +99,14 @@ std::vector<Explorer::Button> Explorer::buttons(engine::Node* scene) const {
     const std::string screen = screenName(scene);
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    auto walk = [&](auto& self, engine::Node* node) -> void {
+    auto walk = [&](auto& self, engine::Node* node, bool inExitDialog) -> void {
         if (!node->isVisible()) {
+            return;
+        }
+        inExitDialog = inExitDialog || (node->getTag() == AndroidLayer::kExitDialogTag &&
+                                        dynamic_cast<AndroidLayer*>(node->getParent()) != nullptr);
+        // Leaving the game is the one way out the explorer does not take: its run would end.
+        if (inExitDialog && dynamic_cast<engine::MenuItem*>(node) && node->getTag() == YesNoDialogScene::kYesTag) {
             return;
         }
         if (auto* menu = dynamic_cast<engine::Menu*>(node); menu && !menu->isEnabled()) {
@@ -115,11 +123,11 @@ std::vector<Explorer::Button> Explorer::buttons(engine::Node* scene) const {
             }
         }
         for (const auto& child : node->getChildren()) {
-            self(self, child.get());
+            self(self, child.get(), inExitDialog);
         }
     };
     if (scene) {
-        walk(walk, scene);
+        walk(walk, scene, false);
     }
     return found;
 }
