@@ -69,11 +69,11 @@ void VsGameResultStatusScene::setButtons() {
     closeButton_->setScale(0);
     for (Place& place : places_) {
         if (place.node == playButton_.get()) {
-            place.portrait = Vec2(110, -445);
+            place.portrait = Vec2(130, -445);
             place.landscape = Vec2(-150, -215);
         }
     }
-    places_.push_back({closeButton_.get(), Vec2(-150, -445), Vec2(-340, -215), 0, 0});
+    places_.push_back({closeButton_.get(), Vec2(-95, -445), Vec2(-340, -215), 0, 0});
 }
 
 void VsGameResultStatusScene::runInitAnimation_Buttons() {
