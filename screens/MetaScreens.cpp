@@ -21,6 +21,7 @@
 #include "screens/FBGuideScene.h"
 #include "screens/HeaderLayer.h"
 #include "screens/InvitationInputScene.h"
+#include "screens/InvitationScene.h"
 #include "screens/LoginBonusScene.h"
 #include "screens/ReviewDialog.h"
 #include "screens/SettingAccountScene.h"
@@ -328,6 +329,13 @@ void registerMetaScreens() {
     Routes::setLayerFactory("reviewDialog", []() -> RefPtr<Layer> { return ReviewDialog::createForPlayer(); });
     ScreenTable::add({"settings", "the settings: tutorial, account, documents, sound, invitation page, title",
                       [] { show(SettingScene::scene()); }});
+    // Invitations are pushed over the screen whose invitation row opened them.
+    Routes::setRoute("invitations", [] {
+        if (auto invitations = InvitationScene::scene()) {
+            Director::getInstance()->pushScene(invitations);
+        }
+    });
+    ScreenTable::add({"invitations", "inviting friends of the network, page by page", [] { show(InvitationScene::scene()); }});
     ScreenTable::add({"account-settings", "the name other players see, and switching the network",
                       [] { show(SettingAccountScene::scene()); }});
     ScreenTable::add({"sound-settings", "music and sound effects on or off", [] { show(SettingOptionScene::scene()); }});

@@ -9,6 +9,7 @@
 #include "engine/ui/EditBox.h"
 #include "host/Callbacks.h"
 #include "screens/InvitationInputScene.h"
+#include "screens/InvitationScene.h"
 #include "screens/LoginBonusScene.h"
 #include "screens/ShopScene.h"
 #include "services/PurchaseWrapper.h"
@@ -250,6 +251,54 @@ TEST_F(ShopTest, ACodeWithAWrongCheckDigitSendsNothing) {
     ASSERT_EQ(host_->countOf("postServer"), 1u);
     EXPECT_NE(host_->callsOf("postServer").at(0).arguments.at(2).find("00000420"), std::string::npos);
     EXPECT_EQ(UserModel::getInstance()->getUnread(), 1);
+}
+
+} // namespace
+
+namespace {
+
+std::string pickList(int count, const std::string& prefix) {
+    std::string users = "[";
+    for (int i = 0; i < count; ++i) {
+        users += std::string(i ? "," : "") + R"({"uid":")" + prefix + std::to_string(i) + R"(","name":"Friend )" +
+                 std::to_string(i) + R"(","pic_square":"","sent":")" + (i == 0 ? "1" : "0") + R"("})";
+    }
+    return envelope(R"({"max":"2","users":)" + users + "]}");
+}
+
+TEST_F(ShopTest, InvitationPagesAreReadOnceAndASentCandidateCannotBeInvitedAgain) {
+    host_->scriptServerAnswer(pickList(3, "a"));
+    stage_.run(InvitationScene::scene());
+    stage_.advance(0.6);
+    auto* screen = runningScreen<InvitationScene>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(host_->countOf("postServer"), 1u);
+    EXPECT_EQ(screen->pageLabel()->getString(), "1 / 2");
+    ASSERT_NE(screen->inviteButton(0), nullptr);
+    EXPECT_FALSE(screen->inviteButton(0)->isEnabled());
+
+    host_->scriptServerAnswer(pickList(2, "b"));
+    screen->btnNextCallback(nullptr);
+    stage_.advance(0.2);
+    screen->btnPrevCallback(nullptr);
+    stage_.advance(0.2);
+    screen->btnNextCallback(nullptr);
+    stage_.advance(0.2);
+    EXPECT_EQ(host_->countOf("postServer"), 2u);
+    EXPECT_EQ(screen->getPage(), 2);
+    EXPECT_EQ(screen->shownCandidates()->count(), 2u);
+
+    // The sent first row does nothing; the second goes through the network's request, then the server.
+    screen->sendRequest(screen->inviteButton(0));
+    EXPECT_EQ(host_->countOf("sendFbRequest"), 0u);
+    host_->script("sendFbRequest", [](const host::testing::HostCall&) { host::callBackSuccessSendRequest(); });
+    host_->scriptServerAnswer(envelope("{}"));
+    screen->sendRequest(screen->inviteButton(1));
+    stage_.advance(0.3);
+    EXPECT_EQ(host_->countOf("sendFbRequest"), 1u);
+    EXPECT_EQ(host_->countOf("postServer"), 3u);
+    EXPECT_EQ(screen->shownCandidates()->at<Dictionary>(1)->valueForKey("sent"), "1");
+    EXPECT_FALSE(screen->inviteButton(1)->isEnabled());
 }
 
 } // namespace

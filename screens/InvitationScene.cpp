@@ -1,0 +1,382 @@
+#include "screens/InvitationScene.h"
+
+#include "app/kit/AudioEngineWrapper.h"
+#include "app/kit/KestScrollMenu.h"
+#include "app/kit/KestScrollView.h"
+#include "app/kit/LayerUtill.h"
+#include "app/kit/LoadingLayer.h"
+#include "app/kit/LocalizedString.h"
+#include "app/kit/Routes.h"
+#include "engine/base/Value.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "model/UserModel.h"
+#include "net/JsonExt.h"
+#include "net/NetworkManager.h"
+#include "net/TransferDataModel.h"
+#include "screens/BackTitleDialog.h"
+#include "screens/ScreenParts.h"
+#include "services/AsyncSprite.h"
+#include "services/FBWrapper.h"
+#include "services/GAIWrapper.h"
+#include "services/GPlusWrapper.h"
+
+#include <algorithm>
+
+using namespace engine;
+
+namespace {
+
+std::string text(const char* key) {
+    return LocalizedString::getLocalizedString(key);
+}
+
+std::string field(const Dictionary* row, const char* key) {
+    return row ? JsonExt::textValue(row->objectForKey(key)) : std::string();
+}
+
+constexpr float kPortraitListHeight = 600;
+constexpr float kLandscapeListHeight = 400;
+
+} // namespace
+
+RefPtr<Scene> InvitationScene::scene() {
+    RefPtr<InvitationScene> screen = create();
+    if (!screen) {
+        return nullptr;
+    }
+    GAISupport::GAIWrapper::sendView("Invitation");
+    RefPtr<Scene> scene = Scene::create();
+    scene->addChild(screen);
+    return scene;
+}
+
+RefPtr<InvitationScene> InvitationScene::create() {
+    RefPtr<InvitationScene> screen = makeRef<InvitationScene>();
+    return screen->init() ? screen : nullptr;
+}
+
+bool InvitationScene::init() {
+    if (!AndroidLayer::init()) {
+        return false;
+    }
+    const bool versus = UserModel::getInstance()->getIsVsMode();
+    background_ = Sprite::create(versus ? "Background_Battle.png" : "Background_Base.png");
+    addChild(background_);
+    board_ = Sprite::create("Background_WoodSheetOn.png");
+    addChild(board_, 10);
+    title_ = ScreenParts::localeSprite("Title_FriendSelect.png");
+    addChild(title_, 20);
+    pageLabel_ = Label::createWithTTF("", "ArialRoundedMTBold", 30);
+    pageLabel_->setTextColor(Color4B{255, 255, 255, 255});
+    pageLabel_->enableOutline(Color4B{80, 50, 20, 255}, 2);
+    addChild(pageLabel_, 20);
+    contents_ = Layer::create();
+    view_ = KestScrollView::create(Size(kListWidth, kPortraitListHeight), contents_);
+    view_->setDirection(ScrollView::Direction::Vertical);
+    addChild(view_, 20);
+    next_ = ScreenParts::button("Button_ArrowGreen.png", "Button_ArrowGreenOn.png",
+                                makeSelector(this, &InvitationScene::btnNextCallback));
+    prev_ = ScreenParts::button("Button_ArrowGreen.png", "Button_ArrowGreenOn.png",
+                                makeSelector(this, &InvitationScene::btnPrevCallback));
+    prev_->setScaleX(-1);
+    close_ = ScreenParts::button("Button_CloseBatsu.png", "Button_CloseBatsuon.png",
+                                 makeSelector(this, &InvitationScene::btnCloseCallback));
+    menu_ = Menu::create({next_, prev_, close_});
+    menu_->setPosition(0, 0);
+    addChild(menu_, 40);
+    showPage();
+    initPosition();
+    return true;
+}
+
+void InvitationScene::onEnterTransitionDidFinish() {
+    AndroidLayer::onEnterTransitionDidFinish();
+    if (!started_) {
+        started_ = true;
+        readRequestList();
+    }
+}
+
+void InvitationScene::layout(bool landscape) {
+    const Size window = Director::getInstance()->getWinSize();
+    const Vec2 centre(window.width / 2, window.height / 2);
+    const bool versus = UserModel::getInstance()->getIsVsMode();
+    background_->setTexture(versus ? (landscape ? "Background_Battle-LS.png" : "Background_Battle.png")
+                                   : (landscape ? "Background_Base-LS.png" : "Background_Base.png"));
+    background_->setPosition(centre);
+    const float listHeight = std::min(landscape ? kLandscapeListHeight : kPortraitListHeight, window.height - 240);
+    const float boardHeight = listHeight + 180;
+    board_->setScaleX(kListWidth / 560.0f);
+    board_->setScaleY(boardHeight / std::max(1.0f, board_->getContentSize().height));
+    board_->setPosition(centre);
+    const float top = centre.y + boardHeight / 2;
+    title_->setScale(0.8f);
+    title_->setPosition(centre.x, top - 40);
+    close_->setPosition(centre.x + kListWidth / 2 + 5, top - 20);
+    view_->setViewSize(Size(kListWidth - 20, listHeight));
+    view_->setPosition(centre.x - (kListWidth - 20) / 2, top - 90 - listHeight);
+    const float contentHeight = contents_->getContentSize().height;
+    view_->setContentOffset(Vec2(0, listHeight - contentHeight));
+    const float bottom = top - 90 - listHeight;
+    pageLabel_->setPosition(centre.x, bottom - 40);
+    prev_->setPosition(centre.x - 120, bottom - 40);
+    next_->setPosition(centre.x + 120, bottom - 40);
+}
+
+// --- Pages ----------------------------------------------------------------------------------------------
+
+void InvitationScene::readRequestList() {
+    UserModel* user = UserModel::getInstance();
+    if (user->getIsGuset()) {
+        removeChildByTag(kDialogTag);
+        RefPtr<InvitationScene> self(this);
+        auto dialog = BackTitleDialog::create(
+            ScreenParts::formatOne(text("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"), user->getSnsName()),
+            [this] { readRequestList(); });
+        if (dialog) {
+            addChild(dialog, kDialogZ, kDialogTag);
+        }
+        return;
+    }
+    if (pages_.count(page_)) {
+        showPage();
+        return;
+    }
+    if (reading_) {
+        return;
+    }
+    reading_ = true;
+    LoadingLayer::showLoading(this);
+    auto parameters = Dictionary::create();
+    parameters->setString(std::to_string(page_), "page");
+    RefPtr<NetworkManager> request = NetworkManager::create();
+    request->setTarget(this, &InvitationScene::successRequestList, &InvitationScene::failRequestList);
+    request->asyncConnection(kPickListPath, parameters.get());
+}
+
+void InvitationScene::successRequestList(TransferDataModel* model) {
+    reading_ = false;
+    LoadingLayer::hideLoading(this, true);
+    const int header = model ? model->getHeader() : -1;
+    if (header == -5000 || header == -9999) {
+        if (header == -5000) {
+            GAISupport::GAIWrapper::sendException(false, "NO_DATA_FROM_INVITATION");
+        }
+        showNoList();
+        return;
+    }
+    if (header != 0) {
+        failRequestList();
+        return;
+    }
+    pageCount_ = std::max(1, model->getInt("max"));
+    RefPtr<Array> users = Array::create();
+    if (auto* list = dynamic_cast<Array*>(model->getValue("users"))) {
+        users = RefPtr<Array>(list);
+    }
+    pages_[page_] = users;
+    showPage();
+}
+
+void InvitationScene::failRequestList() {
+    reading_ = false;
+    LoadingLayer::hideLoading(this, true);
+    ScreenParts::showMessage(this, "MESSAGE_FAIL_CONECTION", kDialogTag, kDialogZ);
+}
+
+void InvitationScene::showNoList() {
+    const std::string network = UserModel::getInstance()->getSnsName();
+    ScreenParts::showText(this, ScreenParts::formatOne(text("MESSAGE_REQUEST_NO_LIST"), network), kDialogTag,
+                          kDialogZ, [this] { leave(); });
+}
+
+Array* InvitationScene::shownCandidates() const {
+    auto found = pages_.find(page_);
+    return found == pages_.end() ? nullptr : found->second.get();
+}
+
+MenuItem* InvitationScene::inviteButton(std::size_t row) const {
+    return row < inviteButtons_.size() ? inviteButtons_[row].get() : nullptr;
+}
+
+void InvitationScene::showPage() {
+    contents_->removeAllChildren();
+    inviteButtons_.clear();
+    Array* users = shownCandidates();
+    const std::size_t rows = users ? users->count() : 0;
+    const float height = kRowHeight * static_cast<float>(rows + 1);
+    contents_->setContentSize(Size(kListWidth - 20, height));
+    auto banner = ScreenParts::localeSprite("Banner_Invitation.png");
+    banner->setScale(std::min(1.0f, (kListWidth - 30) / std::max(1.0f, banner->getContentSize().width)));
+    banner->setPosition((kListWidth - 20) / 2, height - kRowHeight / 2);
+    contents_->addChild(banner);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const auto* row = users->at<Dictionary>(i);
+        const float middle = height - kRowHeight * static_cast<float>(i + 1) - kRowHeight / 2;
+        auto frame = Sprite::create("Background_FriendPhoto.png");
+        frame->setScale(0.8f);
+        frame->setPosition(50, middle);
+        contents_->addChild(frame);
+        auto picture = AsyncSprite::createWithImagePath(field(row, "pic_square"), "MessageFacebookImage.png");
+        picture->setScale(0.7f);
+        picture->setPosition(50, middle);
+        contents_->addChild(picture, 1);
+        auto name = Label::createWithTTF(field(row, "name"), "Thonburi", 28, Size(280, 36));
+        name->setTextColor(Color4B{70, 40, 20, 255});
+        name->setAnchorPoint({0, 0.5f});
+        name->setPosition(100, middle);
+        contents_->addChild(name);
+        const bool sent = field(row, "sent") == "1";
+        auto invite = ScreenParts::button(sent ? "Button_Item.png" : "Button_Invite.png",
+                                          sent ? "" : "Button_Inviteon.png",
+                                          makeSelector(this, &InvitationScene::sendRequest));
+        invite->setScale(0.6f);
+        invite->setTag(static_cast<int>(i));
+        invite->setEnabled(!sent);
+        invite->setPosition(kListWidth - 20 - 90, middle);
+        auto menu = KestScrollMenu::createWithItem(invite);
+        menu->setPosition(0, 0);
+        contents_->addChild(menu, 2);
+        inviteButtons_.push_back(invite);
+        auto border = Sprite::create("Icon_Border_dot.png");
+        border->setPosition((kListWidth - 20) / 2, middle - kRowHeight / 2);
+        contents_->addChild(border);
+    }
+    view_->setContainer(contents_);
+    view_->setContentSize(contents_->getContentSize());
+    pageLabel_->setString(std::to_string(page_) + " / " + std::to_string(pageCount_));
+    prev_->setVisible(page_ > 1);
+    prev_->setEnabled(page_ > 1);
+    next_->setVisible(page_ < pageCount_);
+    next_->setEnabled(page_ < pageCount_);
+    initPosition();
+}
+
+void InvitationScene::btnNextCallback(Ref*) {
+    if (page_ < pageCount_ && !reading_) {
+        ++page_;
+        readRequestList();
+    }
+}
+
+void InvitationScene::btnPrevCallback(Ref*) {
+    if (page_ > 1 && !reading_) {
+        --page_;
+        readRequestList();
+    }
+}
+
+// --- Inviting -------------------------------------------------------------------------------------------
+
+void InvitationScene::sendRequest(Ref* sender) {
+    auto* button = dynamic_cast<MenuItem*>(sender);
+    Array* users = shownCandidates();
+    if (!button || !users || sendingRow_ >= 0) {
+        return;
+    }
+    // Only a row the player can see whole counts.
+    const Rect shown = view_->getViewRect();
+    const Vec2 low = button->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 high = button->convertToWorldSpace(Vec2(button->getContentSize().width, button->getContentSize().height));
+    if (std::min(low.y, high.y) < shown.origin.y || std::max(low.y, high.y) > shown.origin.y + shown.size.height) {
+        return;
+    }
+    const int row = button->getTag();
+    const auto* candidate = users->at<Dictionary>(static_cast<std::size_t>(std::max(0, row)));
+    if (!candidate || field(candidate, "sent") == "1") {
+        return;
+    }
+    AudioEngineWrapper::sharedEngine()->playEffect("SE_GE_1.mp3");
+    sendingRow_ = row;
+    button->setEnabled(false);
+    const std::string target = field(candidate, "uid");
+    if (UserModel::getInstance()->getSns() == UserModel::kGooglePlus) {
+        GPlusSupport::GPlusWrapper::sharedInstance()->sendRequest(
+            this, &InvitationScene::didInvitated, &InvitationScene::failInvitation, &InvitationScene::resetButton,
+            target, text("MESSAGE_SUCCESS_SENDREQUEST"));
+    } else {
+        FBSupport::FBWrapper::sharedInstance()->sendRequest(this, &InvitationScene::didInvitated,
+                                                            &InvitationScene::failInvitation,
+                                                            &InvitationScene::resetButton, target,
+                                                            text("MESSAGE_SUCCESS_SENDREQUEST"));
+    }
+}
+
+void InvitationScene::didInvitated() {
+    Array* users = shownCandidates();
+    auto* candidate = users && sendingRow_ >= 0 ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_)) : nullptr;
+    if (!candidate) {
+        sendingRow_ = -1;
+        return;
+    }
+    GAISupport::GAIWrapper::sendEvent("invitation", "tap", "btnSendInvitation");
+    candidate->setString("1", "sent");
+    auto parameters = Dictionary::create();
+    parameters->setString(field(candidate, "uid"), "target_fid");
+    RefPtr<NetworkManager> request = NetworkManager::create();
+    request->setTarget(this, &InvitationScene::successSend, &InvitationScene::failSend);
+    request->asyncConnection(kSendPath, parameters.get());
+}
+
+void InvitationScene::successSend(TransferDataModel* model) {
+    const int header = model ? model->getHeader() : -1;
+    if (header == -5000 || header == -9999) {
+        GAISupport::GAIWrapper::sendException(false, header == -5000 ? "NO_DATA_FROM_INVITATION"
+                                                                     : "ERROR_GACHI_FROM_INVITATION");
+        failInvitation("");
+        return;
+    }
+    sendingRow_ = -1;
+    showPage();
+}
+
+void InvitationScene::failSend() {
+    failInvitation("");
+}
+
+void InvitationScene::failInvitation(const std::string&) {
+    Array* users = shownCandidates();
+    if (auto* candidate = users && sendingRow_ >= 0 ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_)) : nullptr) {
+        candidate->setString("0", "sent");
+    }
+    resetButton();
+    ScreenParts::showMessage(this, "MESSAGE_FAIL_SENDREQUEST", kDialogTag, kDialogZ);
+}
+
+void InvitationScene::resetButton() {
+    if (MenuItem* button = inviteButton(static_cast<std::size_t>(std::max(0, sendingRow_)))) {
+        button->setEnabled(true);
+    }
+    sendingRow_ = -1;
+}
+
+// --- Leaving --------------------------------------------------------------------------------------------
+
+void InvitationScene::btnCloseCallback(Ref*) {
+    leave();
+}
+
+void InvitationScene::leave() {
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    Director* director = Director::getInstance();
+    if (director->getSceneCount() > 1 || !Routes::goTo("main")) {
+        director->popScene();
+    }
+}
+
+void InvitationScene::keyBackClicked() {
+    if (getChildByTag(kDialogTag)) {
+        removeChildByTag(kDialogTag);
+        LayerUtill::setEnableChildLayers(this, true);
+        return;
+    }
+    leave();
+}
