@@ -430,3 +430,21 @@ TEST_F(VersusScreensTest, TheVersusNicknameKeepsToEightCharactersAndNeedsOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VersusScreensTest, AStatusButtonScrolledOutOfTheBoardDoesNothing) {
+    VsModel::getInstance()->setRecommendList(candidates(8).get());
+    auto* screen = open<VsOpponentSelectScene>(VsOpponentSelectScene::scene());
+    ASSERT_NE(screen, nullptr);
+    OpponentContents* list = screen->getContents(OpponentContents::kRecommended);
+    list->button_Tapped(list->getStatusButtons()[7]);
+    settle();
+    EXPECT_EQ(postedCount("vs4/opponent_fb/"), 0u);
+    list->button_Tapped(list->getStatusButtons()[0]);
+    settle();
+    EXPECT_EQ(postedCount("vs4/opponent_fb/"), 1u);
+    failRequest();
+}
+
+} // namespace
