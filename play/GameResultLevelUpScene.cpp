@@ -66,9 +66,18 @@ void GameResultLevelUpScene::setLayers() {
     RefPtr<Sprite> chara = Sprite::create("LevelUp_Chara.png");
     hero_->addChild(chara);
     levelLabel_ = number("Fnt_BrownNum.fnt", std::to_string(UserModel::getInstance()->getLv()));
+    // The new level beside the ring, said to be one: "Lv" and the number side by side, clear of
+    // the character's face.
+    levelRow_ = Node::create();
+    content_->addChild(levelRow_, 2);
+    RefPtr<Label> lvWord = number("Fnt_BrownNum.fnt", "Lv");
+    lvWord->setAnchorPoint(Vec2(0, 0.5f));
+    lvWord->setPosition(Vec2(0, -4));
+    levelRow_->addChild(lvWord);
     levelLabel_->setScale(1.4f);
-    levelLabel_->setPosition(Vec2(0, -10));
-    hero_->addChild(levelLabel_, 2);
+    levelLabel_->setAnchorPoint(Vec2(0, 0.5f));
+    levelLabel_->setPosition(Vec2(lvWord->getContentSize().width * lvWord->getScale() + 8, 0));
+    levelRow_->addChild(levelLabel_);
     RefPtr<Sprite> icon = Sprite::create("Icon_LevelUp1.png");
     icon->setPosition(Vec2(0, 130));
     hero_->addChild(icon, 3);
@@ -145,6 +154,8 @@ void GameResultLevelUpScene::onEnter() {
 
 std::vector<GameResultComScene::Place> GameResultLevelUpScene::places() {
     return {{hero_.get(), Vec2(0, 200), Vec2(-250, 10), 1.0f, 0.9f},
+            // Portrait right of the ring's foot, turned under the ring.
+            {levelRow_.get(), Vec2(170, 110), Vec2(-300, -155)},
             {panel_.get(), Vec2(0, -190), Vec2(190, -30), 1.0f, 0.9f}};
 }
 

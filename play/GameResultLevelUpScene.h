@@ -41,6 +41,7 @@ private:
     engine::RefPtr<engine::Node> hero_;
     engine::RefPtr<engine::Sprite> panel_;
     engine::RefPtr<engine::Label> levelLabel_;
+    engine::RefPtr<engine::Node> levelRow_;
     engine::RefPtr<engine::Label> bonusLabel_;
     engine::RefPtr<engine::Label> rewardLabel_;
     engine::RefPtr<engine::MenuItem> closeButton_;
