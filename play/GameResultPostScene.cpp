@@ -168,8 +168,9 @@ bool GameResultPostScrollContents::initWithMessages(GameResultPostScene* owner, 
         RefPtr<SelectToggle> toggle =
             SelectToggle::createWithTarget(owner, &GameResultPostScene::sendMessage, {notSent, sent});
         toggle->setTargetId(fid);
-        toggle->setScale(0.8f);
-        toggle->setPosition(Vec2(455, y));
+        // Clear of the name's box on its left and of the board's rim on its right.
+        toggle->setScale(0.72f);
+        toggle->setPosition(Vec2(448, y));
         if (isSent(record)) {
             toggle->setSelectedIndex(1);
             toggle->setEnabled(false);
