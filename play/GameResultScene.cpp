@@ -378,10 +378,16 @@ void GameResultScene::btnPlayCallback(Ref*) {
         return;
     }
     // The item selection asks for the item list and opens once it is in; should the request fail,
-    // its dialog shows over this screen and the player may close to the main screen instead.
+    // its dialog shows over this screen, and once it is closed the player goes to the main screen.
     RefPtr<GameResultScene> self(this);
-    ItemSelectScene::requestAndOpen([self] {
-        GAISupport::GAIWrapper::sendEvent("move", "tap", "btnPlayCallback");
-        self->preprocessNextScene();
-    });
+    ItemSelectScene::requestAndOpen(
+        [self] {
+            GAISupport::GAIWrapper::sendEvent("move", "tap", "btnPlayCallback");
+            self->preprocessNextScene();
+        },
+        [self] {
+            if (self->getParent() && !self->isLeaving()) {
+                self->leaveThen([screen = self.get()] { screen->goToStep(Step::Main); });
+            }
+        });
 }

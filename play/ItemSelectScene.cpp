@@ -81,18 +81,24 @@ int readCount(Dictionary* record, const char* key) {
     return record ? std::max(0, JsonExt::intValue(record->objectForKey(key))) : 0;
 }
 
-void showConnectionFailure(Node* parent, int z) {
+void showConnectionFailure(Node* parent, int z, std::function<void()> afterClosed = {}) {
     auto dialog =
         SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
-    if (dialog && parent) {
-        parent->addChild(dialog, z);
+    if (!dialog || !parent) {
+        if (afterClosed) {
+            afterClosed();
+        }
+        return;
     }
+    dialog->setClosedHandler(std::move(afterClosed));
+    parent->addChild(dialog, z);
 }
 
 // The answer to the item list asked before the screen opens.
 class ItemListRequest : public Ref {
 public:
-    explicit ItemListRequest(std::function<void()> beforeOpen) : beforeOpen_(std::move(beforeOpen)) {}
+    ItemListRequest(std::function<void()> beforeOpen, std::function<void()> afterFailure)
+        : beforeOpen_(std::move(beforeOpen)), afterFailure_(std::move(afterFailure)) {}
 
     void successItemList(TransferDataModel* model) {
         if (!model || model->getHeader() != 0) {
@@ -111,20 +117,22 @@ public:
     }
     void failItemList() {
         LoadingLayer::hideLoadingLayer();
-        showConnectionFailure(Director::getInstance()->getRunningScene(), ItemSelectScene::kFailDialogZ);
+        showConnectionFailure(Director::getInstance()->getRunningScene(), ItemSelectScene::kFailDialogZ,
+                              std::move(afterFailure_));
     }
 
 private:
     std::function<void()> beforeOpen_;
+    std::function<void()> afterFailure_;
 };
 
 } // namespace
 
 // --- Opening ---------------------------------------------------------------------------------------
 
-void ItemSelectScene::requestAndOpen(std::function<void()> beforeOpen) {
+void ItemSelectScene::requestAndOpen(std::function<void()> beforeOpen, std::function<void()> afterFailure) {
     LoadingLayer::showLoadingLayer(true);
-    auto answer = makeRef<ItemListRequest>(std::move(beforeOpen));
+    auto answer = makeRef<ItemListRequest>(std::move(beforeOpen), std::move(afterFailure));
     auto request = NetworkManager::create();
     request->setTarget(answer.get(), &ItemListRequest::successItemList, &ItemListRequest::failItemList);
     request->asyncConnection(kItemListPath, Dictionary::create().get());

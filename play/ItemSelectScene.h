@@ -55,9 +55,10 @@ public:
 
     // Asks the server for the item list, takes its rare offer and opens the screen; on failure a
     // "MESSAGE_FAIL_CONECTION" dialog shows on the running scene and the player stays where they
-    // are. `beforeOpen` runs just before the screen replaces the running one. Reports the analytics
-    // screen view "ItemSelect".
-    static void requestAndOpen(std::function<void()> beforeOpen = {});
+    // are. `beforeOpen` runs just before the screen replaces the running one; `afterFailure`, once
+    // the failure dialog has been closed. Reports the analytics screen view "ItemSelect".
+    static void requestAndOpen(std::function<void()> beforeOpen = {},
+                               std::function<void()> afterFailure = {});
     // A scene holding a new screen; the caller reports the screen view.
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<ItemSelectScene> create();

@@ -249,6 +249,11 @@ void SingleButtonDialogScene::funcClosing() {
     RefPtr<SingleButtonDialogScene> keep(this);
     setVisible(false);
     removeFromParent();
+    if (closedHandler_) {
+        std::function<void()> handler = std::move(closedHandler_);
+        closedHandler_ = nullptr;
+        handler();
+    }
 }
 
 void SingleButtonDialogScene::mainButtonTapped(Ref* sender) {

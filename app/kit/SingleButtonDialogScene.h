@@ -11,6 +11,7 @@
 #include "app/kit/Selector.h"
 #include "engine/scene/LayerColor.h"
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -59,6 +60,8 @@ public:
     void setCloseButtonTappedHandller(T* target, void (Owner::*selector)(engine::Ref*)) {
         setCloseButtonTappedHandller(target, makeSelector(target, selector));
     }
+    // Runs once the dialog has closed and left the screen, whichever of its buttons closed it.
+    void setClosedHandler(std::function<void()> handler) { closedHandler_ = std::move(handler); }
     void setVisibleCloseButton(bool visible);
     void setVisibleButton(bool visible);
     // Whether the dialog's menus take touches.
@@ -116,6 +119,7 @@ protected:
     bool modal_ = false;
     bool shown_ = false;
     bool closing_ = false;
+    std::function<void()> closedHandler_;
     bool counted_ = false;
     std::string message_;
 };

@@ -138,8 +138,8 @@ TEST_F(GameResultChainTest, ResultCountsTheScoreTheBonusAndTheExperienceThenRefr
     // The pearls of the level up arrive with the first counter.
     EXPECT_EQ(UserModel::getInstance()->getPeal(), 45);
     std::vector<std::string> expected{"0"};
-    for (int value : {1000, 2000, 3000, 3100, 3200, 3300, 3400, 3410, 3420, 3430, 3440, 3450, 3451, 3452, 3453, 3454,
-                      3455, 3456}) {
+    for (int value : {1000, 2000, 3000, 3100, 3200, 3300, 3400, 3410, 3420, 3430, 3440, 3450, 3451, 3452,
+                      3453, 3454, 3455, 3456}) {
         expected.push_back(StringUtil::intToCommaSeparateString(value));
     }
     EXPECT_EQ(shown, expected);
@@ -149,7 +149,8 @@ TEST_F(GameResultChainTest, ResultCountsTheScoreTheBonusAndTheExperienceThenRefr
     }
     EXPECT_EQ(result->getShownTotal(), 100 + 3456);
     EXPECT_EQ(result->getTotalLabel()->getString(), "3,556");
-    EXPECT_EQ(result->getExpLabel()->getString(), "\xC3\x97" "25");
+    EXPECT_EQ(result->getExpLabel()->getString(), "\xC3\x97"
+                                                  "25");
     EXPECT_EQ(rankExpRefreshes_, 1);
     EXPECT_NE(result->getLightning(), nullptr);
     EXPECT_TRUE(result->getNextButton()->isVisible());
@@ -240,7 +241,20 @@ TEST_F(GameResultChainTest, CloseAndPlayWhenNoFlagIsSet) {
     stage_.pressBack();
     EXPECT_EQ(host_->countOf("showFinishScreen"), 0u);
 
-    // Play again: an item list that cannot be had leaves the player here, free to close.
+    // Play again with an item list that can be had opens the item selection.
+    answerNext(0, R"({"items":[],"rare":{}})");
+    tap(result->getPlayButton());
+    stage_.advance(0.2);
+    EXPECT_EQ(bodiesSentTo("game4/itemList").size(), 1u);
+    EXPECT_EQ(runningScreen<GameResultScene>(), nullptr);
+    EXPECT_EQ(analyticsLabels(), std::vector<std::string>{"btnPlayCallback"});
+}
+
+TEST_F(GameResultChainTest, PlayAgainWithoutAnItemListShowsTheFailureThenTheMainScreen) {
+    fillResult(Saved{});
+    openResult();
+    auto* result = runningScreen<GameResultScene>();
+    stage_.advance(3.0);
     host_->scriptServerFailure("offline");
     tap(result->getPlayButton());
     stage_.advance(0.2);
@@ -252,16 +266,11 @@ TEST_F(GameResultChainTest, CloseAndPlayWhenNoFlagIsSet) {
         failure = failure ? failure : dynamic_cast<SingleButtonDialogScene*>(child.get());
     }
     ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(routeTaken("main"), 0) << "the main screen waits for the dialog";
     stage_.advance(1.0);
     tap(failure->getMainButton());
-    stage_.advance(1.0);
-    EXPECT_TRUE(result->getPlayButton()->isEnabled());
-
-    answerNext(0, R"({"items":[],"rare":{}})");
-    tap(result->getPlayButton());
-    stage_.advance(0.2);
-    EXPECT_EQ(runningScreen<GameResultScene>(), nullptr);
-    EXPECT_EQ(analyticsLabels(), std::vector<std::string>{"btnPlayCallback"});
+    stage_.advance(2.0);
+    EXPECT_EQ(routeTaken("main"), 1);
 }
 
 TEST_F(GameResultChainTest, PromotionOpensItsPageAfterTheCounting) {
@@ -274,7 +283,8 @@ TEST_F(GameResultChainTest, PromotionOpensItsPageAfterTheCounting) {
     stage_.advance(0.5);
     const auto views = host_->callsOf("addWebView");
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_NE(views[0].arguments[0].find("user4/promotion_output/1/en/"), std::string::npos) << views[0].arguments[0];
+    EXPECT_NE(views[0].arguments[0].find("user4/promotion_output/1/en/"), std::string::npos)
+        << views[0].arguments[0];
 }
 
 TEST_F(GameResultChainTest, LevelUpShowsTheNewLevelBonusAndReward) {
@@ -287,7 +297,8 @@ TEST_F(GameResultChainTest, LevelUpShowsTheNewLevelBonusAndReward) {
     ASSERT_NE(levelUp, nullptr);
     EXPECT_EQ(levelUp->getLevelLabel()->getString(), "13");
     EXPECT_EQ(levelUp->getBonusLabel()->getString(), "+13%");
-    EXPECT_EQ(levelUp->getRewardLabel()->getString(), "\xC3\x97" "5");
+    EXPECT_EQ(levelUp->getRewardLabel()->getString(), "\xC3\x97"
+                                                      "5");
     stage_.advance(1.0);
     tap(levelUp->getCloseButton());
     stage_.advance(0.6);
@@ -362,7 +373,8 @@ TEST_F(GameResultChainTest, RankUpPassesTheOvertakenFriendsAndRaisesTheOwnPlate)
     stage_.advance(0.85);
     EXPECT_FLOAT_EQ(rankUp->getPassingList()->getContentOffset().y, start);
     stage_.advance(1.5);
-    EXPECT_FLOAT_EQ(rankUp->getPassingList()->getContentOffset().y, rankUp->getPassingList()->maxContainerOffset().y);
+    EXPECT_FLOAT_EQ(rankUp->getPassingList()->getContentOffset().y,
+                    rankUp->getPassingList()->maxContainerOffset().y);
     EXPECT_NEAR(rankUp->getOwnPlate()->getPositionY() - ownStart, GameResultRankUpScene::kRisePortrait, 0.5f);
 }
 
