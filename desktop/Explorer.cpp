@@ -163,6 +163,10 @@ std::vector<engine::InputEvent> Explorer::step(std::uint64_t frame, engine::Node
         stuckScreen_ = screen;
         stuckSince_ = frame;
         backsOnStuck_ = 0;
+    } else if (serverDown_) {
+        // Without the server the way on is shut by design: the title stays after a failed sign-in.
+        stuckSince_ = frame;
+        backsOnStuck_ = 0;
     } else if (frame - stuckSince_ > kStuckFrames && backsOnStuck_ >= kBacksBeforeStuck && !found.empty()) {
         problem("neither taps nor the back key leave " + screen + " for 90 s");
         stuckSince_ = frame;

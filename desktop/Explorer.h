@@ -26,7 +26,8 @@ public:
 
     // The inputs for this frame, from what the scene shows (points in frame pixels).
     std::vector<engine::InputEvent> step(std::uint64_t frame, engine::Node* scene, int surfaceWidth, int surfaceHeight);
-    // Log lines while the server is down are its expected failures, not problems.
+    // While the server is down its failures are expected: error lines in the log and a screen the
+    // player cannot leave (the title after a failed sign-in) are not problems then.
     void setServerDown(bool down) { serverDown_ = down; }
 
     int taps() const { return taps_; }
