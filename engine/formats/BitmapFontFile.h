@@ -1,7 +1,8 @@
 #pragma once
-// Bitmap fonts in the BMFont text format: one tag per line (info, common, page, chars, char,
-// kernings, kerning) followed by key=value pairs. Unknown tags and keys are ignored, missing keys
-// take their defaults, and glyphs that do not lie inside an existing page are dropped.
+// Bitmap fonts in the three BMFont forms: text (one tag per line: info, common, page, chars, char,
+// kernings, kerning, followed by key=value pairs), XML (the same tags as elements, the pairs as
+// attributes) and binary (version 3). Unknown tags and keys are ignored, missing keys take their
+// defaults, and glyphs that do not lie inside an existing page are dropped.
 
 #include "engine/base/Geometry.h"
 
@@ -37,6 +38,21 @@ struct BitmapFontFile {
     int scaleW = 0;
     int scaleH = 0;
     int pageCount = 0;
+    // What each channel of the page images holds: 0 the glyph, 1 its outline, 2 both, 3 zero,
+    // 4 one. Packed fonts keep a glyph in one channel each (not drawn as such here).
+    bool packed = false;
+    int alphaChannel = 0;
+    int redChannel = 0;
+    int greenChannel = 0;
+    int blueChannel = 0;
+
+    // Whether the pages carry the glyph in their colour rather than their alpha (an 8-bit
+    // greyscale page: alpha "outline", "zero" or "one", the colours the glyph), so a page's
+    // coverage must be taken from its colour.
+    bool glyphInColour() const {
+        return !packed && (alphaChannel == 1 || alphaChannel == 3 || alphaChannel == 4) &&
+               (redChannel == 0 || redChannel == 2);
+    }
     // page id -> file name as written (relative to the .fnt)
     std::map<int, std::string> pages;
     std::unordered_map<std::uint32_t, BitmapFontGlyph> glyphs;
@@ -57,8 +73,9 @@ struct BitmapFontFile {
     }
 };
 
-// Returns false, with `error` set, when the text has no page, no glyph, or a page file name that
-// is not a plain relative name (absolute, or climbing out with ".."), which the font may not use.
+// Returns false, with `error` set, when the file has no page, no glyph, or a page file name that
+// is not a plain relative name (absolute, or climbing out with ".."), which the font may not use;
+// an error in the XML or binary form names the form.
 bool parseBitmapFontFile(std::string_view text, BitmapFontFile& font, std::string& error);
 
 // True for a relative file name that stays below its folder: not absolute, no ".." segment, no

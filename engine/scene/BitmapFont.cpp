@@ -1,5 +1,6 @@
 #include "engine/scene/BitmapFont.h"
 
+#include "engine/backend/ImagePixels.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/TextureCache.h"
@@ -19,6 +20,39 @@ std::unordered_map<std::string, RefPtr<BitmapFont>>& cache() {
 std::set<std::string>& failed() {
     static std::set<std::string> names;
     return names;
+}
+
+// A page whose glyphs are drawn in its colour (8-bit greyscale pages, whose alpha the channel keys
+// mark as outline, zero or one): when the image has no alpha of its own, white pixels with the red
+// channel as their coverage, kept in the texture cache under a name of its own.
+RefPtr<Texture2D> coverageFromColour(const std::string& pagePath) {
+    TextureCache* textures = TextureCache::getInstance();
+    const std::string key = pagePath + "#coverage";
+    if (Texture2D* cached = textures->getTextureForKey(key)) {
+        return RefPtr<Texture2D>(cached);
+    }
+    std::string error;
+    std::shared_ptr<ImagePixels> pixels = decodeImage(FileUtils::getInstance()->getDataFromFile(pagePath), error);
+    if (!pixels) {
+        return {};
+    }
+    // A page with an alpha channel of its own keeps it: only a page without one (every pixel
+    // opaque, as greyscale and RGB images decode) would draw as a box.
+    for (std::size_t at = 3; at < pixels->rgba.size(); at += 4) {
+        if (pixels->rgba[at] != 255) {
+            RefPtr<Texture2D> texture = textureFromPixels(key, std::move(pixels));
+            textures->addTexture(key, texture);
+            return texture;
+        }
+    }
+    for (std::size_t at = 0; at + 3 < pixels->rgba.size(); at += 4) {
+        std::uint8_t coverage = pixels->rgba[at];
+        pixels->rgba[at] = pixels->rgba[at + 1] = pixels->rgba[at + 2] = 255;
+        pixels->rgba[at + 3] = coverage;
+    }
+    RefPtr<Texture2D> texture = textureFromPixels(key, std::move(pixels));
+    textures->addTexture(key, texture);
+    return texture;
 }
 
 } // namespace
@@ -49,8 +83,13 @@ RefPtr<BitmapFont> BitmapFont::load(const std::string& fntFile) {
     }
     for (const auto& [id, pageFile] : font->file_.pages) {
         std::string pagePath = files->fullPathBeside(fntFile, pageFile);
-        RefPtr<Texture2D> texture =
-            pagePath.empty() ? nullptr : TextureCache::getInstance()->addImage(pagePath);
+        RefPtr<Texture2D> texture;
+        if (pagePath.empty()) {
+        } else if (font->file_.glyphInColour()) {
+            texture = coverageFromColour(pagePath);
+        } else {
+            texture = TextureCache::getInstance()->addImage(pagePath);
+        }
         if (!texture) {
             logf("BitmapFont", "%s: page %s cannot be loaded; its glyphs show as placeholders",
                  fntFile.c_str(), pageFile.c_str());
