@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <limits>
+#include <system_error>
 
 namespace engine {
 
@@ -58,23 +61,45 @@ int textToInt(std::string_view text) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+double leadingDouble(std::string_view text, std::size_t& used) {
+    used = 0;
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    // from_chars reads no sign of its own beyond "-", no hexadecimal, no "inf" or "nan" here.
+    std::string_view body = text.substr(at);
+    if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body[0])) ||
+                          (body[0] == '.' && body.size() > 1 && std::isdigit(static_cast<unsigned char>(body[1]))))) {
+        return 0.0;
+    }
+    double value = 0;
+    auto [end, problem] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    if (end == body.data()) {
+        return 0.0;
+    }
+    used = at + static_cast<std::size_t>(end - body.data());
+    if (problem == std::errc::result_out_of_range) {
+        // Too large, or too small: an exponent of its own says which, else the whole part.
+        std::string_view number = body.substr(0, static_cast<std::size_t>(end - body.data()));
+        std::size_t e = number.find_first_of("eE");
+        bool tiny = e != std::string_view::npos ? number.substr(e + 1, 1) == "-"
+                                                 : number.substr(0, number.find('.')).find_first_not_of('0') ==
+                                                       std::string_view::npos;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
 double textToDouble(std::string_view text) {
-    // strtod needs a terminated string; copy only the part that can belong to a number.
     std::size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
         ++at;
     }
-    std::size_t end = at;
-    while (end < text.size() && end - at < 64 &&
-           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == '-' ||
-            text[end] == '+' || text[end] == 'e' || text[end] == 'E')) {
-        ++end;
-    }
-    std::string number(text.substr(at, end - at));
-    if (number.empty()) {
-        return 0.0;
-    }
-    return std::strtod(number.c_str(), nullptr);
+    std::size_t used = 0;
+    return leadingDouble(text.substr(at), used);
 }
 
 bool textToBool(std::string_view text) { return !(text.empty() || text == "0" || text == "false"); }

@@ -19,8 +19,13 @@ namespace engine {
 // int range saturate at its ends.
 int textToInt(std::string_view text);
 long long textToInt64(std::string_view text);
-// The leading decimal number as a float ("12.5px" reads 12.5); 0 when there is none.
+// The leading decimal number as a float ("12.5px" reads 12.5); 0 when there is none. Read
+// without regard to the process's locale: the point is always ".".
 double textToDouble(std::string_view text);
+// The decimal number at the start of the text (an optional sign, digits with an optional point,
+// an optional exponent), locale-free. Its length in `used`, 0 when there is none. A number beyond
+// the double range reads as an infinity, one too small as zero, with its sign.
+double leadingDouble(std::string_view text, std::size_t& used);
 // False for "", "0" and "false"; true for every other text.
 bool textToBool(std::string_view text);
 

@@ -385,10 +385,9 @@ int readNumbers(std::string_view text, float* numbers, int wanted) {
                text[end] != ' ') {
             ++end;
         }
-        std::string number(text.substr(at, end - at));
-        char* stop = nullptr;
-        double value = std::strtod(number.c_str(), &stop);
-        if (stop == number.c_str() || !std::isfinite(value)) {
+        std::size_t used = 0;
+        double value = leadingDouble(text.substr(at, end - at), used);
+        if (used == 0 || !std::isfinite(value)) {
             return found;
         }
         numbers[found++] = static_cast<float>(value);

@@ -28,7 +28,8 @@ std::string numberText(double value) {
     }
     // The shortest text that reads back as the same number.
     std::string text = formatText("%.15g", value);
-    return std::strtod(text.c_str(), nullptr) == value ? text : formatText("%.17g", value);
+    std::size_t used = 0;
+    return leadingDouble(text, used) == value ? text : formatText("%.17g", value);
 }
 
 } // namespace

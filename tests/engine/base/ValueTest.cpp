@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
+#include <string>
 
 using namespace engine;
 
@@ -33,6 +35,31 @@ TEST(TextConversion, ReadsLeadingNumbersAndBooleansAsTheServerSendsThem) {
         EXPECT_DOUBLE_EQ(value.doubleValue(), c.real);
         EXPECT_EQ(value.boolValue(), c.boolean);
     }
+}
+
+TEST(TextConversion, DecimalNumbersAreReadWithoutTheLocaleAndWithinTheirRange) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        double value;
+        std::size_t used; // of leadingDouble, without leading blanks
+    };
+    const Case kCases[] = {
+        {"12.5px", 12.5, 4},  {"+3", 3, 2},          {"-.5", -0.5, 3},    {".5e1", 5, 4},
+        {"1e3", 1000, 3},     {"1e", 1, 1},          {"1e+2x", 100, 4},   {"7,5", 7, 1},
+        {"1e400", kInfinity, 5}, {"-1e400", -kInfinity, 6}, {"1e-400", 0, 6},
+        {"0x1A", 0, 1},       {"inf", 0, 0},         {"nan", 0, 0},       {"-", 0, 0},
+        {".", 0, 0},          {"+-1", 0, 0},         {"", 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::size_t used = 99;
+        EXPECT_EQ(leadingDouble(c.text, used), c.value);
+        EXPECT_EQ(used, c.used);
+        EXPECT_EQ(textToDouble(std::string(" \t") + c.text), c.value);
+    }
+    EXPECT_EQ(textToDouble(std::string(400, '9')), kInfinity);
+    EXPECT_EQ(textToDouble("0." + std::string(400, '0') + "1"), 0.0);
 }
 
 TEST(Dictionary, KeepsInsertionOrderThroughReplaceAndRemove) {
