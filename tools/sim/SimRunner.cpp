@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -170,68 +171,6 @@ dogs, repaint, reshuffle, combo, combo-label, fever, score, state, swap, swap-ba
 invariant) and a last line with the final board (rows top first) and score.)";
 }
 
-bool parseScenario(const std::string& text, Scenario& scenario, std::string& error) {
-    std::istringstream stream(text);
-    std::string line;
-    int number = 0;
-    bool commandsStarted = false;
-    while (std::getline(stream, line)) {
-        ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) {
-            line.erase(hash);
-        }
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) {
-            continue;
-        }
-        auto fail = [&](const std::string& what) {
-            error = "line " + std::to_string(number) + ": " + what;
-            return false;
-        };
-        if (word == "seed" || word == "items" || word == "time" || word == "board") {
-            if (commandsStarted) {
-                return fail("'" + word + "' must come before the first timed command");
-            }
-        }
-        if (word == "seed") {
-            if (!(words >> scenario.seed)) return fail("seed needs a number");
-        } else if (word == "items") {
-            std::string list;
-            words >> list;
-            scenario.items = parseItems(list);
-        } else if (word == "time") {
-            if (!(words >> scenario.remainingSeconds) || scenario.remainingSeconds < 0) {
-                return fail("time needs a number of seconds");
-            }
-        } else if (word == "board") {
-            scenario.board.clear();
-            while (scenario.board.size() < 7 && std::getline(stream, line)) {
-                ++number;
-                std::istringstream cells(line);
-                std::string row;
-                if (cells >> row) {
-                    scenario.board.push_back(row);
-                }
-            }
-            std::array<std::array<int, 7>, 7> types{};
-            std::array<std::array<bool, 7>, 7> hyper{};
-            std::string boardError;
-            if (!parseBoardRows(scenario.board, types, hyper, boardError)) {
-                return fail(boardError);
-            }
-        } else if (word == "run" || word == "drag" || word == "tap" || word == "touch" || word == "timestop" ||
-                   word == "timeup" || word == "fever") {
-            commandsStarted = true;
-            scenario.commands.push_back(std::to_string(number) + " " + line);
-        } else {
-            return fail("unknown command '" + word + "'");
-        }
-    }
-    return true;
-}
-
 bool runScenario(const Scenario& scenario, const std::function<void(const std::string&)>& out, std::string& error,
                  const FrameHook& hook) {
     SimSession::Options options;
@@ -324,46 +263,17 @@ bool replayFile(const std::string& path, std::string& report, std::string& error
         error = "cannot read the replay file " + path;
         return false;
     }
-    std::string magic;
-    int version = 0;
-    std::string line;
-    if (!std::getline(file, line) || !(std::istringstream(line) >> magic >> version) || magic != "tumblekit-replay") {
-        error = path + " is not a replay file (it must start with \"tumblekit-replay " + std::to_string(kReplayVersion) + "\")";
-        return false;
-    }
-    if (version != kReplayVersion) {
-        error = path + " is a replay of format " + std::to_string(version) + "; this simulator plays format " +
-                std::to_string(kReplayVersion) + " only";
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Replay replay;
+    if (!parseReplay(text, replay, error)) {
+        error = path + ": " + error;
         return false;
     }
     SimSession::Options options;
-    std::vector<TouchInput> inputs;
-    long expected = -1;
-    while (std::getline(file, line)) {
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) continue;
-        if (word == "seed") {
-            words >> options.seed;
-        } else if (word == "items") {
-            std::string list;
-            words >> list;
-            options.items = parseItems(list == "-" ? "" : list);
-        } else if (word == "input") {
-            TouchInput input;
-            std::string kind;
-            if (!(words >> input.frame >> kind >> input.point.x >> input.point.y)) {
-                error = "damaged input line: " + line;
-                return false;
-            }
-            input.kind = kind == "begin" ? TouchKind::Begin : kind == "move" ? TouchKind::Move
-                                                                             : kind == "end" ? TouchKind::End
-                                                                                             : TouchKind::TimeStop;
-            inputs.push_back(input);
-        } else if (word == "score") {
-            words >> expected;
-        }
-    }
+    options.seed = replay.seed;
+    options.items = replay.items;
+    const std::vector<TouchInput>& inputs = replay.inputs;
+    long expected = replay.score;
     SimSession session(options);
     if (log) {
         session.setLogSink(log);

@@ -3,6 +3,7 @@
 // replay of a recorded play.
 
 #include "tools/sim/Bot.h"
+#include "tools/sim/SimFiles.h"
 #include "tools/sim/SimSession.h"
 
 #include <functional>
@@ -28,20 +29,11 @@ long playSeed(long seed, int index);
 // Called after every frame of a scenario (rendering frames to files, for one).
 using FrameHook = std::function<void(SimSession&)>;
 
-struct Scenario {
-    long seed = 1;
-    puzzle::_UsedItem items{};
-    int remainingSeconds = 60;
-    std::vector<std::string> board; // rows top first, empty for a generated board
-    std::vector<std::string> commands;
-};
-bool parseScenario(const std::string& text, Scenario& scenario, std::string& error);
 // Runs a scenario, writing one JSON line per event to out. Returns false (with error) on a bad command.
 bool runScenario(const Scenario& scenario, const std::function<void(const std::string&)>& out, std::string& error,
                  const FrameHook& hook = {});
 
-// The replay file: "tumblekit-replay 1", then seed, items, the inputs and the final score.
-constexpr int kReplayVersion = 1;
+// Plays a replay file (SimFiles.h) and reports whether it scored as recorded.
 bool replayFile(const std::string& path, std::string& report, std::string& error,
                 const std::function<void(const std::string&)>& log = {});
 

@@ -49,43 +49,6 @@ char blockChar(const PuzzleBlock2* block) {
     return '?';
 }
 
-bool parseBoardRows(const std::vector<std::string>& rowsTopFirst,
-                    std::array<std::array<int, kBoardSize>, kBoardSize>& types,
-                    std::array<std::array<bool, kBoardSize>, kBoardSize>& hyper, std::string& error) {
-    if (rowsTopFirst.size() != kBoardSize) {
-        error = "a board has 7 rows, found " + std::to_string(rowsTopFirst.size());
-        return false;
-    }
-    for (int index = 0; index < kBoardSize; ++index) {
-        const std::string& text = rowsTopFirst[static_cast<size_t>(index)];
-        int row = kBoardSize - 1 - index;
-        if (text.size() != kBoardSize) {
-            error = "board row " + std::to_string(index + 1) + " must have 7 cells: \"" + text + "\"";
-            return false;
-        }
-        for (int column = 0; column < kBoardSize; ++column) {
-            char c = text[static_cast<size_t>(column)];
-            hyper[row][column] = false;
-            if (c >= '0' && c <= '6') {
-                types[row][column] = c - '0';
-            } else if (c >= 'a' && c <= 'g') {
-                types[row][column] = c - 'a';
-                hyper[row][column] = true;
-            } else if (c == 'R') {
-                types[row][column] = puzzle::Roulette;
-            } else if (c == 'D') {
-                types[row][column] = puzzle::Rundog;
-            } else if (c == 'S') {
-                types[row][column] = puzzle::Splash;
-            } else {
-                error = std::string("unknown cell '") + c + "' in board row " + std::to_string(index + 1);
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 std::vector<std::string> boardRows(const puzzle::PuzzleBoard2& board) {
     std::vector<std::string> rows;
     for (int row = kBoardSize - 1; row >= 0; --row) {
@@ -96,40 +59,6 @@ std::vector<std::string> boardRows(const puzzle::PuzzleBoard2& board) {
         rows.push_back(text);
     }
     return rows;
-}
-
-puzzle::_UsedItem parseItems(const std::string& commaList) {
-    puzzle::_UsedItem items{};
-    std::stringstream stream(commaList);
-    std::string id;
-    while (std::getline(stream, id, ',')) {
-        if (id == "n1") items.n1 = 1;
-        else if (id == "n2") items.n2 = 1;
-        else if (id == "n3") items.n3 = 1;
-        else if (id == "n4") items.n4 = 1;
-        else if (id == "r1") items.r1 = 1;
-        else if (id == "r2") items.r2 = 1;
-    }
-    return items;
-}
-
-std::string itemsText(const puzzle::_UsedItem& items) {
-    std::string text;
-    auto add = [&](bool on, const char* id) {
-        if (on) {
-            if (!text.empty()) {
-                text += ',';
-            }
-            text += id;
-        }
-    };
-    add(items.n1, "n1");
-    add(items.n2, "n2");
-    add(items.n3, "n3");
-    add(items.n4, "n4");
-    add(items.r1, "r1");
-    add(items.r2, "r2");
-    return text;
 }
 
 SimSession::SimSession(const Options& options) {

@@ -2,6 +2,7 @@
 // One board with its simulated owner, run frame by frame: touches in board coordinates, an optional
 // JSON-lines event log, counts for the play report and invariant checks after every frame.
 
+#include "tools/sim/SimFiles.h"
 #include "tools/sim/SimOwner.h"
 
 #include <array>
@@ -24,22 +25,10 @@ struct PlayCounts {
     int reshuffles = 0;
 };
 
-enum class TouchKind { Begin, Move, End, TimeStop };
-struct TouchInput {
-    long frame = 0;
-    TouchKind kind = TouchKind::Begin;
-    engine::Vec2 point;
-};
-
 // "0".."6" colours, "a".."g" hyper colours, "R" roulette, "D" rundog, "S" splash, "." empty.
 char blockChar(const puzzle::PuzzleBlock2* block);
-bool parseBoardRows(const std::vector<std::string>& rowsTopFirst,
-                    std::array<std::array<int, puzzle::kBoardSize>, puzzle::kBoardSize>& types,
-                    std::array<std::array<bool, puzzle::kBoardSize>, puzzle::kBoardSize>& hyper, std::string& error);
 // Rows top first.
 std::vector<std::string> boardRows(const puzzle::PuzzleBoard2& board);
-puzzle::_UsedItem parseItems(const std::string& commaList);
-std::string itemsText(const puzzle::_UsedItem& items);
 
 class SimSession : public puzzle::PuzzleBoardObserver {
 public:
