@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tk::sim::Scenario scenario;
     std::string error;
     if (tk::sim::parseScenario(text, scenario, error) && !scenario.board.empty()) {
-        std::array<std::array<int, puzzle::kBoardSize>, puzzle::kBoardSize> types{};
-        std::array<std::array<bool, puzzle::kBoardSize>, puzzle::kBoardSize> hyper{};
+        std::array<std::array<int, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> types{};
+        std::array<std::array<bool, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> hyper{};
         if (!tk::sim::parseBoardRows(scenario.board, types, hyper, error)) {
             std::abort(); // a scenario is taken only with a board that reads
         }
