@@ -37,6 +37,8 @@ constexpr float kPanelDelays[4] = {0.2f, 0.45f, 0.7f, 1.28f};
 constexpr float kButtonDelay = 2.2f;
 constexpr float kButtonScale = 0.8f;
 constexpr int kPictureTag = 31;
+// The landscape layout is drawn for a window this wide; a narrower one shows it smaller.
+constexpr float kLandscapeWidth = 1136;
 const Color3B kMarkerColour{255, 214, 64};
 
 RefPtr<Sprite> sheetPicture(const std::string& name) {
@@ -131,9 +133,9 @@ void VsStatusScene::setLayers() {
     content_->addChild(opponentFace_, 5);
     versusIcon_ = sheetPicture("Icon_VS.png");
     content_->addChild(versusIcon_, 6);
-    places_.push_back({selfFace_.get(), Vec2(-170, 370), Vec2(-400, 90)});
-    places_.push_back({opponentFace_.get(), Vec2(170, 370), Vec2(-160, 90)});
-    places_.push_back({versusIcon_.get(), Vec2(0, 370), Vec2(-280, 90)});
+    places_.push_back({selfFace_.get(), Vec2(-170, 364), Vec2(-400, 90)});
+    places_.push_back({opponentFace_.get(), Vec2(170, 364), Vec2(-160, 90)});
+    places_.push_back({versusIcon_.get(), Vec2(0, 364), Vec2(-280, 90)});
 
     turnMarker_ = sheetPicture("Icon_FaceBack.png");
     turnMarker_->setColor(kMarkerColour);
@@ -256,8 +258,14 @@ void VsStatusScene::layout(bool landscape) {
         background_->setTextureRect(Rect(Vec2(0, 0), picture->getContentSize()));
     }
     background_->setPosition(centre);
+    // The players, panels and buttons shrink together about the centre when the turned window is
+    // narrower than the layout, so the name plates and the Play button keep clear of the edges and
+    // of the corner Menu button.
+    const float fit = landscape ? std::min(1.0f, window.width / kLandscapeWidth) : 1.0f;
+    content_->setScale(fit);
+    const Vec2 origin(centre.x / fit, centre.y / fit);
     for (const Place& place : places_) {
-        place.node->setPosition(centre + (landscape ? place.landscape : place.portrait));
+        place.node->setPosition(origin + (landscape ? place.landscape : place.portrait));
         // Scales of 0 are the animations' own (they grow the node in).
         const float scale = landscape ? place.landscapeScale : place.portraitScale;
         if (scale > 0 && place.node->getNumberOfRunningActions() == 0) {

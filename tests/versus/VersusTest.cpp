@@ -12,7 +12,10 @@
 #include "model/UserDefaultKeys.h"
 #include "net/JsonConverter.h"
 #include "net/TransferDataModel.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "play/GameSaver.h"
+#include "play/OptionLayer.h"
 #include "play/ResultModel.h"
 #include "versus/HeadLineRound.h"
 #include "versus/VersusScreens.h"
@@ -448,3 +451,51 @@ TEST_F(VersusScreensTest, AStatusButtonScrolledOutOfTheBoardDoesNothing) {
 }
 
 } // namespace
+
+// The status screen's faces, name plates, panels and Play button lie whole inside the window in each
+// shape of phone, portrait and turned, and the Play button keeps clear of the corner Menu button.
+TEST_F(VersusScreensTest, TheStatusLiesInsideTheWindowInEachShape) {
+    auto worldBox = [](const Node& node) {
+        const Size size = node.getContentSize();
+        const Vec2 a = node.convertToWorldSpace({0, 0});
+        const Vec2 b = node.convertToWorldSpace({size.width, size.height});
+        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (Size window : {Size(640, 960), Size(640, 1136), Size(960, 640), Size(1136, 640)}) {
+        SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)));
+        stage_.director().getOpenGLView()->setFrameSize(window.width, window.height);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(window.width, window.height,
+                                                                   ResolutionPolicy::ShowAll);
+        setMatch(VsModel::kYourTurn, rounds({{1200, 900}, {-1, 1500}, {-1, -1}}));
+        auto* screen = open<VsStatusScene>(VsStatusScene::scene());
+        ASSERT_NE(screen, nullptr);
+        std::vector<const Node*> parts;
+        std::function<void(const Node&)> walk = [&](const Node& node) {
+            if (!node.isVisible() || &node == screen->getOptionLayer()) {
+                return;
+            }
+            if (dynamic_cast<const Sprite*>(&node) || dynamic_cast<const Label*>(&node)) {
+                parts.push_back(&node);
+            }
+            for (const auto& child : node.getChildren()) {
+                walk(*child);
+            }
+        };
+        for (const auto& child : screen->getChildren()) {
+            if (child->getZOrder() > 0) {
+                walk(*child);
+            }
+        }
+        EXPECT_GE(parts.size(), 12u);
+        for (const Node* part : parts) {
+            const Rect box = worldBox(*part);
+            EXPECT_TRUE(box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f && box.getMinY() >= -0.5f &&
+                        box.getMaxY() <= window.height + 0.5f)
+                << "a part at " << box.getMinX() << "," << box.getMinY() << " size " << box.size.width << "x"
+                << box.size.height;
+        }
+        auto* option = dynamic_cast<OptionLayer*>(screen->getOptionLayer());
+        ASSERT_NE(option, nullptr);
+        EXPECT_FALSE(worldBox(*screen->getPlayButton()).intersectsRect(worldBox(*option->getStartButton())));
+    }
+}
