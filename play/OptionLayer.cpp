@@ -34,7 +34,8 @@ constexpr float kSlideOutSeconds = 0.4f;
 constexpr float kSlideDistance = 200;
 
 // Where each shortcut sits on the panel, from its lower left corner. Devices with a back key
-// have no return shortcut and spread the other four wider.
+// have no return shortcut and spread the other four wider, a little smaller so that each lies whole
+// inside the panel's rim.
 struct ShortcutPlace {
     OptionLayer::Shortcut shortcut;
     const char* picture;
@@ -43,16 +44,18 @@ struct ShortcutPlace {
 };
 constexpr ShortcutPlace kShortcuts[] = {
     {OptionLayer::Shortcut::Return, "Button_SettingReturn.png", {0, 0}, {50, 290}},
-    {OptionLayer::Shortcut::Mail, "Button_SettingMail.png", {50, 290}, {135, 260}},
+    {OptionLayer::Shortcut::Mail, "Button_SettingMail.png", {56, 287}, {135, 260}},
     {OptionLayer::Shortcut::Home, "Button_SettingHome.png", {162, 243}, {206, 208}},
-    {OptionLayer::Shortcut::Invitation, "Button_SettingInvitation.png", {246, 156}, {260, 135}},
-    {OptionLayer::Shortcut::Information, "Button_SettingInformation.png", {290, 50}, {290, 50}},
+    {OptionLayer::Shortcut::Invitation, "Button_SettingInvitation.png", {243, 162}, {260, 135}},
+    {OptionLayer::Shortcut::Information, "Button_SettingInformation.png", {287, 56}, {290, 50}},
 };
+
+constexpr float kAndroidShortcutScale = 0.85f;
 
 const Vec2 kStartButtonPlace{OptionLayer::kClosedSize / 2, OptionLayer::kClosedSize / 2};
 // The badge on the start button (from the button's lower left corner), and on the open panel.
 const Vec2 kBadgeOnButton{65, 80};
-const Vec2 kBadgeOnPanelAndroid{80, 320};
+const Vec2 kBadgeOnPanelAndroid{86, 314};
 const Vec2 kBadgeOnPanelElsewhere{165, 290};
 
 RefPtr<Array> lastMessageList;
@@ -117,6 +120,9 @@ void OptionLayer::buildShortcuts() {
         }
         RefPtr<MenuItem> item(MenuItemImageWithTapSE::create(picture, picture, std::move(handler)));
         item->setPosition(android_ ? place.android : place.elsewhere);
+        if (android_) {
+            item->setScale(kAndroidShortcutScale);
+        }
         item->setCascadeColorEnabled(true);
         switch (place.shortcut) {
         case Shortcut::Return: returnItem_ = item; break;

@@ -71,7 +71,7 @@ TEST_F(OptionLayerTest, BadgeShowsTheUnreadCountOnTheButtonAndOnTheOpenPanel) {
         openFully();
         EXPECT_EQ(badge->isVisible(), c.shown);
         EXPECT_EQ(badge->getParent(), option().getPanel());
-        EXPECT_EQ(badge->getPosition(), Vec2(80, 320));
+        EXPECT_EQ(badge->getPosition(), Vec2(86, 314));
     }
 }
 
@@ -257,4 +257,34 @@ TEST_F(OptionLayerTest, GreyedShortcutsAndTheReturnShortcutWhereThereIsNoBackKey
     RefPtr<OptionLayer> android = OptionLayer::create();
     EXPECT_EQ(android->getShortcut(OptionLayer::Shortcut::Return), nullptr);
     android->setModalReturnButton();
+}
+
+// Where the back key exists the four shortcuts lie whole inside the open panel, clear of its rim, portrait
+// and turned.
+TEST_F(OptionLayerTest, TheShortcutsLieInsideTheOpenPanel) {
+    Application::setDefaultTargetPlatform(Platform::Android);
+    auto worldBox = [](const Node& node) {
+        const Size size = node.getContentSize();
+        const Vec2 a = node.convertToWorldSpace({0, 0});
+        const Vec2 b = node.convertToWorldSpace({size.width, size.height});
+        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    constexpr float kRim = 10;
+    for (Size window : {Size(640, 960), Size(960, 640), Size(1136, 640)}) {
+        SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)));
+        turnWindow(window.width, window.height);
+        open();
+        openFully();
+        stage_.advance(0.5);
+        const Rect panel = worldBox(*option().getPanel());
+        for (auto shortcut : {OptionLayer::Shortcut::Mail, OptionLayer::Shortcut::Home,
+                              OptionLayer::Shortcut::Invitation, OptionLayer::Shortcut::Information}) {
+            const Rect box = worldBox(*option().getShortcut(shortcut));
+            EXPECT_TRUE(box.getMinX() >= panel.getMinX() + kRim && box.getMaxX() <= panel.getMaxX() - kRim &&
+                        box.getMinY() >= panel.getMinY() + kRim && box.getMaxY() <= panel.getMaxY() - kRim)
+                << "a shortcut at " << box.getMinX() << "," << box.getMinY() << " on a panel at " << panel.getMinX()
+                << "," << panel.getMinY();
+            EXPECT_TRUE(box.getMaxX() <= window.width && box.getMaxY() <= window.height);
+        }
+    }
 }
