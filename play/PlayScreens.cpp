@@ -7,17 +7,46 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
-#include "net/NetworkManager.h"
 #include "model/UserModel.h"
+#include "net/NetworkManager.h"
 #include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
-#include "services/GAIWrapper.h"
 #include "play/ResultScreens.h"
+#include "puzzle/ScoreLayers.h"
+#include "services/GAIWrapper.h"
+
+#include <functional>
 
 namespace {
 
-// A single play without items, started on the server as the item selection starts one.
-void openPlayWithoutItems() {
+// The play screen of a freshly made scene.
+GameScene2* playScreenOf(engine::Scene* scene) {
+    return scene && !scene->getChildren().empty()
+               ? dynamic_cast<GameScene2*>(scene->getChildren().front().get())
+               : nullptr;
+}
+
+using PlayPreparation = std::function<void(GameScene2&)>;
+
+// Replaces the running scene with a new play, prepared as the entry asks before it shows.
+void openPlay(const PlayPreparation& prepare) {
+    engine::RefPtr<engine::Scene> scene = GameScene2::createScene(PlaySetup{});
+    if (!scene) {
+        return;
+    }
+    if (GameScene2* play = playScreenOf(scene.get()); play && prepare) {
+        prepare(*play);
+    }
+    engine::Director::getInstance()->replaceScene(scene);
+}
+
+// A single play without items, started on the server as the item selection starts one; alone
+// when nobody is signed in (its save then fails and offers a retry).
+void openPlayWithoutItems(PlayPreparation prepare = {}) {
+    if (UserModel::getInstance()->getUid() == 0) {
+        openPlay(prepare);
+        return;
+    }
     engine::RefPtr<engine::Dictionary> parameters = engine::Dictionary::create();
     parameters->setString("", "use_items");
     parameters->setString("", "use_items_rare");
@@ -32,15 +61,13 @@ void openPlayWithoutItems() {
     };
     request->setHandlers(
         nullptr,
-        [refused](TransferDataModel* model) {
+        [refused, prepare](TransferDataModel* model) {
             if (model->getHeader() != 0) {
                 engine::logf("play", "the server refused the play's start (%d)", model->getHeader());
                 refused();
                 return;
             }
-            if (auto scene = GameScene2::createScene(PlaySetup{})) {
-                engine::Director::getInstance()->replaceScene(scene);
-            }
+            openPlay(prepare);
         },
         refused);
     request->asyncConnection("game4/start/", parameters.get());
@@ -49,15 +76,20 @@ void openPlayWithoutItems() {
 } // namespace
 
 void registerPlayScreens() {
-    ScreenTable::add({"play", "a timed single play without items, started on the server", [] {
-                          // Signed in: started on the server as the game does. Otherwise the play
-                          // alone, whose save then fails and offers a retry.
-                          if (UserModel::getInstance()->getUid() != 0) {
-                              openPlayWithoutItems();
-                          } else if (auto scene = GameScene2::createScene(PlaySetup{})) {
-                              engine::Director::getInstance()->replaceScene(scene);
-                          }
+    ScreenTable::add(
+        {"play", "a timed single play without items, started on the server", [] { openPlayWithoutItems(); }});
+    ScreenTable::add({"play-paused", "the play's pause menu, opened once the play has begun", [] {
+                          openPlayWithoutItems([](GameScene2& play) {
+                              engine::RefPtr<GameScene2> held(&play);
+                              play.scheduleOnce([held](float) { held->btnGameStopCallback(nullptr); }, 2.5f,
+                                                "PlayScreens::pause");
+                          });
                       }});
+    ScreenTable::add(
+        {"play-extension-offer",
+         "the extension offer at time up: a play scored 400,000 by a player of level 6 or more "
+         "(--as aiko), about 64 seconds in",
+         [] { openPlayWithoutItems([](GameScene2& play) { play.scoreBoard()->setScore(400000); }); }});
     Routes::setRoute("itemSelect", [] { ItemSelectScene::requestAndOpen(); });
     ItemSelectScene::setPlaySceneFactory([](const PlaySetup& setup) { return GameScene2::createScene(setup); });
     ScreenTable::add({"item-select", "the items before a single play (asks the server's item list first)", [] {
