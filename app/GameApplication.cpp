@@ -33,7 +33,9 @@ GameApplication::GameApplication() : backgroundTime_(engine::Clock::now()) {}
 
 GameApplication::~GameApplication() = default;
 
-GameApplication* GameApplication::getInstance() { return application().get(); }
+GameApplication* GameApplication::getInstance() {
+    return application().get();
+}
 
 void GameApplication::nativeInit(int width, int height) {
     // A recreated drawing context calls this again; the view and the application live on.
@@ -65,7 +67,9 @@ void GameApplication::nativeSurfaceChange(int width, int height) {
     post("NOTICE_ORIENTATION_CHANGED");
 }
 
-void GameApplication::notifyPowerKeyLongPress() { post("PowerKeyLongPress"); }
+void GameApplication::notifyPowerKeyLongPress() {
+    post("PowerKeyLongPress");
+}
 
 void GameApplication::notifyApplicationDidBecomeActive() {
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([] {
@@ -81,7 +85,9 @@ void GameApplication::resumeBackgroundMusicEntry() {
     }
 }
 
-void GameApplication::shutdown() { application().reset(); }
+void GameApplication::shutdown() {
+    application().reset();
+}
 
 void GameApplication::installHostHooks() {
     host::AppHooks hooks;
@@ -154,7 +160,9 @@ void GameApplication::applicationDidBecomeActive() {
     post("applicationDidBecomeActive", elapsed);
 }
 
-void GameApplication::resumeBackgroundMusic() { AudioEngineWrapper::sharedEngine()->resumeBackgroundMusic(); }
+void GameApplication::resumeBackgroundMusic() {
+    AudioEngineWrapper::sharedEngine()->resumeBackgroundMusic();
+}
 
 bool GameApplication::isLongScreen(float width, float height) {
     float longSide = width > height ? width : height;

@@ -73,8 +73,8 @@ std::vector<std::string> LoadingScene::preloadedEffects() {
     for (int number = 1; number <= 8; ++number) {
         effects.push_back("SE_ER_" + std::to_string(number) + ".mp3");
     }
-    for (const char* effect : {"SE_PZ_1.mp3", "SE_8.mp3", "SE_21.mp3", "SE_PZ_6.mp3", "SE_22.mp3", "Voice_9.mp3",
-                               "Voice_12.mp3", "SE_14.mp3"}) {
+    for (const char* effect : {"SE_PZ_1.mp3", "SE_8.mp3", "SE_21.mp3", "SE_PZ_6.mp3", "SE_22.mp3",
+                               "Voice_9.mp3", "Voice_12.mp3", "SE_14.mp3"}) {
         effects.emplace_back(effect);
     }
     return effects;

@@ -62,4 +62,6 @@ void ProgressBar::setColor(const engine::Color4B& track, const engine::Color4B& 
     fill_->setEndColor({fill.r, fill.g, fill.b});
 }
 
-float ProgressBar::getFillScale() const { return fill_->getScaleX(); }
+float ProgressBar::getFillScale() const {
+    return fill_->getScaleX();
+}

@@ -29,8 +29,8 @@ struct Language {
     const char* code;
     const char* locale;
 };
-constexpr Language kLanguages[] = {{"en", "en_US.UTF-8"}, {"ja", "ja_JP.UTF-8"}, {"ko", "ko_KR.UTF-8"},
-                                   {"zh", "zh_CN.UTF-8"}};
+constexpr Language kLanguages[] = {
+    {"en", "en_US.UTF-8"}, {"ja", "ja_JP.UTF-8"}, {"ko", "ko_KR.UTF-8"}, {"zh", "zh_CN.UTF-8"}};
 struct Orientation {
     const char* name;
     int width;
@@ -67,11 +67,20 @@ std::string htmlEscaped(const std::string& text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '&': escaped += "&amp;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -95,16 +104,18 @@ void checkLabel(const engine::Label& label, const engine::Size& window, std::vec
     const float high = label.getLineHeight() * float(label.getStringNumLines());
     if (box.height > 0 && high > box.height + kSlack) {
         problems.push_back(name + " needs " + std::to_string(label.getStringNumLines()) + " lines (" +
-                           std::to_string(int(std::ceil(high))) + " high) in a box " + std::to_string(int(box.height)) +
-                           " high");
+                           std::to_string(int(std::ceil(high))) + " high) in a box " +
+                           std::to_string(int(box.height)) + " high");
     }
     // The drawn text's corners on the screen.
     const engine::Size& size = label.getContentSize();
-    engine::Vec2 corners[] = {label.convertToWorldSpace({0, 0}), label.convertToWorldSpace({size.width, size.height})};
+    engine::Vec2 corners[] = {label.convertToWorldSpace({0, 0}),
+                              label.convertToWorldSpace({size.width, size.height})};
     float left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
     float bottom = std::min(corners[0].y, corners[1].y), top = std::max(corners[0].y, corners[1].y);
     bool partlyOn = right > 0 && left < window.width && top > 0 && bottom < window.height;
-    bool wholly = left >= -kSlack && right <= window.width + kSlack && bottom >= -kSlack && top <= window.height + kSlack;
+    bool wholly = left >= -kSlack && right <= window.width + kSlack && bottom >= -kSlack &&
+                  top <= window.height + kSlack;
     if (partlyOn && !wholly) {
         problems.push_back(name + " runs off the screen");
     }
@@ -121,8 +132,8 @@ void checkLabel(const engine::Label& label, const engine::Size& window, std::vec
                 at += std::max<std::size_t>(length, 1);
             }
             for (const std::string& character : missing) {
-                problems.push_back(name + ": " + label.getBMFontFilePath() + " has no glyph for \"" + character +
-                                   "\" (a placeholder is drawn)");
+                problems.push_back(name + ": " + label.getBMFontFilePath() + " has no glyph for \"" +
+                                   character + "\" (a placeholder is drawn)");
             }
         }
     }
@@ -142,9 +153,9 @@ void walk(engine::Node* node, const engine::Size& window, std::vector<std::strin
 
 // The development server on a fresh seed world in `folder`; its address, or "" when it did not start.
 std::string startServer(const std::string& program, const fs::path& folder, pid_t& pid, FILE*& lines) {
-    std::vector<std::string> arguments = {program,          "serve",        "--port",       "0",
-                                          "--data-dir",     folder.string(), "--seed",      "--fixed-time",
-                                          "1767225600",     "--random-seed", "7"};
+    std::vector<std::string> arguments = {program,      "serve",         "--port", "0",
+                                          "--data-dir", folder.string(), "--seed", "--fixed-time",
+                                          "1767225600", "--random-seed", "7"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -198,12 +209,14 @@ int runAtlas(const AtlasOptions& options) {
     std::error_code error;
     fs::create_directories(options.folder, error);
     if (error) {
-        std::fprintf(stderr, "tumblekit: --atlas: cannot make %s: %s\n", options.folder.c_str(), error.message().c_str());
+        std::fprintf(stderr, "tumblekit: --atlas: cannot make %s: %s\n", options.folder.c_str(),
+                     error.message().c_str());
         return 1;
     }
     std::string serverProgram = options.serverProgram;
     if (serverProgram.empty()) {
-        serverProgram = (fs::path(options.program).parent_path().parent_path() / "server" / "tumblekit-server").string();
+        serverProgram =
+            (fs::path(options.program).parent_path().parent_path() / "server" / "tumblekit-server").string();
     }
     const fs::path work = fs::temp_directory_path() / ("tumblekit-atlas-" + std::to_string(::getpid()));
     fs::remove_all(work, error);
@@ -264,15 +277,15 @@ int runAtlas(const AtlasOptions& options) {
                         shot.failure = "the development server did not start";
                         break;
                     }
-                    std::string command = "LANG=" + std::string(language.locale) + " LC_ALL= LC_MESSAGES= " +
-                                          shellQuoted(options.program) + " --data-dir " +
-                                          shellQuoted((work / ("data-" + std::to_string(++runs))).string()) +
-                                          " --server-url=" + shellQuoted(address) + " --screen " +
-                                          shellQuoted(entry.name) +
-                                          (*identity ? std::string(" --as ") + identity : std::string()) +
-                                          " --size " + std::to_string(orientation.width) + "x" +
-                                          std::to_string(orientation.height) + " --seed 5 --after 4 --text-report" +
-                                          " --screenshot " + shellQuoted(picture.string()) + " 2>&1";
+                    std::string command =
+                        "LANG=" + std::string(language.locale) +
+                        " LC_ALL= LC_MESSAGES= " + shellQuoted(options.program) + " --data-dir " +
+                        shellQuoted((work / ("data-" + std::to_string(++runs))).string()) +
+                        " --server-url=" + shellQuoted(address) + " --screen " + shellQuoted(entry.name) +
+                        (*identity ? std::string(" --as ") + identity : std::string()) + " --size " +
+                        std::to_string(orientation.width) + "x" + std::to_string(orientation.height) +
+                        " --seed 5 --after 4 --text-report" + " --screenshot " +
+                        shellQuoted(picture.string()) + " 2>&1";
                     FILE* pipe = popen(command.c_str(), "r");
                     if (!pipe) {
                         shot.failure = "cannot run the program";
@@ -301,10 +314,11 @@ int runAtlas(const AtlasOptions& options) {
                     std::size_t cut = output.size() > 400 ? output.size() - 400 : 0;
                     shot.failure = output.substr(cut);
                 }
-                std::printf("tumblekit: atlas %s %s %s: %s%s\n", shot.screen.c_str(), shot.orientation.c_str(),
-                            shot.language.c_str(), shot.taken ? "ok" : "failed",
-                            shot.problems.empty() ? ""
-                                                  : (", " + std::to_string(shot.problems.size()) + " text problem(s)").c_str());
+                std::printf("tumblekit: atlas %s %s %s: %s%s\n", shot.screen.c_str(),
+                            shot.orientation.c_str(), shot.language.c_str(), shot.taken ? "ok" : "failed",
+                            shot.problems.empty()
+                                ? ""
+                                : (", " + std::to_string(shot.problems.size()) + " text problem(s)").c_str());
                 std::fflush(stdout);
                 shots.push_back(std::move(shot));
             }
@@ -314,19 +328,20 @@ int runAtlas(const AtlasOptions& options) {
     fs::remove_all(work, error);
 
     std::ofstream sheet(fs::path(options.folder) / "index.html", std::ios::trunc);
-    sheet << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tumblekit screens</title>\n"
-             "<style>body{font-family:sans-serif;background:#222;color:#eee}"
-             "table{border-collapse:collapse}td{vertical-align:top;padding:6px;border:1px solid #444}"
-             "img{width:160px;display:block}img.landscape{width:240px}.bad{color:#f88}.problems{font-size:11px;"
-             "max-width:240px;color:#fc6}h2{margin:18px 0 4px}</style></head><body>\n"
-             "<h1>Tumblekit screens</h1>\n";
+    sheet
+        << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tumblekit screens</title>\n"
+           "<style>body{font-family:sans-serif;background:#222;color:#eee}"
+           "table{border-collapse:collapse}td{vertical-align:top;padding:6px;border:1px solid #444}"
+           "img{width:160px;display:block}img.landscape{width:240px}.bad{color:#f88}.problems{font-size:11px;"
+           "max-width:240px;color:#fc6}h2{margin:18px 0 4px}</style></head><body>\n"
+           "<h1>Tumblekit screens</h1>\n";
     std::size_t failed = 0, problems = 0;
     for (const Shot& shot : shots) {
         failed += shot.taken ? 0 : 1;
         problems += shot.problems.size();
     }
-    sheet << "<p>" << shots.size() << " pictures of " << ScreenTable::entries().size() << " screens; " << failed
-          << " not taken; " << problems << " text problems.</p>\n";
+    sheet << "<p>" << shots.size() << " pictures of " << ScreenTable::entries().size() << " screens; "
+          << failed << " not taken; " << problems << " text problems.</p>\n";
     std::size_t at = 0;
     while (at < shots.size()) {
         const std::string screen = shots[at].screen;
@@ -337,10 +352,11 @@ int runAtlas(const AtlasOptions& options) {
             sheet << "<td><div>" << shot.orientation << " · " << shot.language << "</div>";
             if (shot.taken) {
                 sheet << "<a href=\"" << htmlEscaped(shot.file) << "\"><img class=\"" << shot.orientation
-                      << "\" src=\"" << htmlEscaped(shot.file) << "\" alt=\"" << htmlEscaped(shot.file) << "\"></a>";
+                      << "\" src=\"" << htmlEscaped(shot.file) << "\" alt=\"" << htmlEscaped(shot.file)
+                      << "\"></a>";
             } else {
-                sheet << "<div class=\"bad\">not taken</div><pre class=\"problems\">" << htmlEscaped(shot.failure)
-                      << "</pre>";
+                sheet << "<div class=\"bad\">not taken</div><pre class=\"problems\">"
+                      << htmlEscaped(shot.failure) << "</pre>";
             }
             if (!shot.problems.empty()) {
                 sheet << "<ul class=\"problems\">";
@@ -355,8 +371,8 @@ int runAtlas(const AtlasOptions& options) {
     }
     sheet << "</body></html>\n";
     sheet.close();
-    std::printf("tumblekit: atlas: %zu pictures, %zu not taken, %zu text problems; the sheet is %s\n", shots.size(),
-                failed, problems, (fs::path(options.folder) / "index.html").c_str());
+    std::printf("tumblekit: atlas: %zu pictures, %zu not taken, %zu text problems; the sheet is %s\n",
+                shots.size(), failed, problems, (fs::path(options.folder) / "index.html").c_str());
     return sheet ? 0 : 1;
 }
 

@@ -40,40 +40,41 @@ bool parseInteger(const std::string& text, long& value) {
 } // namespace
 
 std::string desktopUsage() {
-    std::string usage = "usage: tumblekit [options] [--setting=value ...]\n"
-           "  --size WxH               the phone's surface (default 640x960; e.g. 640x1136, 480x800, "
-           "720x1280)\n"
-           "  --scale S                window pixels per phone pixel (default: fit the screen)\n"
-           "  --window | --offscreen   force a window, or draw in memory without a display\n"
-           "  --screenshot FILE.png    offscreen: write what the screen shows after --after seconds\n"
-           "  --screenshot-every S DIR offscreen: write a screenshot every S seconds into DIR\n"
-           "  --after SECONDS          offscreen: game seconds to run (60 frames a second)\n"
-           "  --overlay                show frames per second, update/draw time and node count (key F2)\n"
-           "  --record FILE            write every input with its frame and the random seed\n"
-           "  --replay FILE            play a recording back\n"
-           "  --data-dir DIR           the writable folder (settings, logs, screenshots)\n"
-           "  --seed S                 seed the random generator\n"
-           "  --board [--seed S] [--items n1,r2,...]  the board alone\n"
-           "  --gallery [--page N]     the dialogs and widgets, one page each (menu key: next page;\n"
-           "                           a landscape --size or R shows them turned)\n"
-           "  --screen NAME [--as ID]  one screen alone, after signing in as ID through the real login\n"
-           "                           (a development identity of the server: aiko, ben, chloe, dmitri,\n"
-           "                           elena, farid, grace, hugo, isla, jonas; or guest, a new guest)\n"
-           "  --atlas DIR              every screen in portrait and landscape and each language, as PNGs\n"
-           "                           and an index.html contact sheet in DIR, against a development\n"
-           "                           server started on a fresh seed world (--server-program FILE: which)\n"
-           "  --text-report            with --screenshot: list the texts that overflow their boxes, run off\n"
-           "                           the screen or lack glyphs in their font\n"
-           "  --explore [--minutes M] [--taps N] [--seed S] [--server-down]\n"
-           "                           headless from the title, tapping the enabled buttons of every screen\n"
-           "                           (untapped ones first), back, menu, turns and board moves, for M game\n"
-           "                           minutes (default 10) or N taps; prints the screens and buttons reached\n"
-           "                           and every problem; the inputs go to --record FILE (default\n"
-           "                           explore-inputs.txt in the data folder); --server-down: the server is\n"
-           "                           unreachable through the middle third of the run\n"
-           "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
-           "held,\n"
-           "      minimise/restore = background/foreground\n";
+    std::string usage =
+        "usage: tumblekit [options] [--setting=value ...]\n"
+        "  --size WxH               the phone's surface (default 640x960; e.g. 640x1136, 480x800, "
+        "720x1280)\n"
+        "  --scale S                window pixels per phone pixel (default: fit the screen)\n"
+        "  --window | --offscreen   force a window, or draw in memory without a display\n"
+        "  --screenshot FILE.png    offscreen: write what the screen shows after --after seconds\n"
+        "  --screenshot-every S DIR offscreen: write a screenshot every S seconds into DIR\n"
+        "  --after SECONDS          offscreen: game seconds to run (60 frames a second)\n"
+        "  --overlay                show frames per second, update/draw time and node count (key F2)\n"
+        "  --record FILE            write every input with its frame and the random seed\n"
+        "  --replay FILE            play a recording back\n"
+        "  --data-dir DIR           the writable folder (settings, logs, screenshots)\n"
+        "  --seed S                 seed the random generator\n"
+        "  --board [--seed S] [--items n1,r2,...]  the board alone\n"
+        "  --gallery [--page N]     the dialogs and widgets, one page each (menu key: next page;\n"
+        "                           a landscape --size or R shows them turned)\n"
+        "  --screen NAME [--as ID]  one screen alone, after signing in as ID through the real login\n"
+        "                           (a development identity of the server: aiko, ben, chloe, dmitri,\n"
+        "                           elena, farid, grace, hugo, isla, jonas; or guest, a new guest)\n"
+        "  --atlas DIR              every screen in portrait and landscape and each language, as PNGs\n"
+        "                           and an index.html contact sheet in DIR, against a development\n"
+        "                           server started on a fresh seed world (--server-program FILE: which)\n"
+        "  --text-report            with --screenshot: list the texts that overflow their boxes, run off\n"
+        "                           the screen or lack glyphs in their font\n"
+        "  --explore [--minutes M] [--taps N] [--seed S] [--server-down]\n"
+        "                           headless from the title, tapping the enabled buttons of every screen\n"
+        "                           (untapped ones first), back, menu, turns and board moves, for M game\n"
+        "                           minutes (default 10) or N taps; prints the screens and buttons reached\n"
+        "                           and every problem; the inputs go to --record FILE (default\n"
+        "                           explore-inputs.txt in the data folder); --server-down: the server is\n"
+        "                           unreachable through the middle third of the run\n"
+        "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
+        "held,\n"
+        "      minimise/restore = background/foreground\n";
     std::vector<ScreenTable::Entry> screens = ScreenTable::entries();
     if (screens.empty()) {
         usage += "screens: none in this build\n";
@@ -224,7 +225,8 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
     }
     if (options.explore && (!options.screen.empty() || options.board || options.gallery ||
                             !options.replayFile.empty() || options.mode == DesktopOptions::Mode::Window)) {
-        return "--explore starts from the title, headless: drop --screen, --board, --gallery, --replay and --window";
+        return "--explore starts from the title, headless: drop --screen, --board, --gallery, --replay and "
+               "--window";
     }
     if (!options.explore && (options.exploreTaps || options.serverDown)) {
         return "--taps and --server-down go with --explore";

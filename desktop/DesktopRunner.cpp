@@ -203,7 +203,8 @@ bool DesktopRunner::setUp() {
         serverAddress_ = host::settings().serverBaseUrl;
         std::printf("tumblekit: exploring for %g game minutes%s (seed %ld); the inputs go to %s\n",
                     options_.exploreMinutes,
-                    options_.exploreTaps ? (" or " + std::to_string(options_.exploreTaps) + " taps").c_str() : "",
+                    options_.exploreTaps ? (" or " + std::to_string(options_.exploreTaps) + " taps").c_str()
+                                         : "",
                     seed_, options_.recordFile.c_str());
     }
     if (!options_.recordFile.empty()) {
@@ -233,7 +234,8 @@ bool DesktopRunner::setUp() {
     if (host_ && (!window_ || recorder_.isOpen() || replayer_)) {
         host_->setAnswerObserver([this](const std::string&, bool ok, const std::string& bodyOrError) {
             observedFields_.clear();
-            for (const auto& [name, hash] : host::desktop::answerFields(ok, bodyOrError, host::settings().serverBaseUrl)) {
+            for (const auto& [name, hash] :
+                 host::desktop::answerFields(ok, bodyOrError, host::settings().serverBaseUrl)) {
                 observedFields_.push_back(name + "=" + hash);
             }
         });
@@ -329,8 +331,8 @@ int DesktopRunner::run() {
     if (replayer_) {
         std::printf("tumblekit: replay ended at frame %llu\n", static_cast<unsigned long long>(frame_));
         if (answerDifferences_ > 0) {
-            std::fprintf(stderr, "tumblekit: replay: %d answer%s differed from the recording\n", answerDifferences_,
-                         answerDifferences_ == 1 ? "" : "s");
+            std::fprintf(stderr, "tumblekit: replay: %d answer%s differed from the recording\n",
+                         answerDifferences_, answerDifferences_ == 1 ? "" : "s");
             exitCode_ = exitCode_ ? exitCode_ : 3;
         }
     }
@@ -420,7 +422,8 @@ int DesktopRunner::loop(engine::Application&) {
         }
     }
     if (explorer_ && director->isEnded()) {
-        std::printf("tumblekit: explore: the game ended itself at frame %llu\n", static_cast<unsigned long long>(frame_));
+        std::printf("tumblekit: explore: the game ended itself at frame %llu\n",
+                    static_cast<unsigned long long>(frame_));
     }
     return exitCode_;
 }
@@ -459,8 +462,8 @@ void DesktopRunner::exploreFrame(std::vector<engine::InputEvent>& inputs) {
                         static_cast<unsigned long long>(frame_));
         }
     }
-    std::vector<engine::InputEvent> more = explorer_->step(frame_, engine::Director::getInstance()->getRunningScene(),
-                                                           surfaceWidth_, surfaceHeight_);
+    std::vector<engine::InputEvent> more = explorer_->step(
+        frame_, engine::Director::getInstance()->getRunningScene(), surfaceWidth_, surfaceHeight_);
     inputs.insert(inputs.end(), more.begin(), more.end());
 }
 
@@ -489,8 +492,8 @@ void DesktopRunner::deliverAnswers() {
                 char frames[96];
                 std::snprintf(frames, sizeof frames, "recorded at frame %llu, not asked for by then",
                               static_cast<unsigned long long>(expected.frame));
-                reportAnswerDifference("answer " + std::to_string(nextRecordedAnswer_ + 1) + " (" + expected.label +
-                                       ") " + frames);
+                reportAnswerDifference("answer " + std::to_string(nextRecordedAnswer_ + 1) + " (" +
+                                       expected.label + ") " + frames);
                 lateAnswerReported_ = true;
             }
             return;
@@ -501,8 +504,8 @@ void DesktopRunner::deliverAnswers() {
     }
     if (nextRecordedAnswer_ >= recorded->size()) {
         while (host_->heldRequestCount() > 0) {
-            reportAnswerDifference("answer " + std::to_string(answersHanded_ + 1) + " (" + host_->nextHeldRequest() +
-                                   ") is not in the recording");
+            reportAnswerDifference("answer " + std::to_string(answersHanded_ + 1) + " (" +
+                                   host_->nextHeldRequest() + ") is not in the recording");
             deliverAnswer(nullptr);
         }
     }
@@ -553,7 +556,8 @@ void DesktopRunner::deliverAnswer(const RecordedAnswer* expected) {
 
 void DesktopRunner::reportAnswerDifference(const std::string& what) {
     ++answerDifferences_;
-    std::fprintf(stderr, "tumblekit: replay, frame %llu: %s\n", static_cast<unsigned long long>(frame_), what.c_str());
+    std::fprintf(stderr, "tumblekit: replay, frame %llu: %s\n", static_cast<unsigned long long>(frame_),
+                 what.c_str());
 }
 
 bool DesktopRunner::afterFrame() {

@@ -28,7 +28,8 @@ constexpr int kBacksBeforeStuck = 5;
 std::string typeName(const engine::Node& node) {
     const char* raw = typeid(node).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(raw, nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(raw);
 }
 
@@ -64,9 +65,10 @@ Explorer::~Explorer() {
 
 void Explorer::checkLogLine(const std::string& tag, const std::string& line) {
     std::string lower = line;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const bool error = lower.find("error") != std::string::npos || lower.find("assert") != std::string::npos ||
-                       lower.find("crash") != std::string::npos;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const bool error = lower.find("error") != std::string::npos ||
+                       lower.find("assert") != std::string::npos || lower.find("crash") != std::string::npos;
     if (error && !serverDown_) {
         problem("an error in the log: [" + tag + "] " + line.substr(0, 160));
     }
@@ -75,8 +77,8 @@ void Explorer::checkLogLine(const std::string& tag, const std::string& line) {
 void Explorer::problem(const std::string& text) {
     if (reportedProblems_.insert(text).second) {
         problems_.push_back(text);
-        std::printf("tumblekit: explore: problem at frame %llu: %s\n", static_cast<unsigned long long>(frame_),
-                    text.c_str());
+        std::printf("tumblekit: explore: problem at frame %llu: %s\n",
+                    static_cast<unsigned long long>(frame_), text.c_str());
         std::fflush(stdout);
     }
 }
@@ -106,7 +108,8 @@ std::vector<Explorer::Button> Explorer::buttons(engine::Node* scene) const {
         inExitDialog = inExitDialog || (node->getTag() == AndroidLayer::kExitDialogTag &&
                                         dynamic_cast<AndroidLayer*>(node->getParent()) != nullptr);
         // Leaving the game is the one way out the explorer does not take: its run would end.
-        if (inExitDialog && dynamic_cast<engine::MenuItem*>(node) && node->getTag() == YesNoDialogScene::kYesTag) {
+        if (inExitDialog && dynamic_cast<engine::MenuItem*>(node) &&
+            node->getTag() == YesNoDialogScene::kYesTag) {
             return;
         }
         if (auto* menu = dynamic_cast<engine::Menu*>(node); menu && !menu->isEnabled()) {
@@ -227,13 +230,13 @@ std::string Explorer::report() const {
             tapped += found != tapsOf_.end() && found->second > 0 ? 1 : 0;
         }
         tappedButtons += tapped;
-        screens += "  " + screen + ": " + std::to_string(keys.size()) + " buttons, " + std::to_string(tapped) +
-                   " tapped\n";
+        screens += "  " + screen + ": " + std::to_string(keys.size()) + " buttons, " +
+                   std::to_string(tapped) + " tapped\n";
     }
-    std::string text = "tumblekit: explore: " + std::to_string(taps_) + " taps, " + std::to_string(reached_.size()) +
-                       " screens, " + std::to_string(seenButtons) + " buttons reached (" +
-                       std::to_string(tappedButtons) + " tapped), " + std::to_string(problems_.size()) +
-                       " problems\n" + screens;
+    std::string text = "tumblekit: explore: " + std::to_string(taps_) + " taps, " +
+                       std::to_string(reached_.size()) + " screens, " + std::to_string(seenButtons) +
+                       " buttons reached (" + std::to_string(tappedButtons) + " tapped), " +
+                       std::to_string(problems_.size()) + " problems\n" + screens;
     for (const std::string& problem : problems_) {
         text += "  problem: " + problem + "\n";
     }

@@ -25,7 +25,8 @@ public:
     ~Explorer();
 
     // The inputs for this frame, from what the scene shows (points in frame pixels).
-    std::vector<engine::InputEvent> step(std::uint64_t frame, engine::Node* scene, int surfaceWidth, int surfaceHeight);
+    std::vector<engine::InputEvent> step(std::uint64_t frame, engine::Node* scene, int surfaceWidth,
+                                         int surfaceHeight);
     // While the server is down its failures are expected: error lines in the log and a screen the
     // player cannot leave (the title after a failed sign-in) are not problems then.
     void setServerDown(bool down) { serverDown_ = down; }

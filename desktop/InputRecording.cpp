@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <sstream>
 #include <system_error>
 #include <type_traits>
-#include <sstream>
 
 namespace tk::desktop {
 
@@ -58,8 +58,8 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
             return "input recording line " + std::to_string(lineNumber) + ": " + why;
         };
         if (line.size() > kLongestLine) {
-            return bad("a line of " + std::to_string(line.size()) + " bytes (at most " + std::to_string(kLongestLine) +
-                       ")");
+            return bad("a line of " + std::to_string(line.size()) + " bytes (at most " +
+                       std::to_string(kLongestLine) + ")");
         }
         std::istringstream in(line);
         std::string tag;

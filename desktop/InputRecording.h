@@ -57,7 +57,7 @@ struct InputRecording {
     int galleryPage = 0;
     std::string screen;
     std::string identity;
-    std::vector<RecordedInput> inputs; // by frame, in arrival order
+    std::vector<RecordedInput> inputs;   // by frame, in arrival order
     std::vector<RecordedAnswer> answers; // by frame, in the order handed over
     std::uint64_t endFrame = 0;
     bool hasEnd = false;

@@ -1,9 +1,9 @@
 #include "model/EncryptionString.h"
 
+#include "engine/base/Base64.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "host/Settings.h"
-#include "engine/base/Base64.h"
 #include "model/StringUtil.h"
 
 #include <charconv>

@@ -46,7 +46,8 @@ void StaminaManager::startMonitoring() {
     // A running monitor keeps its interval and its phase: restarting it on every refresh would
     // put off its next look each time.
     if (!scheduler()->isScheduled(kMonitorKey, this)) {
-        scheduler()->schedule([this](float dt) { monitorMilk(dt); }, this, kMonitorInterval, false, kMonitorKey);
+        scheduler()->schedule([this](float dt) { monitorMilk(dt); }, this, kMonitorInterval, false,
+                              kMonitorKey);
     }
 }
 
@@ -127,7 +128,8 @@ void StaminaManager::countDownTimer(float) {
     }
 }
 
-bool StaminaManager::recoverOne(const std::function<bool(int speed)>& due, const std::function<void()> & grow) {
+bool StaminaManager::recoverOne(const std::function<bool(int speed)>& due,
+                                const std::function<void()>& grow) {
     std::lock_guard lock(mutex_);
     // A recovery speed that is not yet known recovers nothing.
     const int speed = user_->getRecoverySpeed();
@@ -157,7 +159,9 @@ void StaminaManager::foregroundApps(double secondsInBackground) {
     }
     // One milk at a time, each announced while the model holds it.
     while (recoverOne(
-        [this](int speed) { return user_->getMilk() < UserModel::kMaxMilk && user_->getElapsedTime() >= speed; },
+        [this](int speed) {
+            return user_->getMilk() < UserModel::kMaxMilk && user_->getElapsedTime() >= speed;
+        },
         [this] { user_->setMilk(user_->getMilk() + 1); })) {
         post({kNoticeReflectMilk});
     }

@@ -1,8 +1,8 @@
 #include "model/UserDefaultUtil.h"
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/UserDefault.h"
-#include "engine/base/Base64.h"
 #include "model/EncryptionString.h"
 #include "model/UserDefaultKeys.h"
 #include "model/UserModel.h"

@@ -125,7 +125,8 @@ bool isWordCharacter(char c) {
 std::string UserModel::redactTokens(std::string text) const {
     constexpr std::size_t kShortestSecret = 4;
     for (const std::string* secret : {&fbAccessToken_, &gplusAccessToken_, &dtid_}) {
-        bool digitsOnly = std::all_of(secret->begin(), secret->end(), [](char c) { return c >= '0' && c <= '9'; });
+        bool digitsOnly =
+            std::all_of(secret->begin(), secret->end(), [](char c) { return c >= '0' && c <= '9'; });
         if (secret->size() < kShortestSecret || digitsOnly) {
             continue; // no real token; masking it would only blank out numbers
         }
@@ -133,7 +134,8 @@ std::string UserModel::redactTokens(std::string text) const {
         std::size_t from = 0;
         for (std::size_t at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + 1)) {
             std::size_t end = at + secret->size();
-            bool whole = (at == 0 || !isWordCharacter(text[at - 1])) && (end == text.size() || !isWordCharacter(text[end]));
+            bool whole = (at == 0 || !isWordCharacter(text[at - 1])) &&
+                         (end == text.size() || !isWordCharacter(text[end]));
             if (whole && at >= from) {
                 masked.append(text, from, at - from).append("***");
                 from = end;

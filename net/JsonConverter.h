@@ -24,11 +24,13 @@ public:
 
     // The array of a text whose top level is an array; nothing otherwise, and nothing when the
     // text holds more than `maxValues` values (objects, arrays and scalars, the top level included).
-    engine::RefPtr<engine::Array> arrayFrom(std::string_view text, std::size_t maxValues = kAnyNumberOfValues) const;
+    engine::RefPtr<engine::Array> arrayFrom(std::string_view text,
+                                            std::size_t maxValues = kAnyNumberOfValues) const;
     // The dictionary of a text whose top level is an object; nothing otherwise.
     engine::RefPtr<engine::Dictionary> dictionaryFrom(std::string_view text) const;
     // The value of any JSON text; nothing for invalid text.
-    engine::RefPtr<engine::Ref> valueFrom(std::string_view text, std::size_t maxValues = kAnyNumberOfValues) const;
+    engine::RefPtr<engine::Ref> valueFrom(std::string_view text,
+                                          std::size_t maxValues = kAnyNumberOfValues) const;
 
     std::string strFrom(const engine::Dictionary* dictionary) const;
     std::string strFrom(const engine::Array* array) const;

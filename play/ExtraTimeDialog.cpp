@@ -23,7 +23,9 @@ constexpr float kLandscapeRaise = 50;
 constexpr float kLandscapeScale = 0.9f;
 constexpr float kSwellSeconds = 0.666f;
 
-std::string localized(const std::string& file) { return LocalizedString::getLocaleImagePath(file); }
+std::string localized(const std::string& file) {
+    return LocalizedString::getLocaleImagePath(file);
+}
 
 std::string format(const std::string& pattern, int value) {
     char text[512];
@@ -82,7 +84,8 @@ bool ExtraTimeDialog::initOffer(Ref* target, SenderHandler handler, int seconds,
     setVisibleButton(2, false);
 
     // After the base's re-centring, which knows nothing of the landscape placement.
-    NotificationCenter::getInstance()->addObserver(this, [this](Ref*) { layout(); }, kOrientationChanged);
+    NotificationCenter::getInstance()->addObserver(
+        this, [this](Ref*) { layout(); }, kOrientationChanged);
     layout();
     // The panel swells in to its place.
     float scale = panel_->getScale();

@@ -68,9 +68,9 @@ void GameResultBestScoreScene::setLayers() {
     bestLabel_->setPosition(Vec2(panel.width / 2, 340));
     panel_->addChild(bestLabel_);
 
-    RefPtr<Label> message = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_BRAG_BESTSCORE"),
-                                                 "Thonburi", 32, Size(500, 130), TextHAlignment::Center,
-                                                 TextVAlignment::Center);
+    RefPtr<Label> message =
+        Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_BRAG_BESTSCORE"), "Thonburi", 32,
+                             Size(500, 130), TextHAlignment::Center, TextVAlignment::Center);
     message->setColor(Color3B{255, 255, 255});
     message->enableOutline(Color4B{80, 40, 20, 255}, 2);
     message->setPosition(Vec2(panel.width / 2, 195));
@@ -96,7 +96,8 @@ void GameResultBestScoreScene::onEnter() {
     }
     entered_ = true;
     initAnimation();
-    for (const char* file : {"stopDiaParticle.plist", "burstDiaParticle.plist", "BestScore_ballParticle.plist"}) {
+    for (const char* file :
+         {"stopDiaParticle.plist", "burstDiaParticle.plist", "BestScore_ballParticle.plist"}) {
         if (RefPtr<ParticleSystem> sparkles = particle(file)) {
             hero_->addChild(sparkles, 1);
         }
@@ -111,8 +112,8 @@ std::vector<GameResultComScene::Place> GameResultBestScoreScene::places() {
 void GameResultBestScoreScene::btnCloseCallback(Ref*) {
     leaveThen([this] {
         const Step next = nextStep(Step::BestScore, *ResultModel::getInstance());
-        GAISupport::GAIWrapper::sendEvent("move", "tap",
-                                          next == Step::RankUp ? "btnOpenRankUpFromBestScore" : "btnOpenMainFromBestScore");
+        GAISupport::GAIWrapper::sendEvent(
+            "move", "tap", next == Step::RankUp ? "btnOpenRankUpFromBestScore" : "btnOpenMainFromBestScore");
         goToStep(next);
     });
 }

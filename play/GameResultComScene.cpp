@@ -49,29 +49,40 @@ GameResultComScene::Step GameResultComScene::nextStep(Step from, const ResultMod
         }
         [[fallthrough]];
     case Step::RankUp:
-    case Step::Main: return Step::Main;
+    case Step::Main:
+        return Step::Main;
     }
     return Step::Main;
 }
 
 const char* GameResultComScene::stepName(Step step) {
     switch (step) {
-    case Step::Result: return "result";
-    case Step::LevelUp: return "levelUp";
-    case Step::BestScore: return "bestScore";
-    case Step::RankUp: return "rankUp";
-    case Step::Main: return "main";
+    case Step::Result:
+        return "result";
+    case Step::LevelUp:
+        return "levelUp";
+    case Step::BestScore:
+        return "bestScore";
+    case Step::RankUp:
+        return "rankUp";
+    case Step::Main:
+        return "main";
     }
     return "main";
 }
 
 RefPtr<Scene> GameResultComScene::sceneFor(Step step) {
     switch (step) {
-    case Step::Result: return GameResultScene::scene();
-    case Step::LevelUp: return GameResultLevelUpScene::scene();
-    case Step::BestScore: return GameResultBestScoreScene::scene();
-    case Step::RankUp: return GameResultRankUpScene::scene();
-    case Step::Main: return nullptr;
+    case Step::Result:
+        return GameResultScene::scene();
+    case Step::LevelUp:
+        return GameResultLevelUpScene::scene();
+    case Step::BestScore:
+        return GameResultBestScoreScene::scene();
+    case Step::RankUp:
+        return GameResultRankUpScene::scene();
+    case Step::Main:
+        return nullptr;
     }
     return nullptr;
 }

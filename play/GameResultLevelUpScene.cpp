@@ -116,9 +116,9 @@ void GameResultLevelUpScene::setLayers() {
     rewardLabel_->setPosition(Vec2(kValueX, 295));
     panel_->addChild(rewardLabel_);
 
-    RefPtr<Label> message = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_BRAG_LEVELUP"),
-                                                 "Thonburi", 30, Size(500, 120), TextHAlignment::Center,
-                                                 TextVAlignment::Center);
+    RefPtr<Label> message =
+        Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_BRAG_LEVELUP"), "Thonburi", 30,
+                             Size(500, 120), TextHAlignment::Center, TextVAlignment::Center);
     message->setColor(kTextColour);
     message->setPosition(Vec2(panel.width / 2, 180));
     panel_->addChild(message);
@@ -144,8 +144,9 @@ void GameResultLevelUpScene::onEnter() {
     entered_ = true;
     initAnimation();
     // The sparkles come with the entry.
-    for (const std::string& file : {LocalizedString::getLocaleImagePath("LevelUP_ballParticle.plist"),
-                                    std::string("burstDiaParticle.plist"), std::string("stopDiaParticle.plist")}) {
+    for (const std::string& file :
+         {LocalizedString::getLocaleImagePath("LevelUP_ballParticle.plist"),
+          std::string("burstDiaParticle.plist"), std::string("stopDiaParticle.plist")}) {
         if (RefPtr<ParticleSystem> sparkles = particle(file)) {
             hero_->addChild(sparkles, 1);
         }

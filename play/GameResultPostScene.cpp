@@ -13,7 +13,6 @@
 #include "app/kit/SingleButtonDialogScene.h"
 #include "app/kit/YesNoDialogScene.h"
 #include "engine/action/Actions.h"
-#include "net/JsonExt.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
@@ -26,6 +25,7 @@
 #include "host/Settings.h"
 #include "model/StringUtil.h"
 #include "model/UserModel.h"
+#include "net/JsonExt.h"
 #include "net/NetworkManager.h"
 #include "net/TransferDataModel.h"
 #include "play/ResultModel.h"
@@ -101,8 +101,8 @@ bool isSent(const Dictionary* record) {
 
 // --- Rows --------------------------------------------------------------------------------------------
 
-RefPtr<GameResultPostScrollContents> GameResultPostScrollContents::create(GameResultPostScene* owner, int page,
-                                                                          Array* records) {
+RefPtr<GameResultPostScrollContents> GameResultPostScrollContents::create(GameResultPostScene* owner,
+                                                                          int page, Array* records) {
     RefPtr<GameResultPostScrollContents> contents = makeRef<GameResultPostScrollContents>();
     return contents->initWithMessages(owner, page, records) ? contents : nullptr;
 }
@@ -119,9 +119,10 @@ bool GameResultPostScrollContents::initWithMessages(GameResultPostScene* owner, 
 
     RefPtr<Sprite> banner = Sprite::create(LocalizedString::getLocaleImagePath("Banner_Timeline.png"));
     RefPtr<Sprite> bannerPressed = Sprite::create(LocalizedString::getLocaleImagePath("Banner_Timeline.png"));
-    RefPtr<Sprite> bannerSpent = Sprite::create(LocalizedString::getLocaleImagePath("Banner_Timeline_After.png"));
-    banner_ = RefPtr<MenuItem>(
-        MenuItemSprite::create(banner, bannerPressed, bannerSpent, makeSelector(owner, &GameResultPostScene::postTimeLine)));
+    RefPtr<Sprite> bannerSpent =
+        Sprite::create(LocalizedString::getLocaleImagePath("Banner_Timeline_After.png"));
+    banner_ = RefPtr<MenuItem>(MenuItemSprite::create(
+        banner, bannerPressed, bannerSpent, makeSelector(owner, &GameResultPostScene::postTimeLine)));
     banner_->setPosition(Vec2(kWidth / 2, height - kBannerHeight / 2));
     banner_->setEnabled(!owner->isPosted());
     bannerMenu_ = RefPtr<Menu>(KestScrollMenu::createWithItem(banner_));
@@ -142,9 +143,10 @@ bool GameResultPostScrollContents::initWithMessages(GameResultPostScene* owner, 
         addChild(frame);
         const std::string picture = record->valueForKey(pictureKey);
         const std::string fid = record->valueForKey("fid");
-        RefPtr<AsyncSprite> photo = picture.empty() ? AsyncSprite::create(kPlaceholderPhoto)
-                                    : fid.empty()   ? AsyncSprite::createWithImagePath(picture, kPlaceholderPhoto)
-                                                    : AsyncSprite::createWithImagePathCache(picture, kPlaceholderPhoto, fid);
+        RefPtr<AsyncSprite> photo =
+            picture.empty() ? AsyncSprite::create(kPlaceholderPhoto)
+            : fid.empty()   ? AsyncSprite::createWithImagePath(picture, kPlaceholderPhoto)
+                            : AsyncSprite::createWithImagePathCache(picture, kPlaceholderPhoto, fid);
         photo->setScale(0.85f * 0.8f);
         photo->setPosition(Vec2(60, y));
         addChild(photo, 1);
@@ -156,13 +158,15 @@ bool GameResultPostScrollContents::initWithMessages(GameResultPostScene* owner, 
         name->setPosition(Vec2(120, y + 22));
         addChild(name, 1);
         RefPtr<Label> score = Label::createWithBMFont(
-            "Fnt_BrownNum.fnt", StringUtil::intToCommaSeparateString(textToInt(record->valueForKey("score"))));
+            "Fnt_BrownNum.fnt",
+            StringUtil::intToCommaSeparateString(textToInt(record->valueForKey("score"))));
         score->setAnchorPoint(Vec2(0, 0.5f));
         score->setPosition(Vec2(120, y - 24));
         addChild(score, 1);
 
-        RefPtr<MenuItem> notSent(MenuItemImage::create(LocalizedString::getLocaleImagePath("Button_SendMessage.png"),
-                                                       LocalizedString::getLocaleImagePath("Button_SendMessage.png")));
+        RefPtr<MenuItem> notSent(
+            MenuItemImage::create(LocalizedString::getLocaleImagePath("Button_SendMessage.png"),
+                                  LocalizedString::getLocaleImagePath("Button_SendMessage.png")));
         RefPtr<MenuItem> sent(MenuItemImage::create(LocalizedString::getLocaleImagePath("Button_Item.png"),
                                                     LocalizedString::getLocaleImagePath("Button_Item.png")));
         RefPtr<SelectToggle> toggle =
@@ -262,30 +266,33 @@ bool GameResultPostScene::initWithType(const std::string& type, const std::strin
     searchBox_->setPosition(Vec2(235, board.height - 135));
     board_->addChild(searchBox_, 2);
 
-    searchButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
-        LocalizedString::getLocaleImagePath("Button_SearchOn.png"), LocalizedString::getLocaleImagePath("Button_SearchOn.png"),
-        this, &GameResultPostScene::btnSearchCallback));
+    searchButton_ = RefPtr<MenuItem>(
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_SearchOn.png"),
+                                       LocalizedString::getLocaleImagePath("Button_SearchOn.png"), this,
+                                       &GameResultPostScene::btnSearchCallback));
     searchButton_->setPosition(Vec2(460, board.height - 135));
-    searchOffButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
-        LocalizedString::getLocaleImagePath("Button_SearchOff.png"),
-        LocalizedString::getLocaleImagePath("Button_SearchOff.png"), this, &GameResultPostScene::btnSearchOffCallback));
+    searchOffButton_ = RefPtr<MenuItem>(
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_SearchOff.png"),
+                                       LocalizedString::getLocaleImagePath("Button_SearchOff.png"), this,
+                                       &GameResultPostScene::btnSearchOffCallback));
     searchOffButton_->setPosition(Vec2(540, board.height - 135));
     searchOffButton_->setVisible(false);
 
-    prevArrow_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create("Button_ArrowGreen.png", "Button_ArrowGreenOn.png", this,
-                                                                  &GameResultPostScene::btnPrevCallback));
+    prevArrow_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
+        "Button_ArrowGreen.png", "Button_ArrowGreenOn.png", this, &GameResultPostScene::btnPrevCallback));
     prevArrow_->setPosition(Vec2(130, 62));
-    nextArrow_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create("Button_ArrowGreen.png", "Button_ArrowGreenOn.png", this,
-                                                                  &GameResultPostScene::btnNextCallback));
+    nextArrow_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
+        "Button_ArrowGreen.png", "Button_ArrowGreenOn.png", this, &GameResultPostScene::btnNextCallback));
     nextArrow_->setRotation(180);
     nextArrow_->setPosition(Vec2(470, 62));
     for (MenuItem* arrow : {prevArrow_.get(), nextArrow_.get()}) {
-        arrow->runAction(RepeatForever::create(Sequence::create(
-            {EaseInOut::create(ScaleTo::create(0.4f, 1.05f), 2.0f), EaseInOut::create(ScaleTo::create(0.4f, 1.0f), 2.0f)})));
+        arrow->runAction(
+            RepeatForever::create(Sequence::create({EaseInOut::create(ScaleTo::create(0.4f, 1.05f), 2.0f),
+                                                    EaseInOut::create(ScaleTo::create(0.4f, 1.0f), 2.0f)})));
         arrow->setVisible(false);
     }
-    closeButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create("Button_CloseBatsu.png", "Button_CloseBatsuon.png",
-                                                                    this, &GameResultPostScene::btnCloseCallback));
+    closeButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
+        "Button_CloseBatsu.png", "Button_CloseBatsuon.png", this, &GameResultPostScene::btnCloseCallback));
     closeButton_->setPosition(Vec2(board.width - 30, board.height - 30));
     menu_ = Menu::create({searchButton_, searchOffButton_, prevArrow_, nextArrow_, closeButton_});
     menu_->setPosition(Vec2(0, 0));
@@ -297,8 +304,8 @@ bool GameResultPostScene::initWithType(const std::string& type, const std::strin
     board_->addChild(pageLabel_, 2);
     updatePageLabel();
 
-    noListLabel_ = Label::createWithTTF("", "Thonburi", 30, Size(kListSize.width - 40, 200), TextHAlignment::Center,
-                                        TextVAlignment::Center);
+    noListLabel_ = Label::createWithTTF("", "Thonburi", 30, Size(kListSize.width - 40, 200),
+                                        TextHAlignment::Center, TextVAlignment::Center);
     noListLabel_->setColor(kNameColour);
     noListLabel_->setPosition(kListOrigin + Vec2(kListSize.width / 2, kListSize.height / 2));
     noListLabel_->setVisible(false);
@@ -436,7 +443,8 @@ void GameResultPostScene::failDialogDismissed(Ref*) {
 
 void GameResultPostScene::showNoList() {
     dropList();
-    noListLabel_->setString(fillIn(localized("MESSAGE_BRAG_NO_LIST"), {UserModel::getInstance()->getSnsName()}));
+    noListLabel_->setString(
+        fillIn(localized("MESSAGE_BRAG_NO_LIST"), {UserModel::getInstance()->getSnsName()}));
     noListLabel_->setVisible(true);
     searchBox_->setVisible(false);
     searchButton_->setVisible(false);
@@ -470,17 +478,19 @@ void GameResultPostScene::showPage(Array* records) {
     showArrows(!searchMode_);
     if (!searchMode_ && (!records || records->empty()) && pages_.size() <= 1) {
         // Nobody to brag to: offer the invitation instead.
-        RefPtr<YesNoDialogScene> invite = YesNoDialogScene::create(localized("MESSAGE_INVITE_FRIENDS"), this, [this](Ref* sender) {
-            auto* button = dynamic_cast<Node*>(sender);
-            removeChildByTag(kInviteDialogTag);
-            LayerUtill::setEnableChildLayers(this, true);
-            if (button && button->getTag() == YesNoDialogScene::kYesTag) {
-                GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenInvitationFromMain");
-                Routes::goTo("invitations");
-            }
-        });
+        RefPtr<YesNoDialogScene> invite =
+            YesNoDialogScene::create(localized("MESSAGE_INVITE_FRIENDS"), this, [this](Ref* sender) {
+                auto* button = dynamic_cast<Node*>(sender);
+                removeChildByTag(kInviteDialogTag);
+                LayerUtill::setEnableChildLayers(this, true);
+                if (button && button->getTag() == YesNoDialogScene::kYesTag) {
+                    GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenInvitationFromMain");
+                    Routes::goTo("invitations");
+                }
+            });
         if (invite) {
-            invite->setCloseButtonTappedHandller(this, [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
+            invite->setCloseButtonTappedHandller(
+                this, [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
             LayerUtill::setEnableChildLayers(this, false);
             addChild(invite, kDialogZ, kInviteDialogTag);
         }
@@ -523,7 +533,8 @@ void GameResultPostScene::showSignInDialog() {
     if (getChildByTag(kSignInDialogTag)) {
         return;
     }
-    const std::string message = fillIn(localized("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"), {UserModel::getInstance()->getSnsName()});
+    const std::string message =
+        fillIn(localized("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"), {UserModel::getInstance()->getSnsName()});
     RefPtr<GameResultPostScene> self(this);
     auto afterSignIn = [self] {
         self->removeChildByTag(kSignInDialogTag);
@@ -534,8 +545,8 @@ void GameResultPostScene::showSignInDialog() {
             self->readMessageList();
         }
     };
-    RefPtr<SingleButtonDialogScene> dialog =
-        signInDialogFactory ? signInDialogFactory(message, afterSignIn) : SingleButtonDialogScene::create(message);
+    RefPtr<SingleButtonDialogScene> dialog = signInDialogFactory ? signInDialogFactory(message, afterSignIn)
+                                                                 : SingleButtonDialogScene::create(message);
     if (!dialog) {
         return;
     }
@@ -563,7 +574,8 @@ void GameResultPostScene::showMessageDialog(const std::string& key, int tag) {
         return;
     }
     // Both buttons close it; the screen's menus come back with the last dialog.
-    dialog->setCloseButtonTappedHandller(this, [this](Ref*) { SingleButtonDialogScene::setEnable(this, true); });
+    dialog->setCloseButtonTappedHandller(this,
+                                         [this](Ref*) { SingleButtonDialogScene::setEnable(this, true); });
     dialog->setButton(this, [this, tag](Ref*) {
         if (auto* shown = getChildByTag<SingleButtonDialogScene>(tag)) {
             shown->actionClosing();
@@ -599,9 +611,9 @@ void GameResultPostScene::sendMessage(Ref* sender) {
             this, &GameResultPostScene::successSendRequest, &GameResultPostScene::failSendRequest,
             &GameResultPostScene::cancelSendRequest, text, sharePageUrl(), fid);
     } else {
-        FBSupport::FBWrapper::sharedInstance()->sendRequest(this, &GameResultPostScene::successSendRequest,
-                                                            &GameResultPostScene::failSendRequest,
-                                                            &GameResultPostScene::cancelSendRequest, fid, text);
+        FBSupport::FBWrapper::sharedInstance()->sendRequest(
+            this, &GameResultPostScene::successSendRequest, &GameResultPostScene::failSendRequest,
+            &GameResultPostScene::cancelSendRequest, fid, text);
     }
 }
 
@@ -636,7 +648,8 @@ void GameResultPostScene::successSendRequest() {
     parameters->setString(type_, "type");
     parameters->setString(value_, "value");
     RefPtr<NetworkManager> request = NetworkManager::create();
-    request->setTarget(this, &GameResultPostScene::successSentRecorded, &GameResultPostScene::failSentRecorded);
+    request->setTarget(this, &GameResultPostScene::successSentRecorded,
+                       &GameResultPostScene::failSentRecorded);
     request->asyncConnection(kSentPath, parameters);
 }
 
@@ -687,13 +700,15 @@ const char* GameResultPostScene::sentAnalyticsLabel() const {
 
 std::string GameResultPostScene::wallName() const {
     UserModel* user = UserModel::getInstance();
-    const std::string& name = user->getSns() == UserModel::kGooglePlus ? user->getGplusUserName() : user->getFbUserName();
+    const std::string& name =
+        user->getSns() == UserModel::kGooglePlus ? user->getGplusUserName() : user->getFbUserName();
     return fillIn(localized("MESSAGE_POST_WALL_NAME"), {name});
 }
 
 std::string GameResultPostScene::wallDescription() const {
     UserModel* user = UserModel::getInstance();
-    const std::string& name = user->getSns() == UserModel::kGooglePlus ? user->getGplusUserName() : user->getFbUserName();
+    const std::string& name =
+        user->getSns() == UserModel::kGooglePlus ? user->getGplusUserName() : user->getFbUserName();
     if (type_ == "1") {
         return fillIn(localized("MESSAGE_POST_WALL_LV_UP_NAME"), {name, value_});
     }
@@ -705,14 +720,14 @@ std::string GameResultPostScene::wallDescription() const {
 }
 
 std::string GameResultPostScene::wallPictureUrl() const {
-    const char* picture = type_ == "1" ? "facebook/icon2/LevelUP.png"
+    const char* picture = type_ == "1"   ? "facebook/icon2/LevelUP.png"
                           : type_ == "2" ? "facebook/icon2/BestScore.png"
                                          : "facebook/icon2/RankUP.png";
     return host::settings().shareUrl + picture;
 }
 
 std::string GameResultPostScene::sharePageUrl() const {
-    const char* page = type_ == "1" ? "googleplus/levelup.html"
+    const char* page = type_ == "1"   ? "googleplus/levelup.html"
                        : type_ == "2" ? "googleplus/bestscore.html"
                                       : "googleplus/rankup.html";
     return host::settings().shareUrl + LocalizedString::getLocaleUrlString(page);
@@ -812,7 +827,8 @@ void GameResultPostScene::btnSearchCallback(Ref*) {
 void GameResultPostScene::successSearch(TransferDataModel* model) {
     LoadingLayer::hideLoading(this, true);
     auto* users = model ? dynamic_cast<Array*>(model->getValue("users")) : nullptr;
-    if (!model || model->getHeader() == kNoListHeader || (model->getHeader() == 0 && (!users || users->empty()))) {
+    if (!model || model->getHeader() == kNoListHeader ||
+        (model->getHeader() == 0 && (!users || users->empty()))) {
         showMessageDialog("MESSAGE_FRIEND_NOT_FOUND", kMessageDialogTag);
         return;
     }

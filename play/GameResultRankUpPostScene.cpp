@@ -18,7 +18,8 @@ RefPtr<Scene> GameResultRankUpPostScene::scene(const std::string& type, const st
     return scene;
 }
 
-RefPtr<GameResultRankUpPostScene> GameResultRankUpPostScene::create(const std::string& type, const std::string& value,
+RefPtr<GameResultRankUpPostScene> GameResultRankUpPostScene::create(const std::string& type,
+                                                                    const std::string& value,
                                                                     std::shared_ptr<bool> posted) {
     RefPtr<GameResultRankUpPostScene> screen = makeRef<GameResultRankUpPostScene>();
     screen->pictureKey_ = "pic";

@@ -131,14 +131,16 @@ RefPtr<Node> GameResultRankUpScene::plate(const Dictionary* entry, bool cached) 
     photo->setPosition(Vec2(45, kPlateSize.height / 2));
     plate->addChild(photo, 2);
 
-    RefPtr<Label> name = Label::createWithTTF(entry ? entry->valueForKey("name") : std::string(), "Thonburi-Bold", 28,
-                                              Size(310, 34), TextHAlignment::Left, TextVAlignment::Center);
+    RefPtr<Label> name =
+        Label::createWithTTF(entry ? entry->valueForKey("name") : std::string(), "Thonburi-Bold", 28,
+                             Size(310, 34), TextHAlignment::Left, TextVAlignment::Center);
     name->setColor(kNameColour);
     name->setAnchorPoint(Vec2(0, 0.5f));
     name->setPosition(Vec2(92, 54));
     plate->addChild(name, 2);
     const int score = entry ? textToInt(entry->valueForKey("score")) : 0;
-    RefPtr<Label> scoreLabel = Label::createWithBMFont("Fnt_BrownNum.fnt", StringUtil::intToCommaSeparateString(score));
+    RefPtr<Label> scoreLabel =
+        Label::createWithBMFont("Fnt_BrownNum.fnt", StringUtil::intToCommaSeparateString(score));
     scoreLabel->setAnchorPoint(Vec2(0, 0.5f));
     scoreLabel->setScale(0.8f);
     scoreLabel->setPosition(Vec2(92, 21));
@@ -177,12 +179,14 @@ void GameResultRankUpScene::setLayers() {
             }
             RefPtr<Node> friendPlate = plate(entry, true);
             friendPlate->setPosition(
-                Vec2(kListView.width / 2, kListView.height / 2 + static_cast<float>(count - 1 - index) * kPlateSpacing));
+                Vec2(kListView.width / 2,
+                     kListView.height / 2 + static_cast<float>(count - 1 - index) * kPlateSpacing));
             listContainer_->addChild(friendPlate);
             ++passingCount_;
         }
         listContainer_->setContentSize(
-            Size(kListView.width, kListView.height + static_cast<float>(count > 0 ? count - 1 : 0) * kPlateSpacing));
+            Size(kListView.width,
+                 kListView.height + static_cast<float>(count > 0 ? count - 1 : 0) * kPlateSpacing));
     }
     list_ = ScrollView::create(kListView, listContainer_);
     list_->setDirection(ScrollView::Direction::None);
@@ -206,7 +210,8 @@ void GameResultRankUpScene::setLayers() {
 
     closeButton_ = button("Button_Close.png", "Button_Closeon.png",
                           makeSelector(this, &GameResultRankUpScene::btnCloseCallback));
-    sendButton_ = button("Button_Send.png", "Button_Send.png", makeSelector(this, &GameResultRankUpScene::btnSendCallback));
+    sendButton_ = button("Button_Send.png", "Button_Send.png",
+                         makeSelector(this, &GameResultRankUpScene::btnSendCallback));
     RefPtr<Menu> menu = Menu::create({closeButton_, sendButton_});
     menu->setPosition(Vec2(0, 0));
     content_->addChild(menu, 5);
@@ -295,8 +300,8 @@ bool GameResultRankUpScene::isReviewDue() {
         return false;
     }
     UserDefault* store = UserDefault::getInstance();
-    for (const char* key :
-         {UserDefaultKey::kReviewDialogLaterDate, UserDefaultKey::kReviewDialogReviewDate, UserDefaultKey::kReviewDialogCloseDate}) {
+    for (const char* key : {UserDefaultKey::kReviewDialogLaterDate, UserDefaultKey::kReviewDialogReviewDate,
+                            UserDefaultKey::kReviewDialogCloseDate}) {
         if (store->getStringForKey(key).empty()) {
             store->setStringForKey(key, kLongAgo);
         }
@@ -320,7 +325,8 @@ void GameResultRankUpScene::offerReview() {
     }
     LayerUtill::setEnableChildLayers(this, false);
     if (auto* closable = dynamic_cast<SingleButtonDialogScene*>(dialog.get())) {
-        closable->setCloseButtonTappedHandller(this, [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
+        closable->setCloseButtonTappedHandller(
+            this, [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
     }
     addChild(dialog, kReviewDialogZ, kReviewDialogTag);
 }

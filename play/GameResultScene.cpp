@@ -167,7 +167,8 @@ void GameResultScene::setLayers() {
     expPanel->addChild(expLabel_);
 
     const int eventPoint = result->getEventPoint();
-    eventBadge_ = BadgeSprite::create(eventPoint >= kEventWinPoints ? "EventBadge_Win.png" : "EventBadge_Lose.png");
+    eventBadge_ =
+        BadgeSprite::create(eventPoint >= kEventWinPoints ? "EventBadge_Win.png" : "EventBadge_Lose.png");
     eventBadge_->setString(std::to_string(eventPoint));
     eventBadge_->setVisible(eventPoint >= 1);
     eventBadge_->setPosition(kEventBadgePlace);
@@ -185,7 +186,8 @@ void GameResultScene::setLayers() {
         power->setRotation(20);
         power->setScale(0);
         power->setPosition(kPowerBadgePlace);
-        power->runAction(Sequence::create({DelayTime::create(1.0f), EaseBackOut::create(ScaleTo::create(0.533f, 0.7f))}));
+        power->runAction(
+            Sequence::create({DelayTime::create(1.0f), EaseBackOut::create(ScaleTo::create(0.533f, 0.7f))}));
         board_->addChild(power, 5);
     }
 
@@ -249,11 +251,19 @@ void GameResultScene::startCounting() {
 
 void GameResultScene::countUp() {
     switch (counter_) {
-    case Counter::Score: countScore(); break;
-    case Counter::Bonus: countBonus(); break;
-    case Counter::Experience: countExperience(); break;
+    case Counter::Score:
+        countScore();
+        break;
+    case Counter::Bonus:
+        countBonus();
+        break;
+    case Counter::Experience:
+        countExperience();
+        break;
     case Counter::Waiting:
-    case Counter::Done: unschedule("GameResultScene::step"); break;
+    case Counter::Done:
+        unschedule("GameResultScene::step");
+        break;
     }
 }
 

@@ -55,11 +55,13 @@ bool readsAsFlag(const Ref* value) {
 }
 
 bool allNumbers(const TransferDataModel* model, std::initializer_list<const char*> keys) {
-    return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return readsAsNumber(model->getValue(key)); });
+    return std::all_of(keys.begin(), keys.end(),
+                       [&](const char* key) { return readsAsNumber(model->getValue(key)); });
 }
 
 bool allFlags(const TransferDataModel* model, std::initializer_list<const char*> keys) {
-    return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return readsAsFlag(model->getValue(key)); });
+    return std::all_of(keys.begin(), keys.end(),
+                       [&](const char* key) { return readsAsFlag(model->getValue(key)); });
 }
 
 // Where the play screen goes after the save: the named screen, or the main screen while it has
@@ -269,11 +271,11 @@ void GameSaver::sendErrorReport(TransferDataModel* model) {
     const int code = model ? model->getHeader() : TransferDataModel::kNoHeader;
     const std::string steps = stepsText(model);
     if (outcome_.versus) {
-        NetworkManager::sendError("GameScene2::failSaveResultVersus()", code,
-                                  engine::formatText("vsid:%s,score:%u,used_item:%s,opp_uid:%s,rflg:%d,steps:%s",
-                                                     outcome_.vsid.c_str(), outcome_.score,
-                                                     outcome_.usedItems.c_str(), outcome_.opponentUid.c_str(),
-                                                     outcome_.randomFlag, steps.c_str()));
+        NetworkManager::sendError(
+            "GameScene2::failSaveResultVersus()", code,
+            engine::formatText("vsid:%s,score:%u,used_item:%s,opp_uid:%s,rflg:%d,steps:%s",
+                               outcome_.vsid.c_str(), outcome_.score, outcome_.usedItems.c_str(),
+                               outcome_.opponentUid.c_str(), outcome_.randomFlag, steps.c_str()));
     } else {
         NetworkManager::sendError("GameScene2::failSaveResultSingle()", code,
                                   engine::formatText("score:%u,used_item:%s,steps:%s", outcome_.score,
@@ -329,9 +331,10 @@ void GameSaver::showWarningDialog() {
     if (screen_->getChildByTag(kWarningDialogTag)) {
         return;
     }
-    const char* key = outcome_.versus ? "MESSAGE_FAIL_SAVERESULT_WARNING_VS" : "MESSAGE_FAIL_SAVERESULT_WARNING";
-    RefPtr<YesNoDialogScene> dialog =
-        YesNoDialogScene::create(LocalizedString::getLocalizedString(key), this, &GameSaver::btnWarningDiaLog);
+    const char* key =
+        outcome_.versus ? "MESSAGE_FAIL_SAVERESULT_WARNING_VS" : "MESSAGE_FAIL_SAVERESULT_WARNING";
+    RefPtr<YesNoDialogScene> dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString(key), this,
+                                                               &GameSaver::btnWarningDiaLog);
     if (!dialog) {
         return;
     }

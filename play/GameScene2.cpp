@@ -76,7 +76,9 @@ const Color3B kDimmed{120, 120, 120};
 const Color3B kUndimmed{255, 255, 255};
 
 // The save and the sleep data of the play flow, unless a test put its own in their place.
-void saveThroughGameSaver(GameScene2& screen, const PlayOutcome& outcome) { GameSaver::saveGameResult(&screen, outcome); }
+void saveThroughGameSaver(GameScene2& screen, const PlayOutcome& outcome) {
+    GameSaver::saveGameResult(&screen, outcome);
+}
 
 GameScene2::SaveHandler& saveHandler() {
     static GameScene2::SaveHandler handler = saveThroughGameSaver;
@@ -91,9 +93,13 @@ std::function<void()>& sleepClearer() {
     return clearer;
 }
 
-std::string localized(const std::string& file) { return LocalizedString::getLocaleImagePath(file); }
+std::string localized(const std::string& file) {
+    return LocalizedString::getLocaleImagePath(file);
+}
 
-AudioEngineWrapper* sound() { return AudioEngineWrapper::sharedEngine(); }
+AudioEngineWrapper* sound() {
+    return AudioEngineWrapper::sharedEngine();
+}
 
 // A button made of two pictures (frames of the play's sheets, or files).
 RefPtr<MenuItemSprite> pictureItem(const std::string& normal, const std::string& pressed,
@@ -182,8 +188,10 @@ bool GameScene2::initWithSetup(const PlaySetup& setup) {
     state_ = PlayState::Ready;
 
     NotificationCenter* center = NotificationCenter::getInstance();
-    center->addObserver(this, [this](Ref* object) { didEnterBackground(object); }, kDidEnterBackground);
-    center->addObserver(this, [this](Ref* object) { powerKeyLongPress(object); }, kPowerKeyLongPress);
+    center->addObserver(
+        this, [this](Ref* object) { didEnterBackground(object); }, kDidEnterBackground);
+    center->addObserver(
+        this, [this](Ref* object) { powerKeyLongPress(object); }, kPowerKeyLongPress);
 
     initPosition();
     showReadyLogo();
@@ -278,8 +286,8 @@ void GameScene2::makeParts() {
     comboGroup_->addChild(comboCover_, 2);
     addChild(comboGroup_, kGaugeZ);
 
-    pauseItem_ = MenuItemImageWithTapSE::create(localized("Button_Stop.png"), localized("Button_Stopon.png"), this,
-                                                &GameScene2::btnGameStopCallback)
+    pauseItem_ = MenuItemImageWithTapSE::create(localized("Button_Stop.png"), localized("Button_Stopon.png"),
+                                                this, &GameScene2::btnGameStopCallback)
                      .get();
     pauseItem_->setEnabled(false);
     pauseButtonMenu_ = Menu::createWithItem(pauseItem_);
@@ -317,7 +325,7 @@ void GameScene2::makeStopWatchButtons() {
     stopWatchLandscape_ =
         MenuItemSprite::create(stopWatchLandscapePicture_, play_pictures::sprite("pazzle_item2_1.png"),
                                [tapped](Ref* sender) { tapped(sender); })
-                              .get();
+            .get();
     stopWatchMenu_ = Menu::create({stopWatchPortrait_, stopWatchLandscape_});
     stopWatchMenu_->setPosition(0, 0);
     addChild(stopWatchMenu_, kButtonZ);
@@ -326,7 +334,9 @@ void GameScene2::makeStopWatchButtons() {
     setStopWatchEnabled(false);
 }
 
-tk::puzzle::PuzzleBoard2& GameScene2::board() { return boardLayer_->board(); }
+tk::puzzle::PuzzleBoard2& GameScene2::board() {
+    return boardLayer_->board();
+}
 
 MenuItem* GameScene2::stopWatchButton() const {
     return landscapeLayout_ ? stopWatchLandscape_.get() : stopWatchPortrait_.get();
@@ -351,12 +361,14 @@ void GameScene2::layout(bool landscape) {
     if (backgroundTexture) {
         background_->setTexture(backgroundTexture);
     } else {
-        background_->setTexture(landscape ? (setup_.versus ? "Background_Battle-LS.png" : "Background_Base-LS.png")
-                                          : (setup_.versus ? "Background_Battle.png" : "Background_Base.png"));
+        background_->setTexture(landscape
+                                    ? (setup_.versus ? "Background_Battle-LS.png" : "Background_Base-LS.png")
+                                    : (setup_.versus ? "Background_Battle.png" : "Background_Base.png"));
     }
     background_->setPosition(centre_);
 
-    const Vec2 origin = landscape ? Vec2(40, (height - board) / 2) : Vec2((width - board) / 2, (height - board) / 2 - 60);
+    const Vec2 origin =
+        landscape ? Vec2(40, (height - board) / 2) : Vec2((width - board) / 2, (height - board) / 2 - 60);
     const float top = origin.y + board;
     // The right-hand column of the landscape layout.
     const float column = (origin.x + board + width) / 2;
@@ -371,8 +383,13 @@ void GameScene2::layout(bool landscape) {
     const Size scoreSize = scoreBoard_->getContentSize();
     const Place places[] = {
         {boardLayer_.get(), origin, origin, 1, 1},
-        {boardBackdrop_.get(), origin + Vec2(board / 2, board / 2), origin + Vec2(board / 2, board / 2), 1, 1},
-        {scoreBoard_.get(), {width / 2 - scoreSize.width / 2 + 40, top + 12}, {column - scoreSize.width * 0.4f, height - 175}, 1, 0.8f},
+        {boardBackdrop_.get(), origin + Vec2(board / 2, board / 2), origin + Vec2(board / 2, board / 2), 1,
+         1},
+        {scoreBoard_.get(),
+         {width / 2 - scoreSize.width / 2 + 40, top + 12},
+         {column - scoreSize.width * 0.4f, height - 175},
+         1,
+         0.8f},
         {comboLayer_.get(), {width / 2 + 160, top + 4}, {column + 70, height - 190}, 1, 0.8f},
         {timeGroup_.get(), {width / 2 + 10, origin.y - 34}, {column, height / 2 + 40}, 0.9f, 0.6f},
         {comboGroup_.get(), {width / 2 + 10, origin.y - 84}, {column, height / 2 - 40}, 0.9f, 0.6f},
@@ -392,7 +409,8 @@ void GameScene2::layout(bool landscape) {
         place.node->setScale(landscape ? place.landscapeScale : place.portraitScale);
     }
     // The seconds label: right of the bar in portrait, below it in landscape (in the group's units).
-    timeLabel_->setPosition(landscape ? Vec2(0, -48) : Vec2(timeBarBack_->getContentSize().width / 2 + 40, 0));
+    timeLabel_->setPosition(landscape ? Vec2(0, -48)
+                                      : Vec2(timeBarBack_->getContentSize().width / 2 + 40, 0));
     timeLabel_->setScale(landscape ? 1.4f : 1.0f);
     if (stopWatchArrow_) {
         // The arrow's picture points down: at the button below it in landscape, turned to point left
@@ -446,7 +464,9 @@ void GameScene2::initialTimeValue() {
     barStep_ = timeBar_->getScaleX() / static_cast<float>(remainingSeconds_);
 }
 
-bool GameScene2::isTimeOut(const std::string&) { return false; }
+bool GameScene2::isTimeOut(const std::string&) {
+    return false;
+}
 
 // --- Frame and clock ------------------------------------------------------------------------
 
@@ -490,7 +510,8 @@ float GameScene2::getThresholdComboIdleTime() const {
 
 void GameScene2::updateTimer() {
     TimeValue now = Clock::now();
-    double elapsed = static_cast<double>(now.totalMicroseconds() - clockReference_.totalMicroseconds()) / 1000.0;
+    double elapsed =
+        static_cast<double>(now.totalMicroseconds() - clockReference_.totalMicroseconds()) / 1000.0;
     // A clock set back (the device's time changed) gives no time rather than negative time.
     if (elapsed < 0) {
         elapsed = 0;
@@ -631,9 +652,9 @@ RefPtr<Sprite> GameScene2::makeLogo(const std::string& frame, float scale) {
 void GameScene2::showReadyLogo() {
     sound()->playEffect("Voice_4_1.mp3");
     readyLogo_ = makeLogo("Logo_Ready.png", 0.5f);
-    readyLogo_->runAction(Sequence::create({ScaleTo::create(0.3f, 1.0f), ScaleTo::create(0.1f, 0.8f),
-                                            DelayTime::create(0.4f), ScaleTo::create(0.2f, 0.1f),
-                                            CallFunc::create([this] { didReadied(); })}));
+    readyLogo_->runAction(
+        Sequence::create({ScaleTo::create(0.3f, 1.0f), ScaleTo::create(0.1f, 0.8f), DelayTime::create(0.4f),
+                          ScaleTo::create(0.2f, 0.1f), CallFunc::create([this] { didReadied(); })}));
 }
 
 void GameScene2::didReadied() {
@@ -661,8 +682,9 @@ void GameScene2::showGoLogo() {
     sound()->playEffect("Voice_4_2.mp3");
     sound()->playEffect("SE_5.mp3");
     goLogo_ = makeLogo("Logo_GO.png", 0.75f);
-    goLogo_->runAction(Sequence::create({ScaleTo::create(0.5f, 1.0f), DelayTime::create(0.5f),
-                                         ScaleTo::create(0.1f, 1.2f), CallFunc::create([this] { startGame(); })}));
+    goLogo_->runAction(
+        Sequence::create({ScaleTo::create(0.5f, 1.0f), DelayTime::create(0.5f), ScaleTo::create(0.1f, 1.2f),
+                          CallFunc::create([this] { startGame(); })}));
     if (logosPaused_) {
         goLogo_->pause();
     }
@@ -715,9 +737,9 @@ void GameScene2::didHideHappyLogo() {
 
 void GameScene2::stopLogoAll() {
     logosPaused_ = true;
-    for (Node* logo : {static_cast<Node*>(readyLogo_.get()), static_cast<Node*>(goLogo_.get()),
-                       static_cast<Node*>(timeupLogo_.get()), static_cast<Node*>(happyLogo_.get()),
-                       goLogoWaiter_.get()}) {
+    for (Node* logo :
+         {static_cast<Node*>(readyLogo_.get()), static_cast<Node*>(goLogo_.get()),
+          static_cast<Node*>(timeupLogo_.get()), static_cast<Node*>(happyLogo_.get()), goLogoWaiter_.get()}) {
         if (logo) {
             logo->pause();
         }
@@ -726,9 +748,9 @@ void GameScene2::stopLogoAll() {
 
 void GameScene2::restartLogoAll() {
     logosPaused_ = false;
-    for (Node* logo : {static_cast<Node*>(readyLogo_.get()), static_cast<Node*>(goLogo_.get()),
-                       static_cast<Node*>(timeupLogo_.get()), static_cast<Node*>(happyLogo_.get()),
-                       goLogoWaiter_.get()}) {
+    for (Node* logo :
+         {static_cast<Node*>(readyLogo_.get()), static_cast<Node*>(goLogo_.get()),
+          static_cast<Node*>(timeupLogo_.get()), static_cast<Node*>(happyLogo_.get()), goLogoWaiter_.get()}) {
         if (logo) {
             logo->resume();
         }
@@ -746,7 +768,8 @@ void GameScene2::animateDog(Sprite* dog, const std::string& first, const std::st
     RefPtr<Sprite> keep(dog);
     dog->runAction(RepeatForever::create(Sequence::create(
         {DelayTime::create(seconds), CallFunc::create([keep, second] { play_pictures::show(*keep, second); }),
-         DelayTime::create(seconds), CallFunc::create([keep, first] { play_pictures::show(*keep, first); })})));
+         DelayTime::create(seconds),
+         CallFunc::create([keep, first] { play_pictures::show(*keep, first); })})));
     dog->setVisible(true);
 }
 
@@ -757,9 +780,13 @@ void GameScene2::stopDog(Sprite* dog) {
     }
 }
 
-void GameScene2::showFeverDog() { animateDog(feverDog_.get(), "DogFever1.png", "DogFever2.png", kFeverDogSeconds); }
+void GameScene2::showFeverDog() {
+    animateDog(feverDog_.get(), "DogFever1.png", "DogFever2.png", kFeverDogSeconds);
+}
 
-void GameScene2::hideFeverDog() { stopDog(feverDog_.get()); }
+void GameScene2::hideFeverDog() {
+    stopDog(feverDog_.get());
+}
 
 void GameScene2::showTimeStoppingDog() {
     animateDog(timeStopDog_.get(), "DogTimeStop1.png", "DogTimeStop2.png", kTimeStopDogSeconds);
@@ -774,9 +801,13 @@ void GameScene2::showTimeStoppingDog() {
 
 // --- What the board asks of the screen ------------------------------------------------------
 
-void GameScene2::addScore(int count, int combo, bool fever) { scoreBoard_->addScore(count, combo, fever); }
+void GameScene2::addScore(int count, int combo, bool fever) {
+    scoreBoard_->addScore(count, combo, fever);
+}
 
-void GameScene2::animationCombo(int combo) { comboLayer_->animation(combo); }
+void GameScene2::animationCombo(int combo) {
+    comboLayer_->animation(combo);
+}
 
 bool GameScene2::progressComboGauge() {
     bool full = comboGauge_.progress();
@@ -898,7 +929,9 @@ PlayOutcome GameScene2::outcome() const {
     return result;
 }
 
-std::string GameScene2::itemToString() const { return usedItemsText(usedItem_); }
+std::string GameScene2::itemToString() const {
+    return usedItemsText(usedItem_);
+}
 
 void GameScene2::saveGameResult() {
     saving_ = true;
@@ -958,8 +991,9 @@ void GameScene2::closeExtensionDialog() {
 }
 
 void GameScene2::showShortPearlDialog() {
-    RefPtr<YesNoDialogScene> dialog = YesNoDialogScene::create(
-        LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL_SHOP"), this, &GameScene2::shortPearlAnswered);
+    RefPtr<YesNoDialogScene> dialog =
+        YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL_SHOP"), this,
+                                 &GameScene2::shortPearlAnswered);
     if (!dialog) {
         return;
     }
@@ -1002,8 +1036,8 @@ void GameScene2::startRecovery() {
     lightStreak_->setScale(timeGroup_->getScale());
     addChild(lightStreak_, kGaugeZ + 1);
     float scale = timeGroup_->getScale();
-    lightStreak_->runAction(Sequence::create({ScaleTo::create(kStreakGrowSeconds, scale * 2),
-                                              ScaleTo::create(kStreakShrinkSeconds, scale)}));
+    lightStreak_->runAction(Sequence::create(
+        {ScaleTo::create(kStreakGrowSeconds, scale * 2), ScaleTo::create(kStreakShrinkSeconds, scale)}));
     lightStreak_->runAction(
         Sequence::create({FadeIn::create(kStreakGrowSeconds), FadeOut::create(kStreakShrinkSeconds)}));
     recoveryParticles_ = ParticleSystem::create("RecoveryDia.plist");
@@ -1025,8 +1059,8 @@ void GameScene2::recoveryTime(float dt) {
     refillTime_ += dt;
     if (!recoveryBarEnded_) {
         float scale = KestInterpolation::quadEaseIn(refillTime_, 0, kRefillBarSeconds, 0, kTimeBarFullScale);
-        int shown = static_cast<int>(
-            KestInterpolation::quadEaseIn(refillTime_, 0, kRefillBarSeconds, 0, static_cast<float>(extensionSeconds_)));
+        int shown = static_cast<int>(KestInterpolation::quadEaseIn(refillTime_, 0, kRefillBarSeconds, 0,
+                                                                   static_cast<float>(extensionSeconds_)));
         timeBar_->setScaleX(scale);
         timeLabel_->setString(std::to_string(shown));
         Vec2 end = barEnd();
@@ -1059,14 +1093,15 @@ void GameScene2::placeRecoveryGlow() {
     recoveryGlow_->setOpacity(0);
     timeGroup_->addChild(recoveryGlow_, 4);
     RefPtr<Sprite> glowSprite = recoveryGlow_;
-    recoveryGlow_->runAction(Sequence::create({FadeIn::create(kGlowInSeconds), FadeOut::create(kGlowOutSeconds),
-                                               CallFunc::create([this, glowSprite] {
-                                                   glowSprite->removeFromParent();
-                                                   if (recoveryGlow_ == glowSprite) {
-                                                       recoveryGlow_ = nullptr;
-                                                   }
-                                                   ++refillStepsDone_;
-                                               })}));
+    recoveryGlow_->runAction(
+        Sequence::create({FadeIn::create(kGlowInSeconds), FadeOut::create(kGlowOutSeconds),
+                          CallFunc::create([this, glowSprite] {
+                              glowSprite->removeFromParent();
+                              if (recoveryGlow_ == glowSprite) {
+                                  recoveryGlow_ = nullptr;
+                              }
+                              ++refillStepsDone_;
+                          })}));
 }
 
 void GameScene2::endRecoveryBar() {
@@ -1082,7 +1117,8 @@ void GameScene2::endRecoveryBar() {
         recoveryParticles_ = nullptr;
     }
     remainingSeconds_ = extensionSeconds_;
-    barStep_ = extensionSeconds_ > 0 ? kTimeBarFullScale / static_cast<float>(extensionSeconds_) : kTimeBarFullScale;
+    barStep_ =
+        extensionSeconds_ > 0 ? kTimeBarFullScale / static_cast<float>(extensionSeconds_) : kTimeBarFullScale;
     timeLabel_->setString(std::to_string(extensionSeconds_));
     timeBar_->setScaleX(kTimeBarFullScale);
     play_pictures::show(*timeBar_, "Bar_Time.png");
@@ -1180,9 +1216,13 @@ void GameScene2::keyBackClicked() {
     }
 }
 
-void GameScene2::btnGameStopCallback(Ref*) { pausePlay(false); }
+void GameScene2::btnGameStopCallback(Ref*) {
+    pausePlay(false);
+}
 
-void GameScene2::powerKeyLongPress(Ref*) { pausePlay(true); }
+void GameScene2::powerKeyLongPress(Ref*) {
+    pausePlay(true);
+}
 
 void GameScene2::didEnterBackground(Ref*) {
     pausePlay(true);
@@ -1228,8 +1268,9 @@ void GameScene2::pausePlay(bool pauseLogos) {
 
 // The refill's streak, sparks and glow hold still under the pause menu, as its clock does.
 void GameScene2::setRefillPicturesRunning(bool running) {
-    for (Node* picture : {static_cast<Node*>(lightStreak_.get()), static_cast<Node*>(recoveryParticles_.get()),
-                          static_cast<Node*>(recoveryGlow_.get())}) {
+    for (Node* picture :
+         {static_cast<Node*>(lightStreak_.get()), static_cast<Node*>(recoveryParticles_.get()),
+          static_cast<Node*>(recoveryGlow_.get())}) {
         if (!picture) {
             continue;
         }
@@ -1320,7 +1361,9 @@ void GameScene2::btnQuitCallback(Ref*) {
 }
 
 // "game4/retire/" with the used items; its answer is not waited for beyond running `then`.
-void GameScene2::sendRetire(std::function<void()> then) { GameSaver::sendRetire(itemToString(), std::move(then)); }
+void GameScene2::sendRetire(std::function<void()> then) {
+    GameSaver::sendRetire(itemToString(), std::move(then));
+}
 
 // The item list is asked for again and the item selection replaces the play. When the list
 // cannot be had, a dialog says so and the player stays on the paused play.
@@ -1336,6 +1379,10 @@ void GameScene2::openItemSelection() {
     });
 }
 
-void GameScene2::writeSleepData() { sleepWriter()(outcome()); }
+void GameScene2::writeSleepData() {
+    sleepWriter()(outcome());
+}
 
-void GameScene2::clearSleepData() { sleepClearer()(); }
+void GameScene2::clearSleepData() {
+    sleepClearer()();
+}

@@ -82,8 +82,8 @@ int readCount(Dictionary* record, const char* key) {
 }
 
 void showConnectionFailure(Node* parent, int z, std::function<void()> afterClosed = {}) {
-    auto dialog =
-        SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog = SingleButtonDialogScene::createWithModal(
+        LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     if (!dialog || !parent) {
         if (afterClosed) {
             afterClosed();
@@ -173,9 +173,9 @@ bool ItemSelectScene::init() {
     addChild(board_, 10);
     title_ = Sprite::create(LocalizedString::getLocaleImagePath("Title_ItemSelect.png"));
     addChild(title_, 20);
-    playButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Play.png"),
-                                                 LocalizedString::getLocaleImagePath("Button_Playon.png"), this,
-                                                 &ItemSelectScene::btnPlayCallback));
+    playButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
+        LocalizedString::getLocaleImagePath("Button_Play.png"),
+        LocalizedString::getLocaleImagePath("Button_Playon.png"), this, &ItemSelectScene::btnPlayCallback));
     playMenu_ = Menu::createWithItem(playButton_);
     playMenu_->setPosition(Vec2(0, 0));
     addChild(playMenu_, 30);
@@ -320,8 +320,7 @@ void ItemSelectScene::layout(bool, bool landscape) {
         node->setPosition(centre.x + place.x, centre.y + place.y);
         node->setScale(place.scale);
     };
-    if (RefPtr<Texture2D> picture =
-            TextureCache::getInstance()->addImage(backgroundFile(landscape))) {
+    if (RefPtr<Texture2D> picture = TextureCache::getInstance()->addImage(backgroundFile(landscape))) {
         background_->setTexture(picture);
         background_->setTextureRect(Rect(Vec2(0, 0), picture->getContentSize()));
     }
@@ -383,7 +382,8 @@ bool ItemSelectScene::onTouchBegan(Touch*) {
 
 void ItemSelectScene::toggleCheck(Ref* sender) {
     auto* toggle = dynamic_cast<SelectToggle*>(sender);
-    auto slot = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.toggle.get() == toggle; });
+    auto slot =
+        std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.toggle.get() == toggle; });
     if (slot == slots_.end()) {
         return;
     }
@@ -558,8 +558,8 @@ void ItemSelectScene::showShortMilkDialog() {
 
 void ItemSelectScene::showShortPearlDialog() {
     setEnabled(false);
-    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this,
-                                                  &ItemSelectScene::shortPearlDialogTapped);
+    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"),
+                                                  this, &ItemSelectScene::shortPearlDialogTapped);
     if (!dialog) {
         setEnabled(true);
         return;
@@ -678,7 +678,5 @@ void ItemSelectScene::slideOutToMain() {
     backAllowed_ = false;
     setEnabled(false);
     releaseAnimation();
-    scheduleOnce(
-        [](float) { Routes::goTo("main"); },
-        kLeaveSeconds, "leave");
+    scheduleOnce([](float) { Routes::goTo("main"); }, kLeaveSeconds, "leave");
 }

@@ -112,7 +112,10 @@ protected:
     virtual void leaveBack() { slideOutToMain(); }
     // A start refused with a code other than short of milk or pearls: true when the screen took
     // care of it (else the connection failure shows).
-    virtual bool startRefused(int header) { (void)header; return false; }
+    virtual bool startRefused(int header) {
+        (void)header;
+        return false;
+    }
     void setEnabled(bool enabled);
     void slideOutToMain();
 

@@ -112,11 +112,21 @@ void OptionLayer::buildShortcuts() {
         const std::string picture = LocalizedString::getLocaleImagePath(place.picture);
         SenderHandler handler;
         switch (place.shortcut) {
-        case Shortcut::Return: handler = makeSelector(this, &OptionLayer::btnReturnCallback); break;
-        case Shortcut::Mail: handler = makeSelector(this, &OptionLayer::btnMailCallback); break;
-        case Shortcut::Home: handler = makeSelector(this, &OptionLayer::btnHomeCallback); break;
-        case Shortcut::Invitation: handler = makeSelector(this, &OptionLayer::btnInvitationCallback); break;
-        case Shortcut::Information: handler = makeSelector(this, &OptionLayer::btnInformationCallback); break;
+        case Shortcut::Return:
+            handler = makeSelector(this, &OptionLayer::btnReturnCallback);
+            break;
+        case Shortcut::Mail:
+            handler = makeSelector(this, &OptionLayer::btnMailCallback);
+            break;
+        case Shortcut::Home:
+            handler = makeSelector(this, &OptionLayer::btnHomeCallback);
+            break;
+        case Shortcut::Invitation:
+            handler = makeSelector(this, &OptionLayer::btnInvitationCallback);
+            break;
+        case Shortcut::Information:
+            handler = makeSelector(this, &OptionLayer::btnInformationCallback);
+            break;
         }
         RefPtr<MenuItem> item(MenuItemImageWithTapSE::create(picture, picture, std::move(handler)));
         item->setPosition(android_ ? place.android : place.elsewhere);
@@ -125,11 +135,21 @@ void OptionLayer::buildShortcuts() {
         }
         item->setCascadeColorEnabled(true);
         switch (place.shortcut) {
-        case Shortcut::Return: returnItem_ = item; break;
-        case Shortcut::Mail: mailItem_ = item; break;
-        case Shortcut::Home: homeItem_ = item; break;
-        case Shortcut::Invitation: invitationItem_ = item; break;
-        case Shortcut::Information: informationItem_ = item; break;
+        case Shortcut::Return:
+            returnItem_ = item;
+            break;
+        case Shortcut::Mail:
+            mailItem_ = item;
+            break;
+        case Shortcut::Home:
+            homeItem_ = item;
+            break;
+        case Shortcut::Invitation:
+            invitationItem_ = item;
+            break;
+        case Shortcut::Information:
+            informationItem_ = item;
+            break;
         }
         items.push_back(std::move(item));
     }
@@ -140,11 +160,16 @@ void OptionLayer::buildShortcuts() {
 
 MenuItem* OptionLayer::getShortcut(Shortcut shortcut) const {
     switch (shortcut) {
-    case Shortcut::Return: return returnItem_.get();
-    case Shortcut::Mail: return mailItem_.get();
-    case Shortcut::Home: return homeItem_.get();
-    case Shortcut::Invitation: return invitationItem_.get();
-    case Shortcut::Information: return informationItem_.get();
+    case Shortcut::Return:
+        return returnItem_.get();
+    case Shortcut::Mail:
+        return mailItem_.get();
+    case Shortcut::Home:
+        return homeItem_.get();
+    case Shortcut::Invitation:
+        return invitationItem_.get();
+    case Shortcut::Information:
+        return informationItem_.get();
     }
     return nullptr;
 }
@@ -287,10 +312,11 @@ void OptionLayer::update(float dt) {
     const float t = animationTime_;
     if (motion_ == Motion::Opening) {
         if (t < kAnimationSeconds) {
-            panelScale_ = t <= kOpenSwellSeconds
-                              ? KestInterpolation::quarEaseIn(t, 0, kOpenSwellSeconds, kOpenStartScale, kOverScale)
-                              : KestInterpolation::quarEaseOut(t, kOpenSwellSeconds, kAnimationSeconds,
-                                                               kOverScale, 1.0f);
+            panelScale_ =
+                t <= kOpenSwellSeconds
+                    ? KestInterpolation::quarEaseIn(t, 0, kOpenSwellSeconds, kOpenStartScale, kOverScale)
+                    : KestInterpolation::quarEaseOut(t, kOpenSwellSeconds, kAnimationSeconds, kOverScale,
+                                                     1.0f);
             panel_->setScale(panelScale_);
             return;
         }
@@ -298,9 +324,10 @@ void OptionLayer::update(float dt) {
         return;
     }
     if (t < kAnimationSeconds) {
-        panelScale_ = t <= kCloseSwellSeconds
-                          ? KestInterpolation::quarEaseIn(t, 0, kCloseSwellSeconds, 1.0f, kOverScale)
-                          : KestInterpolation::quarEaseOut(t, kCloseSwellSeconds, kAnimationSeconds, kOverScale, 0);
+        panelScale_ =
+            t <= kCloseSwellSeconds
+                ? KestInterpolation::quarEaseIn(t, 0, kCloseSwellSeconds, 1.0f, kOverScale)
+                : KestInterpolation::quarEaseOut(t, kCloseSwellSeconds, kAnimationSeconds, kOverScale, 0);
         panel_->setScale(panelScale_);
         return;
     }
@@ -436,8 +463,8 @@ void OptionLayer::successMessageList(TransferDataModel* model) {
 void OptionLayer::failMessageList() {
     LoadingLayer::hideLoading(owner() ? owner() : this, true);
     Node* screen = owner() ? owner() : this;
-    if (RefPtr<SingleButtonDialogScene> dialog =
-            SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"))) {
+    if (RefPtr<SingleButtonDialogScene> dialog = SingleButtonDialogScene::createWithModal(
+            LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"))) {
         screen->addChild(dialog, kFailureDialogZ);
     }
 }

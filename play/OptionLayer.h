@@ -53,7 +53,8 @@ public:
     void openMenu() override;
     // Run before a shortcut leaves for another screen (normally the owner's slide-out).
     void setCloseHandller(engine::Ref* target, SenderHandler handler);
-    template <typename T, typename Owner> void setCloseHandller(T* target, void (Owner::*selector)(engine::Ref*)) {
+    template <typename T, typename Owner>
+    void setCloseHandller(T* target, void (Owner::*selector)(engine::Ref*)) {
         setCloseHandller(target, makeSelector(target, selector));
     }
     void setReturnHandller(engine::Ref* target, SenderHandler handler);

@@ -9,7 +9,6 @@
 #include "engine/ui/Menu.h"
 #include "play/PlayPictures.h"
 
-
 using namespace engine;
 
 namespace {
@@ -20,14 +19,17 @@ constexpr float kLandscapeButtonGap = 130;
 const Color3B kGreyedOut{125, 125, 125};
 
 // The pause pictures carry text: the localized file of each.
-std::string localized(const std::string& file) { return LocalizedString::getLocaleImagePath(file); }
+std::string localized(const std::string& file) {
+    return LocalizedString::getLocaleImagePath(file);
+}
 
 } // namespace
 
 RefPtr<PauseDialogLayer> PauseDialogLayer::create(SenderHandler continueHandler, SenderHandler replayHandler,
                                                   SenderHandler quitHandler) {
     RefPtr<PauseDialogLayer> layer(new PauseDialogLayer());
-    return layer->initWithHandlers(std::move(continueHandler), std::move(replayHandler), std::move(quitHandler))
+    return layer->initWithHandlers(std::move(continueHandler), std::move(replayHandler),
+                                   std::move(quitHandler))
                ? layer
                : nullptr;
 }
@@ -59,20 +61,22 @@ bool PauseDialogLayer::initWithHandlers(SenderHandler continueHandler, SenderHan
         RefPtr<Menu>* menu;
     };
     const Button buttons[] = {
-        {"Button_Continue.png", "Button_Continueon.png", kContinueTag, &continueHandler, &continueItem_, &continueMenu_},
+        {"Button_Continue.png", "Button_Continueon.png", kContinueTag, &continueHandler, &continueItem_,
+         &continueMenu_},
         {"Button_Replay.png", "Button_Replayon.png", kReplayTag, &replayHandler, &replayItem_, &replayMenu_},
         {"Button_Quit.png", "Button_Quiton.png", kQuitTag, &quitHandler, &quitItem_, &quitMenu_},
     };
     for (const Button& button : buttons) {
-        RefPtr<MenuItem> item =
-            MenuItemImageWithTapSE::create(localized(button.normal), localized(button.pressed), *button.handler).get();
+        RefPtr<MenuItem> item = MenuItemImageWithTapSE::create(localized(button.normal),
+                                                               localized(button.pressed), *button.handler)
+                                    .get();
         item->setTag(button.tag);
         *button.item = item;
         *button.menu = Menu::createWithItem(item);
         addChild(button.menu->get(), 2);
     }
-    NotificationCenter::getInstance()->addObserver(this, [this](Ref*) { orientationChanged(); },
-                                                   kOrientationChanged);
+    NotificationCenter::getInstance()->addObserver(
+        this, [this](Ref*) { orientationChanged(); }, kOrientationChanged);
     orientationChanged();
     return true;
 }

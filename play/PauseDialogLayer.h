@@ -34,7 +34,8 @@ public:
 
 private:
     PauseDialogLayer() = default;
-    bool initWithHandlers(SenderHandler continueHandler, SenderHandler replayHandler, SenderHandler quitHandler);
+    bool initWithHandlers(SenderHandler continueHandler, SenderHandler replayHandler,
+                          SenderHandler quitHandler);
     void orientationChanged();
 
     engine::RefPtr<engine::Sprite> panel_;

@@ -6,13 +6,19 @@ namespace {
 
 void setFlag(tk::puzzle::_UsedItem& items, const std::string& id, bool rareList) {
     if (!rareList) {
-        if (id == "n1") items.n1 = 1;
-        else if (id == "n2") items.n2 = 1;
-        else if (id == "n3") items.n3 = 1;
-        else if (id == "n4") items.n4 = 1;
+        if (id == "n1")
+            items.n1 = 1;
+        else if (id == "n2")
+            items.n2 = 1;
+        else if (id == "n3")
+            items.n3 = 1;
+        else if (id == "n4")
+            items.n4 = 1;
     } else {
-        if (id == "r1") items.r1 = 1;
-        else if (id == "r2") items.r2 = 1;
+        if (id == "r1")
+            items.r1 = 1;
+        else if (id == "r2")
+            items.r2 = 1;
     }
 }
 

@@ -91,15 +91,17 @@ void registerPlayScreens() {
          "(--as aiko), about 64 seconds in",
          [] { openPlayWithoutItems([](GameScene2& play) { play.scoreBoard()->setScore(400000); }); }});
     Routes::setRoute("itemSelect", [] { ItemSelectScene::requestAndOpen(); });
-    ItemSelectScene::setPlaySceneFactory([](const PlaySetup& setup) { return GameScene2::createScene(setup); });
-    ScreenTable::add({"item-select", "the items before a single play (asks the server's item list first)", [] {
-                          // Signed in: as the game gets there. Otherwise the screen as it is, without items.
-                          if (UserModel::getInstance()->getUid() != 0) {
-                              ItemSelectScene::requestAndOpen();
-                          } else {
-                              engine::Director::getInstance()->replaceScene(ItemSelectScene::scene());
-                              GAISupport::GAIWrapper::sendView("ItemSelect");
-                          }
-                      }});
+    ItemSelectScene::setPlaySceneFactory(
+        [](const PlaySetup& setup) { return GameScene2::createScene(setup); });
+    ScreenTable::add(
+        {"item-select", "the items before a single play (asks the server's item list first)", [] {
+             // Signed in: as the game gets there. Otherwise the screen as it is, without items.
+             if (UserModel::getInstance()->getUid() != 0) {
+                 ItemSelectScene::requestAndOpen();
+             } else {
+                 engine::Director::getInstance()->replaceScene(ItemSelectScene::scene());
+                 GAISupport::GAIWrapper::sendView("ItemSelect");
+             }
+         }});
     registerResultScreens();
 }

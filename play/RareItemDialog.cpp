@@ -52,7 +52,8 @@ bool RareItemDialog::init() {
     auto picture = Sprite::create(LocalizedString::getLocaleImagePath(itemPicture_));
     picture->setPosition(middle + Vec2(0, panel.height / 2 - 85));
     panel_->addChild(picture, 2);
-    auto name = Sprite::create(LocalizedString::getLocaleImagePath(comboRush ? "Text_ComboRush.png" : "Text_TimeStop.png"));
+    auto name = Sprite::create(
+        LocalizedString::getLocaleImagePath(comboRush ? "Text_ComboRush.png" : "Text_TimeStop.png"));
     name->setPosition(middle + Vec2(0, panel.height / 2 - 165));
     panel_->addChild(name, 2);
 
@@ -60,16 +61,18 @@ bool RareItemDialog::init() {
     // the item's name and the price over the buttons.
     const float boxWidth = panel.width * 0.9f / kDescriptionScale;
     const float boxHeight = 130 / kDescriptionScale;
-    description_ = Label::createWithTTF(StringUtil::string_replace(offer->getEffect_str(), "¥n", "\n"), "Thonburi", 24,
-                                        Size(boxWidth, boxHeight), TextHAlignment::Center, TextVAlignment::Center);
+    description_ =
+        Label::createWithTTF(StringUtil::string_replace(offer->getEffect_str(), "¥n", "\n"), "Thonburi", 24,
+                             Size(boxWidth, boxHeight), TextHAlignment::Center, TextVAlignment::Center);
     description_->setTextColor(kTextColour);
     description_->setScale(kDescriptionScale);
     description_->setPosition(middle + Vec2(0, -25));
     panel_->addChild(description_, 2);
 
-    useButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_RareItemUse.png"),
-                                                LocalizedString::getLocaleImagePath("Button_RareItemUse.png"), this,
-                                                &RareItemDialog::useButton_Tapped));
+    useButton_ = RefPtr<MenuItem>(
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_RareItemUse.png"),
+                                       LocalizedString::getLocaleImagePath("Button_RareItemUse.png"), this,
+                                       &RareItemDialog::useButton_Tapped));
     // The buttons stand inside the panel's lower edge; the price sits on top of the buy button, as
     // its tag, where the button's own words leave it readable.
     const Vec2 buyPlace = middle + Vec2(-135, -panel.height / 2 + 70);
@@ -83,9 +86,10 @@ bool RareItemDialog::init() {
     price->setAnchorPoint(Vec2(0, 0.5f));
     price->setPosition(buyPlace + Vec2(-6, 62));
     panel_->addChild(price, 3);
-    closeButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_RareItem_Close.png"),
-                                                  LocalizedString::getLocaleImagePath("Button_RareItem_Close.png"),
-                                                  this, &RareItemDialog::closeButton_Tapped));
+    closeButton_ = RefPtr<MenuItem>(
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_RareItem_Close.png"),
+                                       LocalizedString::getLocaleImagePath("Button_RareItem_Close.png"), this,
+                                       &RareItemDialog::closeButton_Tapped));
     useButton_->setPosition(buyPlace);
     closeButton_->setPosition(middle + Vec2(135, -panel.height / 2 + 70));
     menu_ = Menu::create({useButton_, closeButton_});
@@ -116,8 +120,9 @@ void RareItemDialog::useButton_Tapped(Ref*) {
     UserModel* user = UserModel::getInstance();
     if (user->getPeal() < offer->getPearl_qty()) {
         setMenusEnabled(false);
-        auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this,
-                                                      &RareItemDialog::shortPearlTapped);
+        auto dialog =
+            SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this,
+                                            &RareItemDialog::shortPearlTapped);
         if (!dialog) {
             setMenusEnabled(true);
             return;

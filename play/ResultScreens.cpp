@@ -37,8 +37,8 @@ void openResultChain() {
 
 void showFailure() {
     Scene* running = Director::getInstance()->getRunningScene();
-    auto dialog =
-        SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog = SingleButtonDialogScene::createWithModal(
+        LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     if (running && dialog) {
         running->addChild(dialog.get(), 99999);
     }
@@ -103,7 +103,8 @@ void openLevelUpBrag() {
 void openRankUpBrag() {
     replaceWith<GameResultRankUpScene>();
     Director::getInstance()->pushScene(GameResultRankUpPostScene::scene(
-        GameResultRankUpScene::kBragType, std::to_string(ResultModel::getInstance()->getRankAfter()), nullptr));
+        GameResultRankUpScene::kBragType, std::to_string(ResultModel::getInstance()->getRankAfter()),
+        nullptr));
 }
 
 void openResultWithOptionMenu() {
@@ -137,7 +138,8 @@ void registerResultScreens() {
                       [] { playThenOpen(replaceWith<GameResultBestScoreScene>); }});
     ScreenTable::add({"result-rank-up", "the rank-up screen after a real play, the overtaken friends passing",
                       [] { playThenOpen(replaceWith<GameResultRankUpScene>); }});
-    ScreenTable::add({"result-post", "the brag screen over the level-up screen, friends paged from the server",
+    ScreenTable::add({"result-post",
+                      "the brag screen over the level-up screen, friends paged from the server",
                       [] { playThenOpen(openLevelUpBrag); }});
     ScreenTable::add({"result-rank-up-post", "the brag screen of a rank up, the friends just overtaken",
                       [] { playThenOpen(openRankUpBrag); }});

@@ -37,7 +37,8 @@ public:
         failSaveResult();
     }
     void failSaveResult() {
-        engine::logLine("SleepData", "the interrupted versus round could not be delivered; kept for the next login");
+        engine::logLine("SleepData",
+                        "the interrupted versus round could not be delivered; kept for the next login");
         engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
         if (!scene) {
             return;
@@ -61,7 +62,8 @@ void SleepData::write(const PlayOutcome& outcome) {
     defaults.setIntegerForKey(key::kSleepScore, static_cast<int>(outcome.score));
     defaults.setBoolForKey(key::kSleepIsVsMode, true);
     defaults.setStringForKey(key::kSleepUid, user->getGameUserId());
-    defaults.setStringForKey(key::kSleepFid, user->getIsGuset() ? std::string(kGuestFid) : user->getFbUserId());
+    defaults.setStringForKey(key::kSleepFid,
+                             user->getIsGuset() ? std::string(kGuestFid) : user->getFbUserId());
     defaults.setStringForKey(key::kSleepVsid, outcome.vsid);
     if (outcome.vsid == kNoMatchYet) {
         defaults.setStringForKey(key::kSleepOpponentUid, outcome.opponentUid);
@@ -112,7 +114,8 @@ bool saveVsGameData(SleepDataSender sender) {
     auto parameters = engine::Dictionary::create();
     parameters->setString(defaults.getStringForKey(key::kSleepUid), "uid");
     parameters->setString(fid, "fid");
-    parameters->setString(fid == kGuestFid ? std::string(kGuestFid) : UserModel::getInstance()->getFbAccessToken(),
+    parameters->setString(fid == kGuestFid ? std::string(kGuestFid)
+                                           : UserModel::getInstance()->getFbAccessToken(),
                           "access_token");
     parameters->setString(std::to_string(defaults.getIntegerForKey(key::kSleepScore)), "score");
     parameters->setString(vsid, "vsid");
@@ -125,7 +128,8 @@ bool saveVsGameData(SleepDataSender sender) {
     }
     auto delivery = engine::makeRef<SleepDataDelivery>(sender);
     auto request = NetworkManager::create();
-    request->setTarget(delivery.get(), &SleepDataDelivery::successSaveResult, &SleepDataDelivery::failSaveResult);
+    request->setTarget(delivery.get(), &SleepDataDelivery::successSaveResult,
+                       &SleepDataDelivery::failSaveResult);
     request->asyncConnection(GameSaver::kVersusPath, parameters.get());
     return true;
 }

@@ -14,8 +14,8 @@ int BlockSelector::selectBlockType() {
     if (forced != 0) {
         return forced;
     }
-    if (lastColor_ >= 0 &&
-        static_cast<double>(engine::Random::next()) < static_cast<double>(currentProbability_) * 2147483648.0) {
+    if (lastColor_ >= 0 && static_cast<double>(engine::Random::next()) <
+                               static_cast<double>(currentProbability_) * 2147483648.0) {
         return lastColor_;
     }
     lastColor_ = static_cast<int>(engine::Random::next() % kColorCount);
@@ -38,10 +38,18 @@ constexpr std::uint64_t kIncrement3 = kMultiplier * kIncrement2 + kIncrement;
 constexpr std::uint64_t kMultiplier4 = kMultiplier3 * kMultiplier;
 constexpr std::uint64_t kIncrement4 = kMultiplier * kIncrement3 + kIncrement;
 
-constexpr std::uint64_t stepOnce(std::uint64_t state) { return kMultiplier * state + kIncrement; }
-constexpr std::uint64_t stepTwice(std::uint64_t state) { return kMultiplier2 * state + kIncrement2; }
-constexpr std::uint64_t stepThrice(std::uint64_t state) { return kMultiplier3 * state + kIncrement3; }
-constexpr std::uint64_t stepFour(std::uint64_t state) { return kMultiplier4 * state + kIncrement4; }
+constexpr std::uint64_t stepOnce(std::uint64_t state) {
+    return kMultiplier * state + kIncrement;
+}
+constexpr std::uint64_t stepTwice(std::uint64_t state) {
+    return kMultiplier2 * state + kIncrement2;
+}
+constexpr std::uint64_t stepThrice(std::uint64_t state) {
+    return kMultiplier3 * state + kIncrement3;
+}
+constexpr std::uint64_t stepFour(std::uint64_t state) {
+    return kMultiplier4 * state + kIncrement4;
+}
 static_assert(stepThrice(12345) == stepOnce(stepOnce(stepOnce(12345))));
 static_assert(stepFour(12345) == stepTwice(stepTwice(12345)));
 
@@ -56,7 +64,9 @@ inline std::uint64_t pick(bool first, std::uint64_t a, std::uint64_t b) {
     return first ? a : b;
 #endif
 }
-constexpr int drawOf(std::uint64_t state) { return static_cast<int>((state & kStateMask) >> 17); }
+constexpr int drawOf(std::uint64_t state) {
+    return static_cast<int>((state & kStateMask) >> 17);
+}
 
 } // namespace
 
@@ -83,8 +93,8 @@ void BlockSelector::drawLineFreeTable(DecisionBlock::TypeTable& types) {
 
 bool BlockSelector::drawFastTable(DecisionBlock::TypeTable& types) {
     // A draw r repeats the last colour when r < p * 2^31; for a whole number r that is r < ceil(p * 2^31).
-    const auto threshold = static_cast<std::uint64_t>(
-        std::ceil(static_cast<double>(currentProbability_) * 2147483648.0));
+    const auto threshold =
+        static_cast<std::uint64_t>(std::ceil(static_cast<double>(currentProbability_) * 2147483648.0));
     const std::uint64_t repeatBelow = threshold << 17;
     auto repeats = [&](std::uint64_t state) { return (state & kDrawBits) < repeatBelow; };
     std::uint64_t state = engine::Random::state();
@@ -153,7 +163,8 @@ bool BlockSelector::drawFastTable(DecisionBlock::TypeTable& types) {
 }
 
 void BlockSelector::setComboCount(int combo) {
-    currentProbability_ = KestInterpolation::sinEaseOut(static_cast<float>(combo), 1, 25, baseProbability_, 0);
+    currentProbability_ =
+        KestInterpolation::sinEaseOut(static_cast<float>(combo), 1, 25, baseProbability_, 0);
 }
 
 void BlockFactory::setCreator(int type, std::unique_ptr<ICreator<PuzzleBlock2>> creator) {

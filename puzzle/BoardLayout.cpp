@@ -21,7 +21,8 @@ BoardLayout boardLayoutFor(const engine::Size& window, const engine::Size& score
         layout.board = {(window.width - board) / 2, (window.height - board) / 2 - 60};
         layout.scoreBoard = {(window.width - scoreBoardSize.width) / 2, layout.board.y + board + 20};
         layout.combo = {window.width / 2 + 120, layout.board.y + board + 10};
-        layout.trails = {engine::Vec2(0, layout.board.y - kTrailThickness), engine::Vec2(0, layout.board.y + board)};
+        layout.trails = {engine::Vec2(0, layout.board.y - kTrailThickness),
+                         engine::Vec2(0, layout.board.y + board)};
         layout.trailLength = window.width;
     } else {
         // The whole board fits the height with an even margin; the same margin keeps it off the

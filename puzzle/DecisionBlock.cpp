@@ -56,7 +56,9 @@ bool DecisionBlock::isMach3Block(const TypeTable& types) {
     return false;
 }
 
-PuzzleBlock2* DecisionBlock::cell(int column, int row) const { return board_.blockAt(column, row); }
+PuzzleBlock2* DecisionBlock::cell(int column, int row) const {
+    return board_.blockAt(column, row);
+}
 
 bool DecisionBlock::isCanVanish(const PuzzleBlock2* block, bool allowFlicking) const {
     if (block == nullptr || !isOnBoard(block->column, block->row)) {
@@ -82,7 +84,8 @@ int DecisionBlock::sarchDeleteBlock(DIRECTION direction, PuzzleBlock2* block) {
         std::vector<PuzzleBlock2*> blocks;
         int column = block->column + columnStep;
         int row = block->row + rowStep;
-        while (isOnBoard(column, row) && vanishableAt(column, row, false) && cell(column, row)->type == type) {
+        while (isOnBoard(column, row) && vanishableAt(column, row, false) &&
+               cell(column, row)->type == type) {
             blocks.push_back(cell(column, row));
             column += columnStep;
             row += rowStep;
@@ -158,7 +161,8 @@ int DecisionBlock::sarchDeleteBlock(DIRECTION direction, PuzzleBlock2* block) {
 }
 
 void DecisionBlock::vanishHyper(PuzzleBlock2* hyper) {
-    static const int kNeighbours[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static const int kNeighbours[8][2] = {{0, 1}, {0, -1}, {1, 0},  {-1, 0},
+                                          {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     board_.emit(BoardEventKind::Explosion, hyper->column, hyper->row);
     for (const auto& step : kNeighbours) {
         int column = hyper->column + step[0];
@@ -353,8 +357,8 @@ std::vector<DecisionBlock::Group> DecisionBlock::integratedBlocks(const std::vec
                 if (runs[first].front()->type != runs[second].front()->type) {
                     continue;
                 }
-                auto shared = std::find_first_of(runs[second].begin(), runs[second].end(), runs[first].begin(),
-                                                 runs[first].end());
+                auto shared = std::find_first_of(runs[second].begin(), runs[second].end(),
+                                                 runs[first].begin(), runs[first].end());
                 if (shared == runs[second].end()) {
                     continue;
                 }

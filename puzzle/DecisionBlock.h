@@ -41,7 +41,8 @@ public:
 
     using Group = std::vector<PuzzleBlock2*>;
     // Splits an ordered list of cells into straight runs and merges runs that share a cell.
-    static std::vector<Group> integratedBlocks(const std::vector<PuzzleBlock2*>& cells, bool removeDuplicates);
+    static std::vector<Group> integratedBlocks(const std::vector<PuzzleBlock2*>& cells,
+                                               bool removeDuplicates);
 
 private:
     PuzzleBlock2* cell(int column, int row) const;

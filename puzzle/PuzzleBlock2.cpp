@@ -16,13 +16,21 @@ PuzzleBlock2::PuzzleBlock2() : id(nextBlockId++) {
     idleInterval = static_cast<float>(engine::Random::next() % 100000) / 1000.0f;
 }
 
-PuzzleBlock2::PuzzleBlock2(int blockType) : PuzzleBlock2() { type = blockType; }
+PuzzleBlock2::PuzzleBlock2(int blockType) : PuzzleBlock2() {
+    type = blockType;
+}
 
-PuzzleBlock2::~PuzzleBlock2() { --liveBlocks; }
+PuzzleBlock2::~PuzzleBlock2() {
+    --liveBlocks;
+}
 
-long PuzzleBlock2::liveCount() { return liveBlocks; }
+long PuzzleBlock2::liveCount() {
+    return liveBlocks;
+}
 
-void PuzzleBlock2::rondmDispFrame() { setDispFrame(static_cast<int>(engine::Random::next() % 2)); }
+void PuzzleBlock2::rondmDispFrame() {
+    setDispFrame(static_cast<int>(engine::Random::next() % 2));
+}
 
 void PuzzleBlock2::setDispFrame(int shown) {
     frame = shown;
@@ -103,7 +111,9 @@ bool PuzzleBlock2::rouletteVanishStep(float dt) {
     return false;
 }
 
-bool PuzzleBlock2::vanishAnimation(float dt) { return rouletteVanish ? rouletteVanishStep(dt) : normalVanish(dt); }
+bool PuzzleBlock2::vanishAnimation(float dt) {
+    return rouletteVanish ? rouletteVanishStep(dt) : normalVanish(dt);
+}
 
 void PuzzleBlock2::updateAnimation(float dt) {
     if (hintShown || expressionLocked) {
@@ -117,7 +127,9 @@ void PuzzleBlock2::updateAnimation(float dt) {
     }
 }
 
-RouletteBlock::RouletteBlock() { type = Roulette; }
+RouletteBlock::RouletteBlock() {
+    type = Roulette;
+}
 
 void RouletteBlock::updateAnimation(float dt) {
     animationTimer_ += dt;
@@ -140,7 +152,9 @@ float pulseScale(float t) {
     return KestInterpolation::quadEase(t, 0.5f, 1.0f, 1.0f, PuzzleBlock2::kSpriteScale);
 }
 
-RundogBlock::RundogBlock() { type = Rundog; }
+RundogBlock::RundogBlock() {
+    type = Rundog;
+}
 
 void RundogBlock::updateAnimation(float dt) {
     animationTimer_ += dt;
@@ -150,7 +164,9 @@ void RundogBlock::updateAnimation(float dt) {
     scale = pulseScale(animationTimer_);
 }
 
-SplashBlock::SplashBlock() { type = Splash; }
+SplashBlock::SplashBlock() {
+    type = Splash;
+}
 
 void SplashBlock::updateAnimation(float dt) {
     animationTimer_ += dt;

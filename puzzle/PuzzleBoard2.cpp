@@ -11,13 +11,20 @@ namespace tk::puzzle {
 
 const char* boardStateName(BoardState state) {
     switch (state) {
-    case BoardState::Main: return "Main";
-    case BoardState::Respace: return "Respace";
-    case BoardState::Splash: return "Splash";
-    case BoardState::TheWorld: return "TheWorld";
-    case BoardState::Ends: return "Ends";
-    case BoardState::HappyBonus: return "HappyBonus";
-    case BoardState::Finish: return "Finish";
+    case BoardState::Main:
+        return "Main";
+    case BoardState::Respace:
+        return "Respace";
+    case BoardState::Splash:
+        return "Splash";
+    case BoardState::TheWorld:
+        return "TheWorld";
+    case BoardState::Ends:
+        return "Ends";
+    case BoardState::HappyBonus:
+        return "HappyBonus";
+    case BoardState::Finish:
+        return "Finish";
     }
     return "?";
 }
@@ -41,7 +48,8 @@ std::unique_ptr<PuzzleBoard2> PuzzleBoard2::create() {
     return board;
 }
 
-PuzzleBoard2::PuzzleBoard2() : factory_(*this), selector_(*this), decision_(std::make_unique<DecisionBlock>(*this)) {
+PuzzleBoard2::PuzzleBoard2()
+    : factory_(*this), selector_(*this), decision_(std::make_unique<DecisionBlock>(*this)) {
     cellTypes_.fill(-2);
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
@@ -114,8 +122,8 @@ void PuzzleBoard2::requestRoulette() {
 }
 
 std::unique_ptr<PuzzleBlock2> PuzzleBoard2::makeBlock(int type, bool useFactory) {
-    std::unique_ptr<PuzzleBlock2> block = useFactory || isSpecialType(type) ? factory_.createBlock(type)
-                                                                            : std::make_unique<PuzzleBlock2>(type);
+    std::unique_ptr<PuzzleBlock2> block =
+        useFactory || isSpecialType(type) ? factory_.createBlock(type) : std::make_unique<PuzzleBlock2>(type);
     if (block && block->isSpecial()) {
         emit(BoardEventKind::SpecialMade, -1, -1, block->type);
     }
@@ -184,7 +192,8 @@ void PuzzleBoard2::destroyBlock(PuzzleBlock2* block) {
             group->remove(block);
         }
     }
-    rouletteFalling_.erase(std::remove(rouletteFalling_.begin(), rouletteFalling_.end(), block), rouletteFalling_.end());
+    rouletteFalling_.erase(std::remove(rouletteFalling_.begin(), rouletteFalling_.end(), block),
+                           rouletteFalling_.end());
     for (auto it = flicks_.begin(); it != flicks_.end();) {
         FlickBlocks& swap = **it;
         if (swap.block == block || swap.target == block) {
@@ -210,7 +219,8 @@ void PuzzleBoard2::destroyBlock(PuzzleBlock2* block) {
     if (splashBlock_ == block) {
         splashBlock_ = nullptr;
     }
-    auto owned = std::find_if(blocks_.begin(), blocks_.end(), [&](const auto& held) { return held.get() == block; });
+    auto owned =
+        std::find_if(blocks_.begin(), blocks_.end(), [&](const auto& held) { return held.get() == block; });
     if (owned != blocks_.end()) {
         std::swap(*owned, blocks_.back());
         blocks_.pop_back();
@@ -336,13 +346,27 @@ void PuzzleBoard2::setAllNomalBlockLockExpression(bool locked) {
 
 void PuzzleBoard2::updateBoard(float dt) {
     switch (state_) {
-    case BoardState::Main: mainUpdate(dt); break;
-    case BoardState::Respace: respaceUpdate(dt); break;
-    case BoardState::Splash: splashUpdate(dt); break;
-    case BoardState::TheWorld: theWorldUpdate(dt); break;
-    case BoardState::Ends: endsUpdate(dt); break;
-    case BoardState::HappyBonus: happyBounusUpdate(dt); break;
-    case BoardState::Finish: finishUpdate(); break;
+    case BoardState::Main:
+        mainUpdate(dt);
+        break;
+    case BoardState::Respace:
+        respaceUpdate(dt);
+        break;
+    case BoardState::Splash:
+        splashUpdate(dt);
+        break;
+    case BoardState::TheWorld:
+        theWorldUpdate(dt);
+        break;
+    case BoardState::Ends:
+        endsUpdate(dt);
+        break;
+    case BoardState::HappyBonus:
+        happyBounusUpdate(dt);
+        break;
+    case BoardState::Finish:
+        finishUpdate();
+        break;
     }
 }
 
@@ -504,7 +528,8 @@ bool PuzzleBoard2::onTouchBegan(engine::Vec2 point) {
             }
             float left = block->position.x - kHalfCell;
             float bottom = block->position.y - kHalfCell;
-            if (left < point.x && point.x < left + kCellSize && bottom < point.y && point.y < bottom + kCellSize) {
+            if (left < point.x && point.x < left + kCellSize && bottom < point.y &&
+                point.y < bottom + kCellSize) {
                 found = block;
                 break;
             }
@@ -568,7 +593,9 @@ void PuzzleBoard2::onTouchEnded(engine::Vec2) {
     touched_ = nullptr;
 }
 
-void PuzzleBoard2::onTouchCancelled(engine::Vec2 point) { onTouchEnded(point); }
+void PuzzleBoard2::onTouchCancelled(engine::Vec2 point) {
+    onTouchEnded(point);
+}
 
 void PuzzleBoard2::canFrickBlock() {
     if (touched_ == nullptr || direction_ == NONE) {
@@ -729,7 +756,8 @@ void PuzzleBoard2::frickUpdate(float dt) {
         FlickBlocks* swap = flicks_[index].get();
         if (advanceSwap(*swap, dt)) {
             // The swap may have been dropped already if one of its blocks was deleted meanwhile.
-            auto it = std::find_if(flicks_.begin(), flicks_.end(), [&](const auto& held) { return held.get() == swap; });
+            auto it = std::find_if(flicks_.begin(), flicks_.end(),
+                                   [&](const auto& held) { return held.get() == swap; });
             if (it != flicks_.end()) {
                 index = static_cast<size_t>(it - flicks_.begin());
                 flicks_.erase(it);
@@ -884,8 +912,9 @@ void PuzzleBoard2::setDropBlock() {
         if (!refillNeeded_[column]) {
             continue;
         }
-        bool crossed = dogsRunning_ && std::any_of(dogs_.begin(), dogs_.end(),
-                                                   [&](const RunningDog& dog) { return dog.column == column; });
+        bool crossed = dogsRunning_ && std::any_of(dogs_.begin(), dogs_.end(), [&](const RunningDog& dog) {
+                           return dog.column == column;
+                       });
         if (crossed) {
             continue;
         }
@@ -969,8 +998,8 @@ void PuzzleBoard2::addDropBlock(int column) {
     for (int row = standing; row < kBoardSize; ++row) {
         PuzzleBlock2* block = grid_[row][column];
         // A block being swapped joined the group already and stays in it once.
-        if (block == nullptr || block->state == BlockState::Vanishing || block->state == BlockState::Dropping ||
-            group.contains(block)) {
+        if (block == nullptr || block->state == BlockState::Vanishing ||
+            block->state == BlockState::Dropping || group.contains(block)) {
             continue;
         }
         block->landed = false;
@@ -994,8 +1023,9 @@ void PuzzleBoard2::addDropBlock(int column) {
             y = 695.0f + kCellSize * static_cast<float>(added);
             start = group.clock + static_cast<float>(added) * kFallStagger;
         } else {
-            y = last->position.y < kBoardPixels ? 695.0f + kCellSize * static_cast<float>(added)
-                                                : last->position.y + kCellSize + kCellSize * static_cast<float>(added);
+            y = last->position.y < kBoardPixels
+                    ? 695.0f + kCellSize * static_cast<float>(added)
+                    : last->position.y + kCellSize + kCellSize * static_cast<float>(added);
             start = last->fallStart + static_cast<float>(added + 1) * kFallStagger;
         }
         PuzzleBlock2* block = makeFallingBlock(column, y, vanishing);
@@ -1022,7 +1052,8 @@ void PuzzleBoard2::updateGroup(DropBlocks& group) {
             block->fallStart = group.clock;
         }
         if (block->landed) {
-            bool supported = block->row == 0 || (isOnBoard(column, block->row - 1) && grid_[block->row - 1][column]);
+            bool supported =
+                block->row == 0 || (isOnBoard(column, block->row - 1) && grid_[block->row - 1][column]);
             if (!supported) {
                 block->landed = false;
                 if (isOnBoard(column, block->row) && grid_[block->row][column] == block) {
@@ -1186,7 +1217,8 @@ void PuzzleBoard2::checkScore() {
 // Specials and bonus states
 
 void PuzzleBoard2::vanishHyper(PuzzleBlock2* hyper) {
-    static const int kNeighbours[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static const int kNeighbours[8][2] = {{0, 1}, {0, -1}, {1, 0},  {-1, 0},
+                                          {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     emit(BoardEventKind::Explosion, hyper->column, hyper->row);
     int column = hyper->column;
     int row = hyper->row;
@@ -1283,7 +1315,8 @@ void PuzzleBoard2::rondamDelete(float) {
         tapped->setRouletteVanish();
         vanishBlock(tapped);
     }
-    emit(BoardEventKind::RouletteFired, tapped ? tapped->column : -1, tapped ? tapped->row : -1, color, cleared);
+    emit(BoardEventKind::RouletteFired, tapped ? tapped->column : -1, tapped ? tapped->row : -1, color,
+         cleared);
     canCountToCombo();
     rouletteTapped_ = false;
     // The tapped block is spent: the next roulette block may be tapped.
@@ -1406,7 +1439,8 @@ void PuzzleBoard2::dropAway() {
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
             if (PuzzleBlock2* block = grid_[row][column]) {
-                block->setBlockPosition({block->position.x, cellCentre(row) - 903.0f * fall / kFallAwaySeconds});
+                block->setBlockPosition(
+                    {block->position.x, cellCentre(row) - 903.0f * fall / kFallAwaySeconds});
             }
         }
     }
@@ -1650,25 +1684,43 @@ namespace {
 // wraps into the next one. Each function gives, for every cell, whether the cell one step that way
 // is set (nothing outside the board is).
 constexpr std::uint64_t kCells = 0x007F7F7F7F7F7F7FULL;
-constexpr std::uint64_t fromAbove(std::uint64_t bits) { return (bits >> 1) & kCells; }
-constexpr std::uint64_t fromBelow(std::uint64_t bits) { return (bits << 1) & kCells; }
-constexpr std::uint64_t fromRight(std::uint64_t bits) { return bits >> 8; }
-constexpr std::uint64_t fromLeft(std::uint64_t bits) { return (bits << 8) & kCells; }
+constexpr std::uint64_t fromAbove(std::uint64_t bits) {
+    return (bits >> 1) & kCells;
+}
+constexpr std::uint64_t fromBelow(std::uint64_t bits) {
+    return (bits << 1) & kCells;
+}
+constexpr std::uint64_t fromRight(std::uint64_t bits) {
+    return bits >> 8;
+}
+constexpr std::uint64_t fromLeft(std::uint64_t bits) {
+    return (bits << 8) & kCells;
+}
 
 constexpr std::uint64_t fromStep(std::uint64_t bits, DIRECTION direction) {
     switch (direction) {
-    case UP: return fromAbove(bits);
-    case DOWN: return fromBelow(bits);
-    case RIGHT: return fromRight(bits);
-    default: return fromLeft(bits);
+    case UP:
+        return fromAbove(bits);
+    case DOWN:
+        return fromBelow(bits);
+    case RIGHT:
+        return fromRight(bits);
+    default:
+        return fromLeft(bits);
     }
 }
 
 // The first side the search probes across a move: right of a vertical one, above a horizontal one.
-constexpr DIRECTION firstSide(DIRECTION direction) { return isVertical(direction) ? RIGHT : UP; }
-constexpr DIRECTION secondSide(DIRECTION direction) { return isVertical(direction) ? LEFT : DOWN; }
+constexpr DIRECTION firstSide(DIRECTION direction) {
+    return isVertical(direction) ? RIGHT : UP;
+}
+constexpr DIRECTION secondSide(DIRECTION direction) {
+    return isVertical(direction) ? LEFT : DOWN;
+}
 
-constexpr std::uint64_t majority(std::uint64_t a, std::uint64_t b, std::uint64_t c) { return (a & b) | (a & c) | (b & c); }
+constexpr std::uint64_t majority(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    return (a & b) | (a & c) | (b & c);
+}
 
 // The blocks of one colour that give a hint moving in `direction`: either the neighbour that way has
 // the colour too and the pair finds one more block of it where it slides to (three steps on, or

@@ -166,7 +166,8 @@ public:
     // sarchVanishedBlosk.
     bool hasAnyMove() const;
     void playSound(const std::string& file);
-    void emit(BoardEventKind kind, int column = -1, int row = -1, int value = 0, int extra = 0, int third = 0);
+    void emit(BoardEventKind kind, int column = -1, int row = -1, int value = 0, int extra = 0,
+              int third = 0);
     void requestHyper();
     void requestRoulette();
     bool isFever() const { return feverOn_; }
@@ -174,7 +175,9 @@ public:
     int& specialVanishCountRef() { return specialVanishCount_; }
 
     // Reading the board (view layer, simulator, tests).
-    PuzzleBlock2* blockAt(int column, int row) const { return isOnBoard(column, row) ? grid_[row][column] : nullptr; }
+    PuzzleBlock2* blockAt(int column, int row) const {
+        return isOnBoard(column, row) ? grid_[row][column] : nullptr;
+    }
     // The type the board keeps for a cell beside its block (-1 when empty), for the move search; it
     // always equals the type of blockAt's block.
     int cellType(int column, int row) const {

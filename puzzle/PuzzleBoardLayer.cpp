@@ -78,7 +78,8 @@ void PuzzleBoardLayer::syncBlock(const PuzzleBlock2& block, BlockPictures& pictu
         pictures.sprite = engine::Sprite::createWithSpriteFrameName(pictures.shown);
         addChild(pictures.sprite.get(), 10);
         if (block.isNormal()) {
-            pictures.back = engine::Sprite::createWithSpriteFrameName("Block_" + std::to_string(block.type) + "_Back.png");
+            pictures.back = engine::Sprite::createWithSpriteFrameName("Block_" + std::to_string(block.type) +
+                                                                      "_Back.png");
             addChild(pictures.back.get(), 0);
         }
     }
@@ -140,7 +141,8 @@ void PuzzleBoardLayer::syncPictures() {
         liveEffects.insert(burst->id);
         auto& [sprite, shown] = effects_[burst->id];
         if (!sprite) {
-            sprite = engine::Sprite::createWithSpriteFrameName(tk::puzzle::VanishBlockEfect::frameName(burst->blockType, 0));
+            sprite = engine::Sprite::createWithSpriteFrameName(
+                tk::puzzle::VanishBlockEfect::frameName(burst->blockType, 0));
             sprite->setPosition(burst->position);
             addChild(sprite.get(), 30);
             shown = 0;
@@ -192,7 +194,15 @@ void PuzzleBoardLayer::syncPictures() {
     }
 }
 
-bool PuzzleBoardLayer::touchBegan(engine::Touch* touch) { return boardPointer_->onTouchBegan(toBoard(touch->getLocation())); }
-void PuzzleBoardLayer::touchMoved(engine::Touch* touch) { boardPointer_->onTouchMoved(toBoard(touch->getLocation())); }
-void PuzzleBoardLayer::touchEnded(engine::Touch* touch) { boardPointer_->onTouchEnded(toBoard(touch->getLocation())); }
-void PuzzleBoardLayer::touchCancelled(engine::Touch* touch) { boardPointer_->onTouchCancelled(toBoard(touch->getLocation())); }
+bool PuzzleBoardLayer::touchBegan(engine::Touch* touch) {
+    return boardPointer_->onTouchBegan(toBoard(touch->getLocation()));
+}
+void PuzzleBoardLayer::touchMoved(engine::Touch* touch) {
+    boardPointer_->onTouchMoved(toBoard(touch->getLocation()));
+}
+void PuzzleBoardLayer::touchEnded(engine::Touch* touch) {
+    boardPointer_->onTouchEnded(toBoard(touch->getLocation()));
+}
+void PuzzleBoardLayer::touchCancelled(engine::Touch* touch) {
+    boardPointer_->onTouchCancelled(toBoard(touch->getLocation()));
+}

@@ -32,19 +32,19 @@ enum class BoardEventKind {
     RouletteRequest, // the next block will be a roulette block
     RundogRequest,
     SplashRequest,
-    HyperMade,       // a new block became hyper (column, row, type)
-    SpecialMade,     // a special block was created (type)
-    Explosion,       // a hyper block exploded (column, row)
-    RouletteFired,   // a roulette block was activated (value = colour chosen, extra = cleared count)
-    DogsRun,         // the dogs started (value, extra, third = columns)
-    SplashRepaint,   // the board was repainted (value, extra = colours)
-    Reshuffle,       // no move left: the board falls away and is rebuilt
-    ComboStep,       // a combo step was counted (value = combo count after the step)
+    HyperMade,     // a new block became hyper (column, row, type)
+    SpecialMade,   // a special block was created (type)
+    Explosion,     // a hyper block exploded (column, row)
+    RouletteFired, // a roulette block was activated (value = colour chosen, extra = cleared count)
+    DogsRun,       // the dogs started (value, extra, third = columns)
+    SplashRepaint, // the board was repainted (value, extra = colours)
+    Reshuffle,     // no move left: the board falls away and is rebuilt
+    ComboStep,     // a combo step was counted (value = combo count after the step)
     FeverOn,
     FeverOff,
-    StateChange,     // value = new BoardState
-    SwapStarted,     // (column, row, value = direction)
-    SwapReturned,    // the swap made no line and slid back
+    StateChange,  // value = new BoardState
+    SwapStarted,  // (column, row, value = direction)
+    SwapReturned, // the swap made no line and slid back
 };
 
 struct BoardEvent {

@@ -24,7 +24,8 @@ bool ScoreBoardLayer::init() {
     picture_->setAnchorPoint({0, 0});
     addChild(picture_.get(), 1);
     setContentSize(picture_->getContentSize());
-    label_ = engine::Label::createWithBMFont("Fnt_BrownNum.fnt", "00000000", engine::TextHAlignment::Right, 256);
+    label_ =
+        engine::Label::createWithBMFont("Fnt_BrownNum.fnt", "00000000", engine::TextHAlignment::Right, 256);
     label_->setString("0");
     label_->setPosition({162, 111});
     label_->setScaleY(1.25f);
@@ -42,7 +43,9 @@ void ScoreBoardLayer::setScore(std::uint32_t score) {
     updateScore();
 }
 
-void ScoreBoardLayer::updateScore() { label_->setString(StringUtil::intToCommaSeparateString(score_)); }
+void ScoreBoardLayer::updateScore() {
+    label_->setString(StringUtil::intToCommaSeparateString(score_));
+}
 
 RefPtr<ScorePointLayer> ScorePointLayer::create() {
     RefPtr<ScorePointLayer> layer(new ScorePointLayer());
@@ -75,7 +78,8 @@ void ScorePointLayer::update(float dt) {
         setPositionY(KestInterpolation::backEaseOut(t, 0, kRiseSeconds, startY_, startY_ + 50));
     } else if (t < kLifeSeconds) {
         setPositionY(startY_ + 50);
-        currentOpacity_ = static_cast<std::uint8_t>(KestInterpolation::linear(t, kRiseSeconds, kLifeSeconds, 255, 0));
+        currentOpacity_ =
+            static_cast<std::uint8_t>(KestInterpolation::linear(t, kRiseSeconds, kLifeSeconds, 255, 0));
     } else {
         unscheduleUpdate();
         removeFromParent();
@@ -95,7 +99,8 @@ bool ComboLayer::init() {
         return false;
     }
     windowSize_ = engine::Director::getInstance()->getWinSize();
-    label_ = engine::Label::createWithBMFont("Fnt_Combo.fnt", "ComboCombo", engine::TextHAlignment::Right, 256);
+    label_ =
+        engine::Label::createWithBMFont("Fnt_Combo.fnt", "ComboCombo", engine::TextHAlignment::Right, 256);
     label_->setScale(1.0f);
     label_->setVisible(false);
     home_ = label_->getPosition();

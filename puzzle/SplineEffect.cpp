@@ -27,7 +27,8 @@ bool SplineEffect::initWithLength(int vertical, float length) {
     for (int i = 0; i < count; ++i) {
         engine::Vec2 at = vertical != 0 ? engine::Vec2(0, static_cast<float>(i) * tile)
                                         : engine::Vec2(static_cast<float>(i) * tile, 0);
-        engine::RefPtr<engine::Sprite> one = i == 0 ? probe : engine::Sprite::createWithSpriteFrameName(firstName);
+        engine::RefPtr<engine::Sprite> one =
+            i == 0 ? probe : engine::Sprite::createWithSpriteFrameName(firstName);
         engine::RefPtr<engine::Sprite> two = engine::Sprite::createWithSpriteFrameName(secondName);
         one->setPosition(at);
         two->setPosition(at);

@@ -21,10 +21,10 @@ bool VanishBlockEfect::update(float dt) {
 }
 
 std::string VanishBlockEfect::prefixForType(int blockType) {
-    static const char* const kPrefixes[] = {"popEffect_Blue",   "popEffect_Brown", "popEffect_Pink",
-                                            "popEffect_Yellow", "popEffect_Green", "popEffect_White",
-                                            "popEffect_Hotpink", "",               "popEffect_Black",
-                                            "popEffect_Paint"};
+    static const char* const kPrefixes[] = {
+        "popEffect_Blue",  "popEffect_Brown", "popEffect_Pink",    "popEffect_Yellow",
+        "popEffect_Green", "popEffect_White", "popEffect_Hotpink", "",
+        "popEffect_Black", "popEffect_Paint"};
     if (blockType < 0 || blockType > 9) {
         return "";
     }

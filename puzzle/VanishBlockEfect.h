@@ -36,8 +36,8 @@ public:
     static constexpr float kLifeSeconds = 0.25f;
 
     int blockType;
-    int frameIndex = 0;   // the next frame to show
-    int shownFrame = 0;   // the frame on screen
+    int frameIndex = 0; // the next frame to show
+    int shownFrame = 0; // the frame on screen
     float timer = 0;
 };
 

@@ -62,17 +62,18 @@ bool BackTitleDialog::initBackTitle(const std::string& message, std::function<vo
     if (closeButton_) {
         closeButton_->setPosition(centre.x + 250, centre.y + 190);
     }
-    auto explanation = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"),
-                                            "Thonburi", 28, Size(panel.width * 0.9f, panel.height * 0.25f),
-                                            TextHAlignment::Center, TextVAlignment::Center);
+    auto explanation = Label::createWithTTF(
+        LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"), "Thonburi", 28,
+        Size(panel.width * 0.9f, panel.height * 0.25f), TextHAlignment::Center, TextVAlignment::Center);
     explanation->setTextColor(Color4B{70, 40, 20, 255});
     explanation->setPosition(centre.x, centre.y - 60);
     panel_->addChild(explanation, 2);
     facebookButton_ = ScreenParts::button("Button_Signin_Facebook.png", "",
                                           makeSelector(this, &BackTitleDialog::btnFacebookCallback), true);
     facebookButton_->setPosition(centre.x + 130, centre.y - 145);
-    googlePlusButton_ = ScreenParts::button("Button_Signin_GooglePlus.png", "",
-                                            makeSelector(this, &BackTitleDialog::btnGooglePlusCallback), true);
+    googlePlusButton_ =
+        ScreenParts::button("Button_Signin_GooglePlus.png", "",
+                            makeSelector(this, &BackTitleDialog::btnGooglePlusCallback), true);
     googlePlusButton_->setPosition(centre.x - 130, centre.y - 145);
     menu_ = Menu::create({facebookButton_, googlePlusButton_});
     menu_->setPosition(0, 0);
@@ -108,7 +109,8 @@ void BackTitleDialog::startSignIn(int snsKind) {
     LoadingLayer::showLoadingLayer(true);
     if (snsKind == UserModel::kFacebook) {
         FBSupport::FBWrapper::sharedInstance()->fbLogin(this, &BackTitleDialog::successSignIn,
-                                                        &BackTitleDialog::failSignIn, &BackTitleDialog::cancelSignIn);
+                                                        &BackTitleDialog::failSignIn,
+                                                        &BackTitleDialog::cancelSignIn);
     } else {
         GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(this, &BackTitleDialog::successSignIn,
                                                                  &BackTitleDialog::failSignIn,
@@ -118,7 +120,8 @@ void BackTitleDialog::startSignIn(int snsKind) {
 
 void BackTitleDialog::successSignIn() {
     UserModel::getInstance()->setSns(signingInWith_);
-    auto parameters = LoginFlow::socialLoginParameters(LoginFlow::storedUserIdOrZero(), signingInWith_, false, false);
+    auto parameters =
+        LoginFlow::socialLoginParameters(LoginFlow::storedUserIdOrZero(), signingInWith_, false, false);
     RefPtr<NetworkManager> request = NetworkManager::create();
     request->setTarget(this, &BackTitleDialog::successLogin, &BackTitleDialog::failLogin);
     request->asyncConnection(LoginFlow::kSocialLoginPath, parameters);
@@ -126,7 +129,8 @@ void BackTitleDialog::successSignIn() {
 
 void BackTitleDialog::failSignIn(const std::string&) {
     const bool facebook = signingInWith_ == UserModel::kFacebook;
-    GAISupport::GAIWrapper::sendException(false, facebook ? "FAIL_FB_LOGIN_FROM_TITLE" : "FAIL_GPLUS_SIGNIN_FROM_TITLE");
+    GAISupport::GAIWrapper::sendException(false, facebook ? "FAIL_FB_LOGIN_FROM_TITLE"
+                                                          : "FAIL_GPLUS_SIGNIN_FROM_TITLE");
     LoadingLayer::hideLoadingLayer();
     setMenusEnabled(true);
     ScreenParts::showText(this,
@@ -149,12 +153,13 @@ void BackTitleDialog::successLogin(TransferDataModel* model) {
         UserDefaultUtil::clearGooglePlus();
         UserDefaultUtil::clearSocialAccounts();
         user->setSns(UserModel::kGuest);
-        ScreenParts::showMessage(this, "MESSAGE_FAIL_NEWENTRY", kDialogTag, kDialogZ, [this] { setMenusEnabled(true); });
+        ScreenParts::showMessage(this, "MESSAGE_FAIL_NEWENTRY", kDialogTag, kDialogZ,
+                                 [this] { setMenusEnabled(true); });
         return;
     }
     if (header == LoginFlow::kHeaderRefused) {
-        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"), this,
-                                               &BackTitleDialog::retryAnswered);
+        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"),
+                                               this, &BackTitleDialog::retryAnswered);
         if (dialog) {
             dialog->setCloseButtonTappedHandller(this, [this](Ref*) {
                 UserModel::getInstance()->setSns(UserModel::kGuest);
@@ -166,7 +171,8 @@ void BackTitleDialog::successLogin(TransferDataModel* model) {
     }
     if (header != 0) {
         user->setSns(UserModel::kGuest);
-        ScreenParts::showMessage(this, "MESSAGE_FAIL_LOGIN", kDialogTag, kFailureZ, [this] { setMenusEnabled(true); });
+        ScreenParts::showMessage(this, "MESSAGE_FAIL_LOGIN", kDialogTag, kFailureZ,
+                                 [this] { setMenusEnabled(true); });
         return;
     }
     if (LoginFlow::isVersionUp(model)) {
@@ -218,5 +224,6 @@ void BackTitleDialog::retryAnswered(Ref* sender) {
 void BackTitleDialog::failLogin() {
     LoadingLayer::hideLoadingLayer();
     UserModel::getInstance()->setSns(UserModel::kGuest);
-    ScreenParts::showMessage(this, "MESSAGE_FAIL_LOGIN", kDialogTag, kFailureZ, [this] { setMenusEnabled(true); });
+    ScreenParts::showMessage(this, "MESSAGE_FAIL_LOGIN", kDialogTag, kFailureZ,
+                             [this] { setMenusEnabled(true); });
 }

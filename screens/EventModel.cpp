@@ -120,18 +120,21 @@ bool EventModel::mayChallenge(const Dictionary* row, int ownUid, int ownPoint, i
     const Ref* vsid = row->objectForKey("vsid");
     const bool hasMatch = vsid && !JsonExt::textValue(vsid).empty() && JsonExt::intValue(vsid) != -1;
     const int rank = JsonExt::intValue(row->objectForKey("rank"));
-    return JsonExt::boolValue(row->objectForKey("friendFlg")) || hasMatch || rank >= ownWorldRank - 10 || rank > 99;
+    return JsonExt::boolValue(row->objectForKey("friendFlg")) || hasMatch || rank >= ownWorldRank - 10 ||
+           rank > 99;
 }
 
 void EventModel::appendPlayVersusItem(int ownUid) {
     for (const auto& element : *worldRanking_) {
         if (auto* row = refCast<Dictionary>(element.get())) {
-            row->setObject(JsonExt::JsonBool::create(mayChallenge(row, ownUid, selfPoint_, selfWorldRank_)), "play_vs");
+            row->setObject(JsonExt::JsonBool::create(mayChallenge(row, ownUid, selfPoint_, selfWorldRank_)),
+                           "play_vs");
         }
     }
     for (const auto& element : *friendRanking_) {
         if (auto* row = refCast<Dictionary>(element.get())) {
-            row->setObject(JsonExt::JsonBool::create(JsonExt::intValue(row->objectForKey("uid")) != ownUid), "play_vs");
+            row->setObject(JsonExt::JsonBool::create(JsonExt::intValue(row->objectForKey("uid")) != ownUid),
+                           "play_vs");
         }
     }
 }

@@ -70,7 +70,8 @@ std::string textOf(const Dictionary* row, const char* key) {
 }
 
 // A tappable picture: the downloaded one over its placeholder, in a holder of the photo's size.
-RefPtr<MenuItemSprite> pictureButton(const std::string& address, const std::string& key, SenderHandler handler) {
+RefPtr<MenuItemSprite> pictureButton(const std::string& address, const std::string& key,
+                                     SenderHandler handler) {
     RefPtr<Node> picture = FittedPicture::create(address, kPlaceholder, key, kPictureSize).get();
     picture->setAnchorPoint({0, 0});
     return MenuItemSprite::create(picture, nullptr, std::move(handler));
@@ -101,9 +102,11 @@ std::string EventRankingScene::pointText(int point) {
 
 std::string EventRankingScene::rowPointText(const std::string& pt) {
     const long long points = textToInt64(pt);
-    const std::string shown =
-        pt.empty() || pt == "0" || points == 0 ? std::string("--") : StringUtil::intToCommaSeparateString(points);
-    return ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_RANKING_SELF_POINT_FORAMT"), shown);
+    const std::string shown = pt.empty() || pt == "0" || points == 0
+                                  ? std::string("--")
+                                  : StringUtil::intToCommaSeparateString(points);
+    return ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_RANKING_SELF_POINT_FORAMT"),
+                                  shown);
 }
 
 // --- The screen ----------------------------------------------------------------------------------------
@@ -151,12 +154,14 @@ bool EventRankingScene::init() {
         addChild(boards_[category], category == World ? kFrontBoardZ : kBackBoardZ);
     }
     worldTab_ = MenuItemSprite::create(ScreenParts::localeSprite("evboard_tab_world-active.png"), nullptr,
-                                       makeSelector(this, &EventRankingScene::worldTabTapped)).get();
+                                       makeSelector(this, &EventRankingScene::worldTabTapped))
+                    .get();
     worldTab_->setPosition(kBoardWidth / 2 - 150, kBoardHeight + 30);
     worldTabMenu_ = ScreenParts::menuOf(worldTab_);
     boards_[World]->addChild(worldTabMenu_, 5);
     friendTab_ = MenuItemSprite::create(ScreenParts::localeSprite("evboard_tab_friend.png"), nullptr,
-                                        makeSelector(this, &EventRankingScene::friendTabTapped)).get();
+                                        makeSelector(this, &EventRankingScene::friendTabTapped))
+                     .get();
     friendTab_->setPosition(kBoardWidth / 2 + 150, kBoardHeight + 30);
     friendTabMenu_ = ScreenParts::menuOf(friendTab_);
     boards_[Friends]->addChild(friendTabMenu_, 5);
@@ -237,7 +242,8 @@ void EventRankingScene::initTitle() {
     frame->setPosition(65, board.height / 2);
     titleBoard_->addChild(frame, 1);
     VsModel* vs = VsModel::getInstance();
-    auto picture = pictureButton(vs->getPicSquare(), ownSocialId(), [this](Ref* sender) { ownProfileTapped(sender); });
+    auto picture =
+        pictureButton(vs->getPicSquare(), ownSocialId(), [this](Ref* sender) { ownProfileTapped(sender); });
     picture->setPosition(65, board.height / 2);
     auto pictureMenu = ScreenParts::menuOf(picture);
     pictureMenu->setEnabled(!isLater());
@@ -273,7 +279,8 @@ void EventRankingScene::initTitle() {
         ruleButton_ = nullptr;
         return;
     }
-    ruleButton_ = ScreenParts::button("Button_EventRule.png", "", makeSelector(this, &EventRankingScene::ruleButtonTapped));
+    ruleButton_ = ScreenParts::button("Button_EventRule.png", "",
+                                      makeSelector(this, &EventRankingScene::ruleButtonTapped));
     ruleButton_->setScale(0.6f);
     ruleButton_->setPosition(board.width - 95, board.height / 2);
     titleBoard_->addChild(ScreenParts::menuOf(ruleButton_), 3);
@@ -353,7 +360,8 @@ void EventRankingScene::setPortraitLayout() {
     const float boardTop = window.height - 185;
     for (int category : {World, Friends}) {
         boards_[category]->setScale(boardScale);
-        boards_[category]->setPosition(window.width / 2, boardTop - 60 * boardScale - kBoardHeight * boardScale / 2);
+        boards_[category]->setPosition(window.width / 2,
+                                       boardTop - 60 * boardScale - kBoardHeight * boardScale / 2);
     }
     worldTab_->setPosition(kBoardWidth / 2 - 150, kBoardHeight + 30);
     friendTab_->setPosition(kBoardWidth / 2 + 150, kBoardHeight + 30);
@@ -370,8 +378,8 @@ void EventRankingScene::setLandscapeLayout() {
     background_->setPosition(window.width / 2, window.height / 2);
     titleBoard_->setScale(0.85f);
     titleBoard_->setPosition(window.width / 2, window.height - 58);
-    const float boardScale =
-        std::min((window.height - 150) / (kBoardHeight + 60), (window.width / 2 - (isLater() ? 30 : 90)) / kBoardWidth);
+    const float boardScale = std::min((window.height - 150) / (kBoardHeight + 60),
+                                      (window.width / 2 - (isLater() ? 30 : 90)) / kBoardWidth);
     const float gap = kBoardWidth * boardScale / 2 + 12;
     for (int category : {World, Friends}) {
         boards_[category]->setScale(boardScale);
@@ -456,7 +464,8 @@ void EventRankingScene::successGetFriendRankingData(TransferDataModel* model) {
         EventModel::getInstance()->storeRanking(refCast<Dictionary>(model->getValue("event")), false);
     }
     RefPtr<NetworkManager> request = NetworkManager::create();
-    request->setTarget(this, &EventRankingScene::successGetWorldRankingData, &EventRankingScene::failGetWorldRankingData);
+    request->setTarget(this, &EventRankingScene::successGetWorldRankingData,
+                       &EventRankingScene::failGetWorldRankingData);
     request->asyncConnection("event4/getWorldRanking/", Dictionary::create().get());
 }
 
@@ -495,7 +504,8 @@ void EventRankingScene::ruleButtonTapped(Ref*) {
     EngineExt::BrowserLauncher::showWebView(address, 0.1f);
     LayerUtill::setEnableChildLayers(this, false);
     RefPtr<EventRankingScene> self(this);
-    scheduleOnce([self](float) { LayerUtill::setEnableChildLayers(self.get(), true); }, 1.0f, "EventRankingScene::rule");
+    scheduleOnce([self](float) { LayerUtill::setEnableChildLayers(self.get(), true); }, 1.0f,
+                 "EventRankingScene::rule");
 }
 
 void EventRankingScene::profileButtonTapped(Ref* sender) {
@@ -608,13 +618,15 @@ void EventRankingScene::successGetVsStatus(TransferDataModel* model) {
 
 void EventRankingScene::signInTapped(int snsKind) {
     EventRankingScene* self = this;
-    auto dialog = BackTitleDialog::create(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
-                                          [self] { self->leaveThen([] { Routes::goTo("main"); }); });
+    auto dialog =
+        BackTitleDialog::create(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
+                                [self] { self->leaveThen([] { Routes::goTo("main"); }); });
     if (!dialog) {
         return;
     }
     dialog->setFontSize(32, 3);
-    dialog->setCloseButtonTappedHandller(this, [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
+    dialog->setCloseButtonTappedHandller(this,
+                                         [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
     removeChildByTag(kDialogTag);
     LayerUtill::setEnableChildLayers(this, false);
     addChild(dialog, kDialogZ, kDialogTag);
@@ -653,8 +665,9 @@ void EventRankingScene::keyBackClicked() {
 
 // --- The lists -----------------------------------------------------------------------------------------
 
-RefPtr<EventRankingScene::SingleScrollContents> EventRankingScene::SingleScrollContents::create(
-    EventRankingScene* owner, Array* ranking, Category category, bool later, float width) {
+RefPtr<EventRankingScene::SingleScrollContents>
+EventRankingScene::SingleScrollContents::create(EventRankingScene* owner, Array* ranking, Category category,
+                                                bool later, float width) {
     RefPtr<SingleScrollContents> list = makeRef<SingleScrollContents>();
     if (!list->init()) {
         return nullptr;
@@ -815,7 +828,8 @@ RefPtr<Node> EventRankingScene::SingleScrollContents::buildRow(int index) {
 void EventRankingScene::SingleScrollContents::buildSignIn(float viewHeight) {
     signIn_ = Node::create();
     addChild(signIn_, 1);
-    auto first = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"), "Thonburi", 36);
+    auto first = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
+                                      "Thonburi", 36);
     first->enableOutline(Color4B{10, 10, 10, 255}, 3);
     first->setPosition(width_ / 2, viewHeight - 110);
     fitWidth(first.get(), width_ - 20);
@@ -823,19 +837,17 @@ void EventRankingScene::SingleScrollContents::buildSignIn(float viewHeight) {
     if (later_) {
         return;
     }
-    auto second =
-        Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"), "Thonburi", 36);
+    auto second = Label::createWithTTF(
+        LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"), "Thonburi", 36);
     second->enableOutline(Color4B{10, 10, 10, 255}, 3);
     second->setPosition(width_ / 2, viewHeight - 250);
     fitWidth(second.get(), width_ - 20);
     signIn_->addChild(second);
-    facebookButton_ = ScreenParts::button("Button_Signin_Facebook.png", "", [this](Ref*) {
-        owner_->signInTapped(UserModel::kFacebook);
-    });
+    facebookButton_ = ScreenParts::button("Button_Signin_Facebook.png", "",
+                                          [this](Ref*) { owner_->signInTapped(UserModel::kFacebook); });
     facebookButton_->setPosition(width_ / 2, viewHeight - 400);
-    googleButton_ = ScreenParts::button("Button_Signin_GooglePlus.png", "", [this](Ref*) {
-        owner_->signInTapped(UserModel::kGooglePlus);
-    });
+    googleButton_ = ScreenParts::button("Button_Signin_GooglePlus.png", "",
+                                        [this](Ref*) { owner_->signInTapped(UserModel::kGooglePlus); });
     googleButton_->setPosition(width_ / 2, viewHeight - 510);
     auto menu = Menu::createWithArray({facebookButton_, googleButton_});
     menu->setPosition(0, 0);

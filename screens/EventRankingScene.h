@@ -99,7 +99,8 @@ protected:
     void showFailure(bool leaveAfter);
     void leaveThen(std::function<void()> move);
     void requestFor(const std::string& path, engine::RefPtr<engine::Dictionary> parameters,
-                    void (EventRankingScene::*success)(TransferDataModel*), void (EventRankingScene::*failure)());
+                    void (EventRankingScene::*success)(TransferDataModel*),
+                    void (EventRankingScene::*failure)());
     void closeButtonTapped(engine::Ref* sender);
 
     engine::RefPtr<engine::Sprite> background_;

@@ -200,14 +200,15 @@ void ExchangeScene::showDialog(const std::string& key, int tag, int zOrder, floa
 // --- Exchange ------------------------------------------------------------------------------------------
 
 void ExchangeScene::exchangeButtonTapped(Ref*) {
-    auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_EXCHANGE_QUESTION"), this,
-                                           makeSelector(this, &ExchangeScene::exchangeAnswered));
+    auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_EXCHANGE_QUESTION"),
+                                           this, makeSelector(this, &ExchangeScene::exchangeAnswered));
     if (!dialog) {
         return;
     }
     LayerUtill::setEnableChildLayers(this, false);
     ExchangeScene* self = this;
-    dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
+    dialog->setCloseButtonTappedHandller(this,
+                                         [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
     addChild(dialog, kDialogZ, kQuestionTag);
 }
 
@@ -223,20 +224,19 @@ void ExchangeScene::exchangeAnswered(Ref* sender) {
     UserModel* user = UserModel::getInstance();
     if (user->getPeal() < ratePearl()) {
         ExchangeScene* self = this;
-        auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this,
-                                                      [self](Ref*) {
-                                                          if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(
-                                                                  self->getChildByTag(kShortTag))) {
-                                                              shown->actionClosing();
-                                                          }
-                                                          LayerUtill::setEnableChildLayers(self, true);
-                                                          if (Routes::hasRoute("shop")) {
-                                                              GAISupport::GAIWrapper::sendEvent(
-                                                                  "move", "tap", "btnOpenShopFromHeader");
-                                                              Routes::goTo("shop");
-                                                          }
-                                                      });
-        dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
+        auto dialog = SingleButtonDialogScene::create(
+            LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this, [self](Ref*) {
+                if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(self->getChildByTag(kShortTag))) {
+                    shown->actionClosing();
+                }
+                LayerUtill::setEnableChildLayers(self, true);
+                if (Routes::hasRoute("shop")) {
+                    GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenShopFromHeader");
+                    Routes::goTo("shop");
+                }
+            });
+        dialog->setCloseButtonTappedHandller(this,
+                                             [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
         LayerUtill::setEnableChildLayers(this, false);
         addChild(dialog, kDialogZ, kShortTag);
         return;
@@ -262,14 +262,13 @@ void ExchangeScene::successExchange(TransferDataModel* model) {
         GAISupport::GAIWrapper::sendEvent("usePearl", "tap", "btnExchangePearlForMilk");
         applyExchange(rateMilk(), ratePearl());
         ExchangeScene* self = this;
-        auto finish = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_EXCHANGE_FINISH"),
-                                                      this, [self](Ref*) {
-                                                          if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(
-                                                                  self->getChildByTag(kFinishTag))) {
-                                                              shown->actionClosing();
-                                                          }
-                                                          self->leave();
-                                                      });
+        auto finish = SingleButtonDialogScene::create(
+            LocalizedString::getLocalizedString("MESSAGE_EXCHANGE_FINISH"), this, [self](Ref*) {
+                if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(self->getChildByTag(kFinishTag))) {
+                    shown->actionClosing();
+                }
+                self->leave();
+            });
         finish->setCloseButtonTappedHandller(this, [self](Ref*) { self->leave(); });
         LayerUtill::setEnableChildLayers(this, false);
         addChild(finish, 999, kFinishTag);
@@ -304,7 +303,8 @@ void ExchangeScene::pesterButtonTapped(Ref*) {
             return;
         }
         dialog->setFontSize(32, 3);
-        dialog->setCloseButtonTappedHandller(this, [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
+        dialog->setCloseButtonTappedHandller(this,
+                                             [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
         removeChildByTag(kQuestionTag);
         LayerUtill::setEnableChildLayers(this, false);
         addChild(dialog, kDialogZ, kQuestionTag);
@@ -344,13 +344,15 @@ void ExchangeScene::failGimme() {
 void ExchangeScene::setPortraitLayout() {
     AndroidLayer::setPortraitLayout();
     const Size window = Director::getInstance()->getWinSize();
-    background_->setTexture(UserModel::getInstance()->getIsVsMode() ? "Background_Battle.png" : "Background_Base.png");
+    background_->setTexture(UserModel::getInstance()->getIsVsMode() ? "Background_Battle.png"
+                                                                    : "Background_Base.png");
     background_->setPosition(window.width / 2, window.height / 2);
     const float scale = std::min(1.0f, (window.width - 20) / kPanelWidth);
     sheet_->setScale(scale);
     sheet_->setPosition(window.width / 2, window.height / 2);
     panel_->setScale(scale);
-    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2, window.height / 2 - kPanelHeight * scale / 2);
+    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2,
+                        window.height / 2 - kPanelHeight * scale / 2);
 }
 
 void ExchangeScene::setLandscapeLayout() {
@@ -363,7 +365,8 @@ void ExchangeScene::setLandscapeLayout() {
     sheet_->setScale(scale);
     sheet_->setPosition(window.width / 2, window.height / 2);
     panel_->setScale(scale);
-    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2, window.height / 2 - kPanelHeight * scale / 2);
+    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2,
+                        window.height / 2 - kPanelHeight * scale / 2);
 }
 
 void ExchangeScene::initAnimation() {

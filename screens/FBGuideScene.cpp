@@ -67,8 +67,9 @@ bool FBGuideScene::init() {
     contact_ = ScreenParts::localeSprite("Contact.png");
     addChild(contact_, 20);
     // What the two icons do, in words.
-    explanation_ = Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"),
-                                        "Thonburi", 30, Size(500, 0), TextHAlignment::Center);
+    explanation_ =
+        Label::createWithTTF(LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"),
+                             "Thonburi", 30, Size(500, 0), TextHAlignment::Center);
     explanation_->setTextColor(Color4B{70, 40, 20, 255});
     addChild(explanation_, 20);
 
@@ -112,7 +113,8 @@ void FBGuideScene::initAnimation() {
     AndroidLayer::initAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), contact_.get(), explanation_.get(), menu_.get()}) {
+    for (Node* node :
+         std::initializer_list<Node*>{board_.get(), contact_.get(), explanation_.get(), menu_.get()}) {
         animation->setSlideInAnimation(node, 0.5f, window.width, 0);
     }
 }
@@ -121,7 +123,8 @@ void FBGuideScene::releaseAnimation() {
     AndroidLayer::releaseAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), contact_.get(), explanation_.get(), menu_.get()}) {
+    for (Node* node :
+         std::initializer_list<Node*>{board_.get(), contact_.get(), explanation_.get(), menu_.get()}) {
         animation->setSlideOutAnimation(node, 0.4f, -window.width, 0);
     }
 }
@@ -141,11 +144,11 @@ void FBGuideScene::startSignIn(int snsKind) {
     LayerUtill::setEnableChildLayers(this, false);
     if (snsKind == UserModel::kGooglePlus) {
         LoadingLayer::showLoading(this);
-        GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(this, &FBGuideScene::successSignIn,
-                                                                 &FBGuideScene::failSignIn, &FBGuideScene::cancelSignIn);
+        GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(
+            this, &FBGuideScene::successSignIn, &FBGuideScene::failSignIn, &FBGuideScene::cancelSignIn);
     } else {
-        FBSupport::FBWrapper::sharedInstance()->fbLogin(this, &FBGuideScene::successSignIn, &FBGuideScene::failSignIn,
-                                                        &FBGuideScene::cancelSignIn);
+        FBSupport::FBWrapper::sharedInstance()->fbLogin(
+            this, &FBGuideScene::successSignIn, &FBGuideScene::failSignIn, &FBGuideScene::cancelSignIn);
     }
 }
 
@@ -164,10 +167,11 @@ void FBGuideScene::successSignIn() {
 
 void FBGuideScene::failSignIn(const std::string&) {
     usable();
-    ScreenParts::showText(this,
-                          ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_FAIL_FBLOGIN"),
-                                                 signingInWith_ == UserModel::kFacebook ? "Facebook" : "Google+"),
-                          kDialogTag, kDialogZ);
+    ScreenParts::showText(
+        this,
+        ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_FAIL_FBLOGIN"),
+                               signingInWith_ == UserModel::kFacebook ? "Facebook" : "Google+"),
+        kDialogTag, kDialogZ);
 }
 
 void FBGuideScene::cancelSignIn() {
@@ -212,8 +216,8 @@ void FBGuideScene::successSocialLogin(TransferDataModel* model) {
     }
     if (header == LoginFlow::kHeaderRefused) {
         usable();
-        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"), this,
-                                               &FBGuideScene::retryAnswered);
+        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"),
+                                               this, &FBGuideScene::retryAnswered);
         if (dialog) {
             removeChildByTag(kDialogTag);
             LayerUtill::setEnableChildLayers(this, false);

@@ -171,14 +171,22 @@ bool HeaderLayer::init() {
     updateTimerLabel();
 
     NotificationCenter* center = NotificationCenter::getInstance();
-    center->addObserver(this, [this](Ref*) { refreshPearl(); }, kNoticeRefreshPearl);
-    center->addObserver(this, [this](Ref*) { refreshMilk(); }, kNoticeRefreshMilk);
-    center->addObserver(this, [this](Ref*) { refreshReserveMilk(); }, kNoticeRefreshReserveMilk);
-    center->addObserver(this, [this](Ref*) { reflectTimer(); }, kNoticeReflectTimer);
-    center->addObserver(this, [this](Ref*) { reflectMilk(); }, kNoticeReflectMilk);
-    center->addObserver(this, [this](Ref*) { refreshRankExp(); }, kNoticeRefreshRankExp);
-    center->addObserver(this, [this](Ref* object) { consumeMilkNotice(object); }, kNoticeConsumeMilk);
-    center->addObserver(this, [this](Ref*) { layoutForWindow(); }, AndroidLayer::kOrientationChanged);
+    center->addObserver(
+        this, [this](Ref*) { refreshPearl(); }, kNoticeRefreshPearl);
+    center->addObserver(
+        this, [this](Ref*) { refreshMilk(); }, kNoticeRefreshMilk);
+    center->addObserver(
+        this, [this](Ref*) { refreshReserveMilk(); }, kNoticeRefreshReserveMilk);
+    center->addObserver(
+        this, [this](Ref*) { reflectTimer(); }, kNoticeReflectTimer);
+    center->addObserver(
+        this, [this](Ref*) { reflectMilk(); }, kNoticeReflectMilk);
+    center->addObserver(
+        this, [this](Ref*) { refreshRankExp(); }, kNoticeRefreshRankExp);
+    center->addObserver(
+        this, [this](Ref* object) { consumeMilkNotice(object); }, kNoticeConsumeMilk);
+    center->addObserver(
+        this, [this](Ref*) { layoutForWindow(); }, AndroidLayer::kOrientationChanged);
     return true;
 }
 
@@ -190,7 +198,8 @@ void HeaderLayer::onEnter() {
 
 void HeaderLayer::layoutForWindow() {
     const Size window = Director::getInstance()->getWinSize();
-    applyLayout(window.width >= window.height ? (window.width >= 1136 ? kWideLandscape : kLandscape) : kPortrait);
+    applyLayout(window.width >= window.height ? (window.width >= 1136 ? kWideLandscape : kLandscape)
+                                              : kPortrait);
 }
 
 HeaderLayer::~HeaderLayer() {
@@ -202,7 +211,8 @@ HeaderLayer::~HeaderLayer() {
 // --- Labels --------------------------------------------------------------------------------------------
 
 void HeaderLayer::refreshPearl() {
-    pearlLabel_->setString(formatInt("%d", clampShown(UserModel::getInstance()->getPeal(), 0, kMaxPearlShown)));
+    pearlLabel_->setString(
+        formatInt("%d", clampShown(UserModel::getInstance()->getPeal(), 0, kMaxPearlShown)));
 }
 
 void HeaderLayer::consumePearl(int pearls) {
@@ -214,7 +224,8 @@ void HeaderLayer::consumePearl(int pearls) {
 void HeaderLayer::refreshExpLabel() {
     const int exp = UserModel::getInstance()->getExp();
     exp_ = exp;
-    expLabel_->setString(exp >= 100 ? std::string("MAX") : formatInt("%d\xEF\xBC\x85", clampShown(exp, 0, 100)));
+    expLabel_->setString(exp >= 100 ? std::string("MAX")
+                                    : formatInt("%d\xEF\xBC\x85", clampShown(exp, 0, 100)));
     expFill_->setScaleX(static_cast<float>(clampShown(exp, 0, 100)) / 100.0f);
 }
 
@@ -256,7 +267,8 @@ void HeaderLayer::refreshMilk() {
 Vec2 HeaderLayer::flexMilkPointMake(int slot) const {
     const Size window = Director::getInstance()->getWinSize();
     const HeaderPlacement place = placementFor(layout_);
-    return {window.width / 2 + place.firstMilk.x + kMilkSpacing * slot, window.height / 2 + place.firstMilk.y};
+    return {window.width / 2 + place.firstMilk.x + kMilkSpacing * slot,
+            window.height / 2 + place.firstMilk.y};
 }
 
 RefPtr<Sprite> HeaderLayer::makeMilkIcon() {
@@ -366,7 +378,8 @@ void HeaderLayer::startPlayAfterFlight(RefPtr<Scene> playScene, Vec2 point) {
     // The varnish effect where the milk vanished, then the play.
     std::vector<RefPtr<SpriteFrame>> frames;
     for (int frame = 1; frame <= 4; ++frame) {
-        if (auto texture = TextureCache::getInstance()->addImage("Block_5_Varnish" + std::to_string(frame) + ".png")) {
+        if (auto texture =
+                TextureCache::getInstance()->addImage("Block_5_Varnish" + std::to_string(frame) + ".png")) {
             frames.push_back(SpriteFrame::create(texture, Rect(Vec2(0, 0), texture->getContentSize())));
         }
     }
@@ -428,7 +441,8 @@ void HeaderLayer::refreshRankExp() {
     expFill_->stopAllActions();
     if (!levelUp) {
         exp_ = user->getExp();
-        expLabel_->setString(exp_ >= 100 ? std::string("MAX") : formatInt("%d\xEF\xBC\x85", clampShown(exp_, 0, 100)));
+        expLabel_->setString(exp_ >= 100 ? std::string("MAX")
+                                         : formatInt("%d\xEF\xBC\x85", clampShown(exp_, 0, 100)));
         setHilightExpBorder();
         expFill_->runAction(Sequence::create({ScaleTo::create(kExpFillSeconds, target, 1),
                                               CallFunc::create([self] { self->setNormalExpBorder(); })}));
@@ -453,11 +467,13 @@ void HeaderLayer::refreshRankExp() {
 void HeaderLayer::didLevelupAnimation() {
     const int exp = UserModel::getInstance()->getExp();
     exp_ = exp;
-    expLabel_->setString(exp >= 100 ? std::string("MAX") : formatInt("%d\xEF\xBC\x85", clampShown(exp, 0, 100)));
+    expLabel_->setString(exp >= 100 ? std::string("MAX")
+                                    : formatInt("%d\xEF\xBC\x85", clampShown(exp, 0, 100)));
     RefPtr<HeaderLayer> self(this);
     if (exp > 0) {
-        expFill_->runAction(Sequence::create({ScaleTo::create(kExpFillSeconds, clampShown(exp, 0, 100) / 100.0f, 1),
-                                              CallFunc::create([self] { self->setNormalExpBorder(); })}));
+        expFill_->runAction(
+            Sequence::create({ScaleTo::create(kExpFillSeconds, clampShown(exp, 0, 100) / 100.0f, 1),
+                              CallFunc::create([self] { self->setNormalExpBorder(); })}));
     } else {
         setNormalExpBorder();
     }
@@ -521,7 +537,8 @@ void HeaderLayer::applyLayout(int layout) {
     const Vec2 lastSlot = centre + place.firstMilk + Vec2(kMilkSpacing * (kMaxMilk - 1), 0);
     const Size milkBar = milkButton_->getContentSize();
     const float barLeft = centre.x + place.milkBar.x - milkBar.width * kMilkBarScale / 2;
-    timerLabel_->setPosition((lastSlot.x + kMilkSpacing / 2 + kTimerGap - barLeft) / kMilkBarScale, milkBar.height / 2);
+    timerLabel_->setPosition((lastSlot.x + kMilkSpacing / 2 + kTimerGap - barLeft) / kMilkBarScale,
+                             milkBar.height / 2);
     pearlButton_->setScale(place.pearlScale);
     pearlButton_->setPosition(centre + place.pearlBar);
     for (std::size_t slot = 0; slot < milkIcons_.size(); ++slot) {

@@ -76,8 +76,8 @@ bool InvitationInputScene::init() {
     addChild(board_, 10);
     picture_ = Sprite::create("00_2_0_content.png");
     addChild(picture_, 20);
-    hint_ = Label::createWithTTF(LocalizedString::getLocalizedString("WORD_INVITATION_CODE_HINT"), "Thonburi", 28,
-                                 Size(520, 0), TextHAlignment::Center);
+    hint_ = Label::createWithTTF(LocalizedString::getLocalizedString("WORD_INVITATION_CODE_HINT"), "Thonburi",
+                                 28, Size(520, 0), TextHAlignment::Center);
     hint_->setTextColor(Color4B{90, 50, 20, 255});
     addChild(hint_, 20);
     codeBox_ = EditBox::create(Size(360, 64), Scale9Sprite::create("SearchBox.png"));
@@ -88,8 +88,8 @@ bool InvitationInputScene::init() {
     codeBox_->setFontColor(Color3B{60, 30, 10});
     codeBox_->setDelegate(this);
     addChild(codeBox_, 20);
-    decisionButton_ = ScreenParts::button("Button_OkL.png", "",
-                                          makeSelector(this, &InvitationInputScene::btnDecisionCallback), true);
+    decisionButton_ = ScreenParts::button(
+        "Button_OkL.png", "", makeSelector(this, &InvitationInputScene::btnDecisionCallback), true);
     skipButton_ = ScreenParts::button("Button_Skip.png", "Button_Skipon.png",
                                       makeSelector(this, &InvitationInputScene::btnSkipCallback));
     skipButton_->setScale(0.8f);
@@ -109,7 +109,8 @@ void InvitationInputScene::layout(bool landscape) {
     background_->setPosition(centre);
     if (landscape) {
         board_->setTexture("Background_WhiteWood-LS.png");
-        board_->setScale(std::min(1.0f, (window.height - 40) / std::max(1.0f, board_->getContentSize().height)));
+        board_->setScale(
+            std::min(1.0f, (window.height - 40) / std::max(1.0f, board_->getContentSize().height)));
         board_->setPosition(centre);
         picture_->setPosition(centre.x - 220, centre.y + 110);
         hint_->setDimensions(440, 0);
@@ -164,7 +165,8 @@ void InvitationInputScene::showDialog(const std::string& messageKey, std::functi
             then();
         }
     };
-    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString(messageKey), this, close);
+    auto dialog =
+        SingleButtonDialogScene::create(LocalizedString::getLocalizedString(messageKey), this, close);
     if (!dialog) {
         return;
     }
@@ -240,7 +242,8 @@ void InvitationInputScene::openTutorial() {
     if (Routes::goTo("tutorial")) {
         return;
     }
-    LoginFlow::goToScreenAfterNickname([](RefPtr<Scene> next) { Director::getInstance()->replaceScene(next); });
+    LoginFlow::goToScreenAfterNickname(
+        [](RefPtr<Scene> next) { Director::getInstance()->replaceScene(next); });
 }
 
 void InvitationInputScene::editBoxReturn(EditBox*) {}

@@ -109,7 +109,8 @@ void InvitationScene::layout(bool landscape) {
     background_->setTexture(versus ? (landscape ? "Background_Battle-LS.png" : "Background_Battle.png")
                                    : (landscape ? "Background_Base-LS.png" : "Background_Base.png"));
     background_->setPosition(centre);
-    const float listHeight = std::min(landscape ? kLandscapeListHeight : kPortraitListHeight, window.height - 240);
+    const float listHeight =
+        std::min(landscape ? kLandscapeListHeight : kPortraitListHeight, window.height - 240);
     const float boardHeight = listHeight + 180;
     board_->setScaleX(kListWidth / 560.0f);
     board_->setScaleY(boardHeight / std::max(1.0f, board_->getContentSize().height));
@@ -282,8 +283,10 @@ void InvitationScene::sendRequest(Ref* sender) {
     // Only a row the player can see whole counts.
     const Rect shown = view_->getViewRect();
     const Vec2 low = button->convertToWorldSpace(Vec2(0, 0));
-    const Vec2 high = button->convertToWorldSpace(Vec2(button->getContentSize().width, button->getContentSize().height));
-    if (std::min(low.y, high.y) < shown.origin.y || std::max(low.y, high.y) > shown.origin.y + shown.size.height) {
+    const Vec2 high =
+        button->convertToWorldSpace(Vec2(button->getContentSize().width, button->getContentSize().height));
+    if (std::min(low.y, high.y) < shown.origin.y ||
+        std::max(low.y, high.y) > shown.origin.y + shown.size.height) {
         return;
     }
     const int row = button->getTag();
@@ -297,19 +300,19 @@ void InvitationScene::sendRequest(Ref* sender) {
     const std::string target = field(candidate, "uid");
     if (UserModel::getInstance()->getSns() == UserModel::kGooglePlus) {
         GPlusSupport::GPlusWrapper::sharedInstance()->sendRequest(
-            this, &InvitationScene::didInvitated, &InvitationScene::failInvitation, &InvitationScene::resetButton,
-            target, text("MESSAGE_SUCCESS_SENDREQUEST"));
+            this, &InvitationScene::didInvitated, &InvitationScene::failInvitation,
+            &InvitationScene::resetButton, target, text("MESSAGE_SUCCESS_SENDREQUEST"));
     } else {
-        FBSupport::FBWrapper::sharedInstance()->sendRequest(this, &InvitationScene::didInvitated,
-                                                            &InvitationScene::failInvitation,
-                                                            &InvitationScene::resetButton, target,
-                                                            text("MESSAGE_SUCCESS_SENDREQUEST"));
+        FBSupport::FBWrapper::sharedInstance()->sendRequest(
+            this, &InvitationScene::didInvitated, &InvitationScene::failInvitation,
+            &InvitationScene::resetButton, target, text("MESSAGE_SUCCESS_SENDREQUEST"));
     }
 }
 
 void InvitationScene::didInvitated() {
     Array* users = shownCandidates();
-    auto* candidate = users && sendingRow_ >= 0 ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_)) : nullptr;
+    auto* candidate =
+        users && sendingRow_ >= 0 ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_)) : nullptr;
     if (!candidate) {
         sendingRow_ = -1;
         return;
@@ -341,7 +344,9 @@ void InvitationScene::failSend() {
 
 void InvitationScene::failInvitation(const std::string&) {
     Array* users = shownCandidates();
-    if (auto* candidate = users && sendingRow_ >= 0 ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_)) : nullptr) {
+    if (auto* candidate = users && sendingRow_ >= 0
+                              ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_))
+                              : nullptr) {
         candidate->setString("0", "sent");
     }
     resetButton();

@@ -2,12 +2,12 @@
 
 #include "app/kit/Routes.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
-#include "screens/ScrollRows.h"
-#include "engine/scene/Scene.h"
 #include "model/UserModel.h"
+#include "screens/ScrollRows.h"
 #include "services/GAIWrapper.h"
 
 using namespace engine;

@@ -147,7 +147,8 @@ void LaterWeekRankingScene::releaseAnimation() {
 const char* LaterWeekRankingScene::nextRoute() {
     UserModel* user = UserModel::getInstance();
     Array* world = user->getLaterEventWorldRanking();
-    if (!user->getLaterEventName().empty() && world && !world->empty() && Routes::hasRoute("laterEventRanking")) {
+    if (!user->getLaterEventName().empty() && world && !world->empty() &&
+        Routes::hasRoute("laterEventRanking")) {
         return "laterEventRanking";
     }
     return "main";
@@ -171,9 +172,8 @@ void LaterWeekRankingScene::keyBackClicked() {
 
 // --- Rows ----------------------------------------------------------------------------------------------
 
-RefPtr<LaterWeekRankingScene::RankingScrollRow> LaterWeekRankingScene::RankingScrollRow::create(const Dictionary* row,
-                                                                                               int index, int count,
-                                                                                               float width) {
+RefPtr<LaterWeekRankingScene::RankingScrollRow>
+LaterWeekRankingScene::RankingScrollRow::create(const Dictionary* row, int index, int count, float width) {
     RefPtr<RankingScrollRow> node = makeRef<RankingScrollRow>();
     if (!node->init()) {
         return nullptr;
@@ -227,7 +227,8 @@ RefPtr<LaterWeekRankingScene::RankingScrollRow> LaterWeekRankingScene::RankingSc
     fitWidth(name.get(), width - 175);
     node->addChild(name, 2);
     const long long score = std::max<long long>(textToInt64(textOf(row, "score")), 0);
-    auto scoreLabel = Label::createWithBMFont("Fnt_BrownNum.fnt", StringUtil::intToCommaSeparateString(score));
+    auto scoreLabel =
+        Label::createWithBMFont("Fnt_BrownNum.fnt", StringUtil::intToCommaSeparateString(score));
     scoreLabel->setScale(0.65f);
     scoreLabel->setAnchorPoint({1, 0.5f});
     scoreLabel->setPosition(width - 15, middle - 18);
@@ -242,8 +243,8 @@ RefPtr<LaterWeekRankingScene::RankingScrollRow> LaterWeekRankingScene::RankingSc
     return node;
 }
 
-RefPtr<LaterWeekRankingScene::RankingScrollContents> LaterWeekRankingScene::RankingScrollContents::create(
-    Array* ranking) {
+RefPtr<LaterWeekRankingScene::RankingScrollContents>
+LaterWeekRankingScene::RankingScrollContents::create(Array* ranking) {
     RefPtr<RankingScrollContents> list = makeRef<RankingScrollContents>();
     if (!list->init()) {
         return nullptr;
@@ -261,8 +262,8 @@ void LaterWeekRankingScene::RankingScrollContents::showRanking() {
     RankingScrollContents* self = this;
     rows_ = ScrollRows::create(kListWidth, kRowHeight, [self](int index) -> RefPtr<Node> {
         const int count = self->getRowCount();
-        return RankingScrollRow::create(self->ranking_->at<Dictionary>(static_cast<std::size_t>(index)), index, count,
-                                        kListWidth);
+        return RankingScrollRow::create(self->ranking_->at<Dictionary>(static_cast<std::size_t>(index)),
+                                        index, count, kListWidth);
     });
     view_ = rows_->makeView(kListHeight);
     rows_->setCount(getRowCount());
@@ -279,6 +280,7 @@ int LaterWeekRankingScene::RankingScrollContents::getRowCount() const {
     return static_cast<int>(ranking_->count());
 }
 
-LaterWeekRankingScene::RankingScrollRow* LaterWeekRankingScene::RankingScrollContents::getRow(int index) const {
+LaterWeekRankingScene::RankingScrollRow*
+LaterWeekRankingScene::RankingScrollContents::getRow(int index) const {
     return rows_ ? dynamic_cast<RankingScrollRow*>(rows_->rowNode(index)) : nullptr;
 }

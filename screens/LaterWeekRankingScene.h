@@ -53,7 +53,8 @@ private:
 // One row: rank, picture, name, score.
 class LaterWeekRankingScene::RankingScrollRow : public engine::Node {
 public:
-    static engine::RefPtr<RankingScrollRow> create(const engine::Dictionary* row, int index, int count, float width);
+    static engine::RefPtr<RankingScrollRow> create(const engine::Dictionary* row, int index, int count,
+                                                   float width);
     engine::Node* getRankNode() const { return rank_.get(); }
     bool isOwn() const { return own_; }
 

@@ -56,13 +56,14 @@ void LoginBonusScene::applyPresent(int presentType, int quantity) {
     }
     UserModel* user = UserModel::getInstance();
     if (presentType == kPresentPearl) {
-        const long long pearls = std::min<long long>(kPearlCap, static_cast<long long>(user->getPeal()) + quantity);
+        const long long pearls =
+            std::min<long long>(kPearlCap, static_cast<long long>(user->getPeal()) + quantity);
         user->setPeal(static_cast<int>(std::max<long long>(user->getPeal(), pearls)));
     } else if (presentType == kPresentMilk) {
         const int intoMilk = std::clamp(UserModel::kMaxMilk - user->getMilk(), 0, quantity);
         user->setMilk(user->getMilk() + intoMilk);
-        const long long reserve =
-            std::min<long long>(kReserveCap, static_cast<long long>(user->getReserveMilk()) + (quantity - intoMilk));
+        const long long reserve = std::min<long long>(
+            kReserveCap, static_cast<long long>(user->getReserveMilk()) + (quantity - intoMilk));
         user->setReserveMilk(static_cast<int>(std::max<long long>(user->getReserveMilk(), reserve)));
     }
 }
@@ -113,7 +114,8 @@ bool LoginBonusScene::initWithBonus(const Dictionary* bonus) {
     if (!AndroidLayer::init()) {
         return false;
     }
-    RefPtr<Dictionary> kept = bonus ? RefPtr<Dictionary>(const_cast<Dictionary*>(bonus)) : Dictionary::create();
+    RefPtr<Dictionary> kept =
+        bonus ? RefPtr<Dictionary>(const_cast<Dictionary*>(bonus)) : Dictionary::create();
     UserModel::getInstance()->setBonus(Dictionary::create().get());
     const int presentType = intOf(kept.get(), "present_type", kPresentPearl);
     const int quantity = std::max(0, intOf(kept.get(), "present_qty", 0));
@@ -128,7 +130,8 @@ bool LoginBonusScene::initWithBonus(const Dictionary* bonus) {
     dayLabel_ = ScreenParts::localeSprite("Label_Day.png");
     dayLabel_->setScale(0.6f);
     addChild(dayLabel_, 20);
-    day_ = Label::createWithBMFont("Fnt_NumDeco.fnt", std::to_string(std::max(0, intOf(kept.get(), "login_cnt", 1))));
+    day_ = Label::createWithBMFont("Fnt_NumDeco.fnt",
+                                   std::to_string(std::max(0, intOf(kept.get(), "login_cnt", 1))));
     addChild(day_, 21);
     ribbon_ = Sprite::create("Ribbon.png");
     addChild(ribbon_, 20);
@@ -143,11 +146,13 @@ bool LoginBonusScene::initWithBonus(const Dictionary* bonus) {
     addChild(quantity_, 20);
     const std::string nextText = nextPresentText(kept.get());
     if (!nextText.empty()) {
-        next_ = Label::createWithTTF(nextText, "ArialRoundedMTBold", 32, Size(540, 0), TextHAlignment::Center);
+        next_ =
+            Label::createWithTTF(nextText, "ArialRoundedMTBold", 32, Size(540, 0), TextHAlignment::Center);
         next_->setTextColor(Color4B{90, 50, 20, 255});
         addChild(next_, 20);
     }
-    okButton_ = ScreenParts::button("Button_OkL.png", "", makeSelector(this, &LoginBonusScene::btnOkCallback), true);
+    okButton_ =
+        ScreenParts::button("Button_OkL.png", "", makeSelector(this, &LoginBonusScene::btnOkCallback), true);
     menu_ = ScreenParts::menuOf(okButton_);
     addChild(menu_, 30);
     initPosition();
@@ -199,9 +204,9 @@ void LoginBonusScene::initAnimation() {
     AndroidLayer::initAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), loginLabel_.get(), dayLabel_.get(), day_.get(),
-                                                   ribbon_.get(), presentLabel_.get(), icon_.get(), quantity_.get(),
-                                                   next_.get(), menu_.get()}) {
+    for (Node* node : std::initializer_list<Node*>{board_.get(), loginLabel_.get(), dayLabel_.get(),
+                                                   day_.get(), ribbon_.get(), presentLabel_.get(),
+                                                   icon_.get(), quantity_.get(), next_.get(), menu_.get()}) {
         if (node) {
             animation->setSlideInAnimation(node, 0.5f, window.width, 0);
         }
@@ -212,9 +217,9 @@ void LoginBonusScene::releaseAnimation() {
     AndroidLayer::releaseAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), loginLabel_.get(), dayLabel_.get(), day_.get(),
-                                                   ribbon_.get(), presentLabel_.get(), icon_.get(), quantity_.get(),
-                                                   next_.get(), menu_.get()}) {
+    for (Node* node : std::initializer_list<Node*>{board_.get(), loginLabel_.get(), dayLabel_.get(),
+                                                   day_.get(), ribbon_.get(), presentLabel_.get(),
+                                                   icon_.get(), quantity_.get(), next_.get(), menu_.get()}) {
         if (node) {
             animation->setSlideOutAnimation(node, 0.4f, -window.width, 0);
         }

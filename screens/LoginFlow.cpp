@@ -117,7 +117,8 @@ void fillLastEvent(const Dictionary* detail) {
     user->setLaterEventFriendRanking(Array::create());
     auto takeCommon = [user](const Dictionary* event) {
         readText(event, "name", [user](const std::string& text) { user->setLaterEventName(text); });
-        readText(event, "start_date", [user](const std::string& text) { user->setLaterEventStartDate(text); });
+        readText(event, "start_date",
+                 [user](const std::string& text) { user->setLaterEventStartDate(text); });
         readText(event, "end_date", [user](const std::string& text) { user->setLaterEventEndDate(text); });
         readInt(event, "self_pt", [user](int point) { user->setLaterEventSelfPoint(point); });
     };
@@ -255,7 +256,8 @@ RefPtr<Dictionary> LoginFlow::socialLoginParameters(const std::string& uid, int 
         parameters->setString(token, "device_token_id");
     }
     if (unlockedList && snsKind == UserModel::kGooglePlus) {
-        const std::string achieves = UserDefault::getInstance()->getStringForKey(UserDefaultKey::kAchieves, "");
+        const std::string achieves =
+            UserDefault::getInstance()->getStringForKey(UserDefaultKey::kAchieves, "");
         parameters->setObject(StringUtil::splitToArray(achieves, ','), "unlockedList");
     }
     if (withTokens) {

@@ -90,8 +90,8 @@ bool LoginHNSetScene::init() {
         RefPtr<Sprite> box = Sprite::create("Button_CheckBoxOff.png");
         RefPtr<Sprite> boxPressed = Sprite::create("Button_CheckBoxOff.png");
         boxPressed->setColor(Color3B{170, 170, 170});
-        auto item = MenuItemSpriteWithTapSE::create(box, boxPressed,
-                                                    makeSelector(this, &LoginHNSetScene::btnCheckBoxCallback));
+        auto item = MenuItemSpriteWithTapSE::create(
+            box, boxPressed, makeSelector(this, &LoginHNSetScene::btnCheckBoxCallback));
         item->setZoomOnTouchDown(true);
         item->setScale(kCheckBoxScale);
         item->setTag(tag);
@@ -100,7 +100,8 @@ bool LoginHNSetScene::init() {
         addChild(checkBoxMenus_[tag], 20);
         showCheckBox(tag);
 
-        auto text = Label::createWithTTF(LocalizedString::getLocalizedString(linkKeys[tag]), "Thonburi", linkSize);
+        auto text =
+            Label::createWithTTF(LocalizedString::getLocalizedString(linkKeys[tag]), "Thonburi", linkSize);
         text->setTextColor(Color4B{40, 70, 160, 255});
         auto link = MenuItemLabel::create(text, makeSelector(this, linkHandlers[tag]));
         links_[tag] = link.get();
@@ -138,8 +139,9 @@ void LoginHNSetScene::releaseAnimation() {
     AndroidLayer::releaseAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), heading_.get(), editBox_.get(), decisionMenu_.get(), checkBoxMenus_[0].get(),
-                       checkBoxMenus_[1].get(), linkMenu_.get()}) {
+    for (Node* node :
+         std::initializer_list<Node*>{board_.get(), heading_.get(), editBox_.get(), decisionMenu_.get(),
+                                      checkBoxMenus_[0].get(), checkBoxMenus_[1].get(), linkMenu_.get()}) {
         animation->setSlideOutAnimation(node, 0.4f, -window.width, 0);
     }
 }
@@ -244,8 +246,8 @@ void LoginHNSetScene::successUpdateNickname(TransferDataModel* model) {
     UserDefault::getInstance()->setBoolForKey(UserDefaultKey::kIsSelectNickName, true);
     UserDefault::getInstance()->flush();
     editBox_->setVisible(false);
-    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_PROF_FIN"), this,
-                                                  &LoginHNSetScene::finished);
+    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_PROF_FIN"),
+                                                  this, &LoginHNSetScene::finished);
     if (dialog) {
         dialog->setCloseButtonTappedHandller(this, &LoginHNSetScene::finished);
         LayerUtill::setEnableChildLayers(this, false);

@@ -144,10 +144,12 @@ bool MainScene::init() {
     vsBoard_ = Sprite::create("Background_vs_board.png");
     addChild(vsBoard_, kOtherBoardZ);
 
-    singleTab_ = RefPtr<MenuItem>(tabButton("Button_Tab_1p_Selected.png", makeSelector(this, &MainScene::singleTabButtonTapped)));
+    singleTab_ = RefPtr<MenuItem>(
+        tabButton("Button_Tab_1p_Selected.png", makeSelector(this, &MainScene::singleTabButtonTapped)));
     singleTabMenu_ = ScreenParts::menuOf(singleTab_);
     singleBoard_->addChild(singleTabMenu_, 5);
-    vsTab_ = RefPtr<MenuItem>(tabButton("Button_Tab_vs_Gray.png", makeSelector(this, &MainScene::vsTabButtonTapped)));
+    vsTab_ = RefPtr<MenuItem>(
+        tabButton("Button_Tab_vs_Gray.png", makeSelector(this, &MainScene::vsTabButtonTapped)));
     vsTabMenu_ = ScreenParts::menuOf(vsTab_);
     vsBoard_->addChild(vsTabMenu_, 5);
 
@@ -173,15 +175,16 @@ bool MainScene::init() {
     if (header_) {
         addChild(header_, kHeaderZ, HeaderLayer::kHeaderTag);
     }
-    NotificationCenter::getInstance()->addObserver(this, [this](Ref*) { refreshPlimTime(); }, kPlimNotice);
+    NotificationCenter::getInstance()->addObserver(
+        this, [this](Ref*) { refreshPlimTime(); }, kPlimNotice);
     initPosition();
     initAnimation();
     return true;
 }
 
 ScrollView* MainScene::getRankingScroll() const {
-    return rankingList_ ? dynamic_cast<ScrollView*>(rankingList_->getParent() ? rankingList_->getParent()->getParent()
-                                                                               : nullptr)
+    return rankingList_ ? dynamic_cast<ScrollView*>(
+                              rankingList_->getParent() ? rankingList_->getParent()->getParent() : nullptr)
                         : nullptr;
 }
 
@@ -251,7 +254,8 @@ void MainScene::applyTabOrder() {
     }
     reorderChild(singleBoard_.get(), singleSelected_ ? kSelectedBoardZ : kOtherBoardZ);
     reorderChild(vsBoard_.get(), vsSelected_ ? kSelectedBoardZ : kOtherBoardZ);
-    setTabPicture(singleTab_.get(), singleSelected_ ? "Button_Tab_1p_Selected.png" : "Button_Tab_1p_Gray.png");
+    setTabPicture(singleTab_.get(),
+                  singleSelected_ ? "Button_Tab_1p_Selected.png" : "Button_Tab_1p_Gray.png");
     setTabPicture(vsTab_.get(), vsSelected_ ? "Button_Tab_vs_Selected.png" : "Button_Tab_vs_Gray.png");
     singleTabMenu_->setEnabled(!singleSelected_);
     vsTabMenu_->setEnabled(!vsSelected_);
@@ -472,13 +476,15 @@ void MainScene::sendMilkButtonTapped(Ref* sender) {
         parameters->setString(JsonExt::textValue(row->objectForKey("uid")), "target_uid");
         parameters->setString(std::to_string(UserModel::getInstance()->getUid()), "uid");
         parameters->setString("1", "type");
-        sendRequest("friend4/send_msg_app/", parameters, &MainScene::successSendMilk, &MainScene::failSendMilk);
+        sendRequest("friend4/send_msg_app/", parameters, &MainScene::successSendMilk,
+                    &MainScene::failSendMilk);
         return;
     }
     // Not yet: the time left shows over the button for a moment.
     if (PlimTimeSpeite* countdown = rankingList_->getCountdown(button->getTag())) {
         if (auto* time = dynamic_cast<Label*>(countdown->getChildByName("time"))) {
-            time->setString(StringUtil::convertSecToTime(std::max(JsonExt::intValue(row->objectForKey("plim")), 0)));
+            time->setString(
+                StringUtil::convertSecToTime(std::max(JsonExt::intValue(row->objectForKey("plim")), 0)));
         }
         countdown->showPlimTimeSpeite();
     }
@@ -492,8 +498,9 @@ void MainScene::successSendMilk(TransferDataModel* model) {
     if (header == 0) {
         GAISupport::GAIWrapper::sendEvent("message", "tap", "btnSendMilk");
         if (index >= 0) {
-            user->getRanking()->at<Dictionary>(static_cast<std::size_t>(index))->setString(
-                std::to_string(kMilkWaitSeconds), "plim");
+            user->getRanking()
+                ->at<Dictionary>(static_cast<std::size_t>(index))
+                ->setString(std::to_string(kMilkWaitSeconds), "plim");
         }
         rankingList_->setMilkButtonServed(buttonRow, true);
         LoadingLayer::hideLoading(this, true);
@@ -506,8 +513,9 @@ void MainScene::successSendMilk(TransferDataModel* model) {
         // The server says how long the friend must still wait; without it the button would turn
         // active again at the clock's next tick.
         if (index >= 0 && model->getInt("plim") > 0) {
-            user->getRanking()->at<Dictionary>(static_cast<std::size_t>(index))->setString(
-                std::to_string(model->getInt("plim")), "plim");
+            user->getRanking()
+                ->at<Dictionary>(static_cast<std::size_t>(index))
+                ->setString(std::to_string(model->getInt("plim")), "plim");
         }
     }
     pendingMilkTarget_ = -1;
@@ -554,7 +562,8 @@ void MainScene::vsProfileButtonTapped(Ref* sender) {
         }
         parameters->setString(std::to_string(vsid), "vsid");
     }
-    sendRequest("user4/getProfile/", parameters, &MainScene::successGetProfileData, &MainScene::failGetProfileData);
+    sendRequest("user4/getProfile/", parameters, &MainScene::successGetProfileData,
+                &MainScene::failGetProfileData);
 }
 
 void MainScene::successGetProfileData(TransferDataModel* model) {
@@ -593,7 +602,8 @@ void MainScene::vsStatusButtonTapped(Ref* sender) {
     auto* button = dynamic_cast<Node*>(sender);
     RefPtr<Dictionary> parameters = Dictionary::create();
     parameters->setString(std::to_string(button ? button->getTag() : -1), "vsid");
-    sendRequest("vs4/opponentStatus/", parameters, &MainScene::successGetVsStatus, &MainScene::failGetVsStatus);
+    sendRequest("vs4/opponentStatus/", parameters, &MainScene::successGetVsStatus,
+                &MainScene::failGetVsStatus);
 }
 
 void MainScene::successGetVsStatus(TransferDataModel* model) {
@@ -622,7 +632,8 @@ void MainScene::sendToVsData() {
     parameters->setString(user->getFbAccessToken(), "access_token");
     parameters->setString(user->getGameUserId(), "uid");
     parameters->setString(std::to_string(VsModel::getInstance()->getNnFlg() ? 1 : 0), "nn_flg");
-    sendRequest("vs4/opponent_random/", parameters, &MainScene::successVsStatusData, &MainScene::faildVsStatusData);
+    sendRequest("vs4/opponent_random/", parameters, &MainScene::successVsStatusData,
+                &MainScene::faildVsStatusData);
 }
 
 void MainScene::successVsStatusData(TransferDataModel* model) {
@@ -671,7 +682,8 @@ void MainScene::vsSnsButtonTapped(Ref*) {
         }
         return;
     }
-    sendRequest("vs4/opponentList_fb/", nullptr, &MainScene::successSnsFriendList, &MainScene::failSnsFriendList);
+    sendRequest("vs4/opponentList_fb/", nullptr, &MainScene::successSnsFriendList,
+                &MainScene::failSnsFriendList);
 }
 
 void MainScene::successSnsFriendList(TransferDataModel* model) {

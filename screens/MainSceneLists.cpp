@@ -58,8 +58,8 @@ std::string textOf(const Dictionary* row, const char* key) {
 RefPtr<MenuItemSpriteWithTapSE> milkButtonWith(bool served, SenderHandler handler) {
     const char* normal = served ? "Button_Milksendoff.png" : "Button_Milksend.png";
     const char* pressed = served ? "Button_Milksendoff.png" : "Button_Milksendon.png";
-    auto item = MenuItemSpriteWithTapSE::create(ScreenParts::localeSprite(normal), ScreenParts::localeSprite(pressed),
-                                                std::move(handler));
+    auto item = MenuItemSpriteWithTapSE::create(ScreenParts::localeSprite(normal),
+                                                ScreenParts::localeSprite(pressed), std::move(handler));
     item->setScale(kMilkButtonScale);
     return item;
 }
@@ -68,8 +68,8 @@ RefPtr<MenuItemSpriteWithTapSE> milkButtonWith(bool served, SenderHandler handle
 
 // --- Ranking -------------------------------------------------------------------------------------------
 
-RefPtr<MainScene::SingleScrollContents> MainScene::SingleScrollContents::create(MainScene* owner, Array* ranking,
-                                                                               float width) {
+RefPtr<MainScene::SingleScrollContents> MainScene::SingleScrollContents::create(MainScene* owner,
+                                                                                Array* ranking, float width) {
     RefPtr<SingleScrollContents> list = makeRef<SingleScrollContents>();
     if (!list->init()) {
         return nullptr;
@@ -120,7 +120,8 @@ bool MainScene::SingleScrollContents::isOwnRow(const Dictionary* row) const {
         return intOf(row, "fid") == 0;
     }
     const std::string fid = textOf(row, "fid");
-    const std::string own = user->getSns() == UserModel::kGooglePlus ? user->getGplusUserId() : user->getFbUserId();
+    const std::string own =
+        user->getSns() == UserModel::kGooglePlus ? user->getGplusUserId() : user->getFbUserId();
     return (!fid.empty() && fid == own) || intOf(row, "uid") == user->getUid();
 }
 
@@ -198,12 +199,15 @@ void MainScene::SingleScrollContents::addRow(int index, Dictionary* row, float t
     RefPtr<Sprite> picture;
     bool tappable = true;
     if (guest && !hasSocialId) {
-        picture = pictureOf("Anonymous_" + (vs->getIcon().empty() ? std::string("1") : vs->getIcon()) + ".png");
+        picture =
+            pictureOf("Anonymous_" + (vs->getIcon().empty() ? std::string("1") : vs->getIcon()) + ".png");
     } else if (guest) {
         picture = AsyncSprite::createWithImagePath(textOf(row, "pic"), kPicturePlaceholder).get();
         tappable = false;
     } else {
-        picture = AsyncSprite::createWithImagePathCache(textOf(row, "pic"), kPicturePlaceholder, textOf(row, "fid")).get();
+        picture =
+            AsyncSprite::createWithImagePathCache(textOf(row, "pic"), kPicturePlaceholder, textOf(row, "fid"))
+                .get();
     }
     auto box = ScreenParts::FittedPicture::create(picture, kPictureSize);
     if (tappable) {
@@ -234,13 +238,12 @@ void MainScene::SingleScrollContents::addRow(int index, Dictionary* row, float t
     const float scoreRight = guest || own ? width_ - 20 : width_ - 130;
     fitWidth(nameLabel.get(), std::min(0.7f * width_, scoreRight - 165));
     addChild(nameLabel, 3);
-    const long long score = std::max<long long>(JsonExt::textValue(row->objectForKey("score")).empty()
-                                                    ? 0
-                                                    : textToInt64(textOf(row, "score")),
-                                                0);
+    const long long score = std::max<long long>(
+        JsonExt::textValue(row->objectForKey("score")).empty() ? 0 : textToInt64(textOf(row, "score")), 0);
     RefPtr<Label> scoreLabel =
-        score == 0 ? Label::createWithTTF(LocalizedString::getLocalizedString("WORD_NO_SCORE"), "Thonburi", 24)
-                   : Label::createWithBMFont(kNumberFont, StringUtil::intToCommaSeparateString(score));
+        score == 0
+            ? Label::createWithTTF(LocalizedString::getLocalizedString("WORD_NO_SCORE"), "Thonburi", 24)
+            : Label::createWithBMFont(kNumberFont, StringUtil::intToCommaSeparateString(score));
     if (score != 0) {
         scoreLabel->setScale(0.7f);
     } else {
@@ -258,7 +261,8 @@ void MainScene::SingleScrollContents::addRow(int index, Dictionary* row, float t
     const int plim = std::max(intOf(row, "plim"), 0);
     const bool served = plim != 0;
     row->setString(served ? "0" : "1", "isCanPresent");
-    auto button = milkButtonWith(served, [this](Ref* sender) { rowButtonTapped(sender, &MainScene::sendMilkButtonTapped); });
+    auto button = milkButtonWith(
+        served, [this](Ref* sender) { rowButtonTapped(sender, &MainScene::sendMilkButtonTapped); });
     button->setTag(index);
     button->setPosition(width_ - 60, middle);
     auto menu = KestScrollMenu::createWithItem(button);
@@ -289,8 +293,10 @@ void MainScene::SingleScrollContents::addInvitationRow(float top) {
         border->setPosition(width_ / 2, top);
         addChild(border, 1);
     }
-    invitation_ = ScreenParts::button("Button_InvitationPlus.png", "Button_InvitationPluson.png",
-                                      [this](Ref* sender) { rowButtonTapped(sender, &MainScene::invitationButtonTapped); });
+    invitation_ =
+        ScreenParts::button("Button_InvitationPlus.png", "Button_InvitationPluson.png", [this](Ref* sender) {
+            rowButtonTapped(sender, &MainScene::invitationButtonTapped);
+        });
     invitation_->setName("invitation");
     invitation_->setScale(0.5f);
     invitation_->setPosition(90, middle);
@@ -327,8 +333,10 @@ void MainScene::SingleScrollContents::setMilkButtonServed(int row, bool served) 
     if (!button) {
         return;
     }
-    button->setNormalImage(ScreenParts::localeSprite(served ? "Button_Milksendoff.png" : "Button_Milksend.png"));
-    button->setSelectedImage(ScreenParts::localeSprite(served ? "Button_Milksendoff.png" : "Button_Milksendon.png"));
+    button->setNormalImage(
+        ScreenParts::localeSprite(served ? "Button_Milksendoff.png" : "Button_Milksend.png"));
+    button->setSelectedImage(
+        ScreenParts::localeSprite(served ? "Button_Milksendoff.png" : "Button_Milksendon.png"));
     if (auto* entry = ranking_->at<Dictionary>(static_cast<std::size_t>(row))) {
         entry->setString(served ? "0" : "1", "isCanPresent");
     }
@@ -355,8 +363,8 @@ void MainScene::SingleScrollContents::refreshPlimTime() {
 
 // --- Versus --------------------------------------------------------------------------------------------
 
-RefPtr<MainScene::VsScrollContents> MainScene::VsScrollContents::create(MainScene* owner, Dictionary* situations,
-                                                                       float width) {
+RefPtr<MainScene::VsScrollContents> MainScene::VsScrollContents::create(MainScene* owner,
+                                                                        Dictionary* situations, float width) {
     RefPtr<VsScrollContents> list = makeRef<VsScrollContents>();
     if (!list->init()) {
         return nullptr;
@@ -413,7 +421,8 @@ std::string MainScene::VsScrollContents::waitingKeyFor(const std::string& situat
     return {};
 }
 
-void MainScene::VsScrollContents::buttonTapped(Ref* sender, void (MainScene::*handler)(Ref*), bool topButton) {
+void MainScene::VsScrollContents::buttonTapped(Ref* sender, void (MainScene::*handler)(Ref*),
+                                               bool topButton) {
     auto* node = dynamic_cast<Node*>(sender);
     if (view_ && node && !view_->isNodeVisible(node)) {
         // The top buttons scrolled away: the tab lying over that place takes the tap.
@@ -460,7 +469,8 @@ void MainScene::VsScrollContents::createLists() {
         height += kNoMatchHeight;
     }
     for (std::size_t group = 0; group < groups.size(); ++group) {
-        height += kHeadlineHeight + 2 * kPlateEdges + kMatchRowHeight * static_cast<float>(groups[group].second->count());
+        height += kHeadlineHeight + 2 * kPlateEdges +
+                  kMatchRowHeight * static_cast<float>(groups[group].second->count());
         if (group + 1 < groups.size()) {
             height += kGroupGap;
         }
@@ -475,7 +485,8 @@ void MainScene::VsScrollContents::createLists() {
     friendButton_ = ScreenParts::button("Button_VsTab_Friend.png", "", [this](Ref* sender) {
         buttonTapped(sender, &MainScene::vsSnsButtonTapped, true);
     });
-    const float buttonScale = std::min(1.0f, (width_ / 2 - 8) / std::max(randomButton_->getContentSize().width, 1.0f));
+    const float buttonScale =
+        std::min(1.0f, (width_ / 2 - 8) / std::max(randomButton_->getContentSize().width, 1.0f));
     randomButton_->setScale(buttonScale);
     friendButton_->setScale(buttonScale);
     randomButton_->setPosition(width_ / 4, top - kButtonsHeight / 2);
@@ -495,11 +506,13 @@ void MainScene::VsScrollContents::createLists() {
         });
         eventBar_->setScale(std::min(1.0f, width_ / std::max(eventBar_->getContentSize().width, 1.0f)));
         eventBar_->setPosition(width_ / 2, top - kBarHeight / 2);
-        eventLabel_ = Label::createWithTTF(" \xE3\x80\x9C " + event->getEndMonthDay(), "ArialRoundedMTBold", 40);
+        eventLabel_ =
+            Label::createWithTTF(" \xE3\x80\x9C " + event->getEndMonthDay(), "ArialRoundedMTBold", 40);
         eventLabel_->setTextColor(Color4B{90, 50, 20, 255});
         eventLabel_->setScale(0.6f);
         eventLabel_->setAnchorPoint({1, 0.5f});
-        eventLabel_->setPosition(eventBar_->getContentSize().width - 10, eventBar_->getContentSize().height / 2);
+        eventLabel_->setPosition(eventBar_->getContentSize().width - 10,
+                                 eventBar_->getContentSize().height / 2);
         eventBar_->addChild(eventLabel_, 5);
         // The event's name on the bar's left, so the player knows which event the date closes.
         auto name = Label::createWithTTF(event->getName(), "ArialRoundedMTBold", 40);
@@ -598,8 +611,8 @@ void MainScene::VsScrollContents::createLists() {
             plate->setPosition(width_ / 2, middle);
             addChild(plate, 2);
 
-            auto picture = AsyncSprite::createWithImagePathCache(textOf(match, "opponent_pic_square"),
-                                                                 kPicturePlaceholder, textOf(match, "opponent_uid"));
+            auto picture = AsyncSprite::createWithImagePathCache(
+                textOf(match, "opponent_pic_square"), kPicturePlaceholder, textOf(match, "opponent_uid"));
             auto box = ScreenParts::FittedPicture::create(picture, kPictureSize);
             auto pictureItem = MenuItemSprite::create(box, nullptr, [this](Ref* sender) {
                 buttonTapped(sender, &MainScene::vsProfileButtonTapped, false);
@@ -624,7 +637,8 @@ void MainScene::VsScrollContents::createLists() {
             fitWidth(key.get(), width_ - 290);
             addChild(key, 3);
             if (!waitingKey.empty()) {
-                auto waiting = Label::createWithTTF(textOf(match, waitingKey.c_str()), "ArialRoundedMTBold", 26);
+                auto waiting =
+                    Label::createWithTTF(textOf(match, waitingKey.c_str()), "ArialRoundedMTBold", 26);
                 waiting->setTextColor(Color4B{50, 10, 10, 255});
                 waiting->setAnchorPoint({0, 0.5f});
                 waiting->setPosition(125, middle - 27);

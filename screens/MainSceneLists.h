@@ -4,8 +4,8 @@
 
 #include "screens/MainScene.h"
 
-#include "engine/scene/Layer.h"
 #include "engine/base/Value.h"
+#include "engine/scene/Layer.h"
 
 #include <map>
 #include <string>
@@ -56,7 +56,8 @@ private:
 
 class MainScene::VsScrollContents : public engine::Layer {
 public:
-    static engine::RefPtr<VsScrollContents> create(MainScene* owner, engine::Dictionary* situations, float width);
+    static engine::RefPtr<VsScrollContents> create(MainScene* owner, engine::Dictionary* situations,
+                                                   float width);
     void createLists();
     void setScrollView(engine::ScrollView* view) { view_ = view; }
 

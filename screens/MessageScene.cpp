@@ -99,14 +99,13 @@ void MessageScene::buildList(Array* messages) {
 void MessageScene::showNoMessage() {
     removeChildByTag(kNoMessageTag);
     MessageScene* self = this;
-    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_NO_MESSAGE"), this,
-                                                  [self](Ref*) {
-                                                      if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(
-                                                              self->getChildByTag(kNoMessageTag))) {
-                                                          shown->actionClosing();
-                                                      }
-                                                      self->leave(0.4f, kLeaveSeconds);
-                                                  });
+    auto dialog = SingleButtonDialogScene::create(
+        LocalizedString::getLocalizedString("MESSAGE_NO_MESSAGE"), this, [self](Ref*) {
+            if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(self->getChildByTag(kNoMessageTag))) {
+                shown->actionClosing();
+            }
+            self->leave(0.4f, kLeaveSeconds);
+        });
     if (!dialog) {
         return;
     }
@@ -126,7 +125,8 @@ void MessageScene::setPortraitLayout() {
     sheet_->setScaleY(scale * (kPanelHeight - 20) / 760.0f);
     sheet_->setPosition(window.width / 2, window.height / 2);
     panel_->setScale(scale);
-    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2, window.height / 2 - kPanelHeight * scale / 2);
+    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2,
+                        window.height / 2 - kPanelHeight * scale / 2);
 }
 
 void MessageScene::setLandscapeLayout() {
@@ -140,7 +140,8 @@ void MessageScene::setLandscapeLayout() {
     sheet_->setScaleY(scale * (kPanelHeight - 20) / 760.0f);
     sheet_->setPosition(window.width / 2, window.height / 2);
     panel_->setScale(scale);
-    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2, window.height / 2 - kPanelHeight * scale / 2);
+    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2,
+                        window.height / 2 - kPanelHeight * scale / 2);
 }
 
 void MessageScene::initAnimation() {

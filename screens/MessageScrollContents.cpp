@@ -46,8 +46,8 @@ void post(const char* notice) {
 
 } // namespace
 
-RefPtr<MessageScrollContents> MessageScrollContents::create(MessageScene* screen, Array* messages, float width,
-                                                            float viewHeight) {
+RefPtr<MessageScrollContents> MessageScrollContents::create(MessageScene* screen, Array* messages,
+                                                            float width, float viewHeight) {
     RefPtr<MessageScrollContents> list = makeRef<MessageScrollContents>();
     if (!list->init()) {
         return nullptr;
@@ -65,7 +65,8 @@ RefPtr<MessageScrollContents> MessageScrollContents::create(MessageScene* screen
     list->width_ = width;
     list->setContentSize(Size(width, viewHeight));
     MessageScrollContents* self = list.get();
-    list->rows_ = ScrollRows::create(width, MessageScene::kRowHeight, [self](int index) { return self->buildRow(index); });
+    list->rows_ = ScrollRows::create(width, MessageScene::kRowHeight,
+                                     [self](int index) { return self->buildRow(index); });
     list->view_ = list->rows_->makeView(viewHeight);
     list->rows_->setCount(list->getMessageCount());
     list->view_->setBounceable(list->getMessageCount() > 4);
@@ -178,7 +179,8 @@ void MessageScrollContents::openMessage(int index) {
     parameters->setString(openingSid_, "sid");
     parameters->setString(textOf(message, "mid"), "mid");
     RefPtr<NetworkManager> request = NetworkManager::create();
-    request->setTarget(this, &MessageScrollContents::successOpenMessage, &MessageScrollContents::failOpenMessage);
+    request->setTarget(this, &MessageScrollContents::successOpenMessage,
+                       &MessageScrollContents::failOpenMessage);
     request->asyncConnection("shop4/open_message/", parameters.get());
 }
 
@@ -212,8 +214,8 @@ void MessageScrollContents::successOpenMessage(TransferDataModel* model) {
     opening_ = -1;
     Dictionary* message = messageAt(index);
     if (header == kMilkCap || header == kPearlCap) {
-        auto dialog = SingleButtonDialogScene::createWithModal(
-            LocalizedString::getLocalizedString(header == kMilkCap ? "MESSAGE_MILK_CAP" : "MESSAGE_PERL_CAP"));
+        auto dialog = SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString(
+            header == kMilkCap ? "MESSAGE_MILK_CAP" : "MESSAGE_PERL_CAP"));
         dialog->setFontSize(34, 3);
         screen_->addChild(dialog, MessageScene::kCapZ, MessageScene::kFailureTag);
         return;
@@ -275,7 +277,8 @@ void MessageScrollContents::successOpenMessage(TransferDataModel* model) {
 void MessageScrollContents::failOpenMessage() {
     opening_ = -1;
     LoadingLayer::hideLoading(screen_, true);
-    auto dialog = SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog = SingleButtonDialogScene::createWithModal(
+        LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     screen_->addChild(dialog, MessageScene::kCapZ, MessageScene::kFailureTag);
 }
 
@@ -304,7 +307,8 @@ void MessageScrollContents::showRepeatMilkDialog() {
 
 void MessageScrollContents::repeatAnswered(Ref* sender) {
     auto* button = dynamic_cast<Node*>(sender);
-    if (auto* dialog = dynamic_cast<SingleButtonDialogScene*>(screen_->getChildByTag(MessageScene::kFollowUpTag))) {
+    if (auto* dialog =
+            dynamic_cast<SingleButtonDialogScene*>(screen_->getChildByTag(MessageScene::kFollowUpTag))) {
         dialog->actionClosing();
     }
     followUp_ = FollowUp::None;
@@ -335,8 +339,8 @@ void MessageScrollContents::successSendBack(TransferDataModel* model) {
 
 void MessageScrollContents::failSendBack() {
     LoadingLayer::hideLoading(screen_, false);
-    ScreenParts::showMessage(screen_, "MESSAGE_FAIL_CONECTION", MessageScene::kSendBackFailureTag, MessageScene::kCapZ,
-                             [this] { afterFollowUp(false); });
+    ScreenParts::showMessage(screen_, "MESSAGE_FAIL_CONECTION", MessageScene::kSendBackFailureTag,
+                             MessageScene::kCapZ, [this] { afterFollowUp(false); });
 }
 
 void MessageScrollContents::thanksClosed() {

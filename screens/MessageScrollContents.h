@@ -3,8 +3,8 @@
 // a gift, the cap dialogs, and the follow-up (the thanks after answering a request, the question
 // whether to send milk back after a friend's milk). Rows are built only near the view.
 
-#include "engine/scene/Layer.h"
 #include "engine/base/Value.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class MenuItem;
@@ -23,8 +23,8 @@ public:
     static constexpr int kMaxReserveMilk = 999;
     static constexpr int kMaxPearls = 99999;
 
-    static engine::RefPtr<MessageScrollContents> create(MessageScene* screen, engine::Array* messages, float width,
-                                                        float viewHeight);
+    static engine::RefPtr<MessageScrollContents> create(MessageScene* screen, engine::Array* messages,
+                                                        float width, float viewHeight);
     engine::ScrollView* getView() const;
     int getMessageCount() const;
     engine::Dictionary* messageAt(int index) const;

@@ -7,6 +7,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "host/Settings.h"
+#include "model/UserDefaultUtil.h"
 #include "model/UserModel.h"
 #include "net/NetworkManager.h"
 #include "net/TransferDataModel.h"
@@ -14,30 +15,29 @@
 #include "screens/EventModel.h"
 #include "screens/EventRankingScene.h"
 #include "screens/ExchangeScene.h"
-#include "screens/MessageScene.h"
-#include "screens/PesterScene.h"
-#include "screens/LaterEventRankingScene.h"
-#include "screens/LaterWeekRankingScene.h"
 #include "screens/FBGuideScene.h"
 #include "screens/HeaderLayer.h"
 #include "screens/InvitationInputScene.h"
 #include "screens/InvitationScene.h"
+#include "screens/LaterEventRankingScene.h"
+#include "screens/LaterWeekRankingScene.h"
 #include "screens/LoginBonusScene.h"
+#include "screens/LoginFlow.h"
+#include "screens/LoginHNSetScene.h"
+#include "screens/MainScene.h"
+#include "screens/MessageScene.h"
+#include "screens/PesterScene.h"
 #include "screens/ReviewDialog.h"
+#include "screens/ScreenParts.h"
+#include "screens/SelectAccountScene.h"
 #include "screens/SettingAccountScene.h"
 #include "screens/SettingOptionScene.h"
 #include "screens/SettingScene.h"
 #include "screens/ShopScene.h"
-#include "screens/TutorialScene.h"
-#include "screens/LoginFlow.h"
-#include "screens/LoginHNSetScene.h"
-#include "screens/MainScene.h"
-#include "screens/ScreenParts.h"
-#include "screens/SelectAccountScene.h"
 #include "screens/TitleScene.h"
+#include "screens/TutorialScene.h"
 #include "services/FBWrapper.h"
 #include "services/GPlusWrapper.h"
-#include "model/UserDefaultUtil.h"
 
 #if __has_include("play/GameResultPostScene.h")
 #include "play/GameResultPostScene.h"
@@ -133,17 +133,18 @@ void signInWithNetwork(const std::string& identity, int snsKind, ScreenTable::Si
     host::setSettings(settings);
     RefPtr<DevSignIn> signIn = makeRef<DevSignIn>(snsKind, done);
     if (snsKind == UserModel::kFacebook) {
-        signIn->setOtherNetwork([identity, done] { signInWithNetwork(identity, UserModel::kGooglePlus, done); });
-        FBSupport::FBWrapper::sharedInstance()->fbLogin(signIn.get(), &DevSignIn::signedIn, &DevSignIn::signInFailed,
-                                                        &DevSignIn::signInCancelled);
+        signIn->setOtherNetwork(
+            [identity, done] { signInWithNetwork(identity, UserModel::kGooglePlus, done); });
+        FBSupport::FBWrapper::sharedInstance()->fbLogin(
+            signIn.get(), &DevSignIn::signedIn, &DevSignIn::signInFailed, &DevSignIn::signInCancelled);
     } else {
         // Neither network knows the name.
         signIn->setOtherNetwork([identity, done] {
             done("no development identity is called \"" + identity +
                  "\" (guest, aiko, ben, chloe, dmitri, elena, farid, grace, hugo, isla, jonas)");
         });
-        GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(signIn.get(), &DevSignIn::signedIn,
-                                                                 &DevSignIn::signInFailed, &DevSignIn::signInCancelled);
+        GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(
+            signIn.get(), &DevSignIn::signedIn, &DevSignIn::signInFailed, &DevSignIn::signInCancelled);
     }
 }
 
@@ -252,26 +253,27 @@ void registerMetaScreens() {
                       [] { show(TitleScene::scene()); }});
     ScreenTable::add({"guide", "the guide for a player without an account: sign in or skip as a guest",
                       [] { show(FBGuideScene::scene()); }});
-    ScreenTable::add({"nickname", "choosing the nickname, with the agreement boxes", [] {
-                          show(LoginHNSetScene::scene([] { show(MainScene::scene()); }));
-                      }});
+    ScreenTable::add({"nickname", "choosing the nickname, with the agreement boxes",
+                      [] { show(LoginHNSetScene::scene([] { show(MainScene::scene()); })); }});
     ScreenTable::add({"select-account", "switching between guest, Facebook and Google+",
                       [] { show(SelectAccountScene::scene()); }});
-    ScreenTable::add({"main", "the main screen: weekly ranking and versus matches", [] { show(MainScene::scene()); }});
-    ScreenTable::add({"sign-in-dialog", "the sign-in a guest meets at a social feature, over the main screen", [] {
-                          auto scene = MainScene::scene();
-                          if (!scene) {
-                              return;
-                          }
-                          auto dialog = BackTitleDialog::create(
-                              ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
-                                                     UserModel::getInstance()->getSnsName()),
-                              {});
-                          if (dialog && !scene->getChildren().empty()) {
-                              scene->getChildren().front()->addChild(dialog, MainScene::kDialogZ, MainScene::kDialogTag);
-                          }
-                          show(scene);
-                      }});
+    ScreenTable::add(
+        {"main", "the main screen: weekly ranking and versus matches", [] { show(MainScene::scene()); }});
+    ScreenTable::add(
+        {"sign-in-dialog", "the sign-in a guest meets at a social feature, over the main screen", [] {
+             auto scene = MainScene::scene();
+             if (!scene) {
+                 return;
+             }
+             auto dialog = BackTitleDialog::create(
+                 ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_BRAG_NO_FACEBOOK_LOGIN"),
+                                        UserModel::getInstance()->getSnsName()),
+                 {});
+             if (dialog && !scene->getChildren().empty()) {
+                 scene->getChildren().front()->addChild(dialog, MainScene::kDialogZ, MainScene::kDialogTag);
+             }
+             show(scene);
+         }});
     Routes::setRoute("eventRanking", [] { show(EventRankingScene::scene()); });
 #if TK_HAVE_VERSUS_SCREENS
     // A saved versus round changes the event's points: the rankings are fetched again next time.
@@ -307,9 +309,12 @@ void registerMetaScreens() {
             Director::getInstance()->pushScene(exchange);
         }
     });
-    ScreenTable::add({"messages", "the inbox: gifts, presents and requests (fetched first)", [] { openInboxFetched(); }});
-    ScreenTable::add({"exchange", "pearls for milk, and asking friends for milk", [] { show(ExchangeScene::scene()); }});
-    ScreenTable::add({"pester", "asking friends for milk (the candidates fetched first)", [] { openPesterFetched(); }});
+    ScreenTable::add(
+        {"messages", "the inbox: gifts, presents and requests (fetched first)", [] { openInboxFetched(); }});
+    ScreenTable::add(
+        {"exchange", "pearls for milk, and asking friends for milk", [] { show(ExchangeScene::scene()); }});
+    ScreenTable::add(
+        {"pester", "asking friends for milk (the candidates fetched first)", [] { openPesterFetched(); }});
     ScreenTable::setSignIn(signInAs);
 
     // The shop is pushed over the screen that opened it and pops back to it.
@@ -318,7 +323,8 @@ void registerMetaScreens() {
             Director::getInstance()->pushScene(shop);
         }
     });
-    Routes::setRoute("loginBonus", [] { show(LoginBonusScene::scene(UserModel::getInstance()->getBonus())); });
+    Routes::setRoute("loginBonus",
+                     [] { show(LoginBonusScene::scene(UserModel::getInstance()->getBonus())); });
     Routes::setRoute("invitationInput", [] { show(InvitationInputScene::scene()); });
     // The option menu's settings shortcut is "information".
     Routes::setRoute("settings", [] { show(SettingScene::scene()); });
@@ -326,7 +332,8 @@ void registerMetaScreens() {
     Routes::setRoute("tutorial", [] { show(TutorialScene::scene()); });
     // The review request, for the screens that decide it is due.
     Routes::setLayerFactory("review", []() -> RefPtr<Layer> { return ReviewDialog::createForPlayer(); });
-    Routes::setLayerFactory("reviewDialog", []() -> RefPtr<Layer> { return ReviewDialog::createForPlayer(); });
+    Routes::setLayerFactory("reviewDialog",
+                            []() -> RefPtr<Layer> { return ReviewDialog::createForPlayer(); });
     ScreenTable::add({"settings", "the settings: tutorial, account, documents, sound, invitation page, title",
                       [] { show(SettingScene::scene()); }});
     // Invitations are pushed over the screen whose invitation row opened them.
@@ -335,10 +342,12 @@ void registerMetaScreens() {
             Director::getInstance()->pushScene(invitations);
         }
     });
-    ScreenTable::add({"invitations", "inviting friends of the network, page by page", [] { show(InvitationScene::scene()); }});
+    ScreenTable::add({"invitations", "inviting friends of the network, page by page",
+                      [] { show(InvitationScene::scene()); }});
     ScreenTable::add({"account-settings", "the name other players see, and switching the network",
                       [] { show(SettingAccountScene::scene()); }});
-    ScreenTable::add({"sound-settings", "music and sound effects on or off", [] { show(SettingOptionScene::scene()); }});
+    ScreenTable::add(
+        {"sound-settings", "music and sound effects on or off", [] { show(SettingOptionScene::scene()); }});
     ScreenTable::add({"setting-tutorial", "the ten tutorial pages from the settings",
                       [] { show(SettingTutorialScene::scene()); }});
     ScreenTable::add({"tutorial", "the tutorial pages a new player sees once, with skip and try",
@@ -349,12 +358,15 @@ void registerMetaScreens() {
                               return;
                           }
                           if (auto dialog = ReviewDialog::createForPlayer()) {
-                              scene->getChildren().front()->addChild(dialog, MainScene::kDialogZ, MainScene::kDialogTag);
+                              scene->getChildren().front()->addChild(dialog, MainScene::kDialogZ,
+                                                                     MainScene::kDialogTag);
                           }
                           show(scene);
                       }});
-    ScreenTable::add({"shop", "the pearl shop: the server's products at the store's prices", [] { show(ShopScene::scene()); }});
-    ScreenTable::add({"login-bonus", "the present of the day, as the login left it (the first login of a day)",
+    ScreenTable::add({"shop", "the pearl shop: the server's products at the store's prices",
+                      [] { show(ShopScene::scene()); }});
+    ScreenTable::add({"login-bonus",
+                      "the present of the day, as the login left it (the first login of a day)",
                       [] { show(LoginBonusScene::scene(UserModel::getInstance()->getBonus())); }});
     ScreenTable::add({"invitation-input", "the invitation code a new player may enter after the nickname",
                       [] { show(InvitationInputScene::scene()); }});

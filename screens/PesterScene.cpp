@@ -63,7 +63,8 @@ bool PesterScene::init() {
                                        makeSelector(this, &PesterScene::closeButtonTapped));
     closeButton_->setPosition(kPanelWidth - 45, kPanelHeight - 45);
     panel_->addChild(ScreenParts::menuOf(closeButton_), 4);
-    list_ = PesterScrollContents::create(this, UserModel::getInstance()->getPonyList(), kListWidth, kViewHeight);
+    list_ =
+        PesterScrollContents::create(this, UserModel::getInstance()->getPonyList(), kListWidth, kViewHeight);
     list_->getView()->setPosition((kPanelWidth - kListWidth) / 2, 40);
     panel_->addChild(list_, 2);
     initPosition();
@@ -74,13 +75,15 @@ bool PesterScene::init() {
 void PesterScene::setPortraitLayout() {
     AndroidLayer::setPortraitLayout();
     const Size window = Director::getInstance()->getWinSize();
-    background_->setTexture(UserModel::getInstance()->getIsVsMode() ? "Background_Battle.png" : "Background_Base.png");
+    background_->setTexture(UserModel::getInstance()->getIsVsMode() ? "Background_Battle.png"
+                                                                    : "Background_Base.png");
     background_->setPosition(window.width / 2, window.height / 2);
     const float scale = std::min(1.0f, (window.width - 20) / kPanelWidth);
     sheet_->setScale(scale);
     sheet_->setPosition(window.width / 2, window.height / 2);
     panel_->setScale(scale);
-    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2, window.height / 2 - kPanelHeight * scale / 2);
+    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2,
+                        window.height / 2 - kPanelHeight * scale / 2);
 }
 
 void PesterScene::setLandscapeLayout() {
@@ -93,7 +96,8 @@ void PesterScene::setLandscapeLayout() {
     sheet_->setScale(scale);
     sheet_->setPosition(window.width / 2, window.height / 2);
     panel_->setScale(scale);
-    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2, window.height / 2 - kPanelHeight * scale / 2);
+    panel_->setPosition(window.width / 2 - kPanelWidth * scale / 2,
+                        window.height / 2 - kPanelHeight * scale / 2);
 }
 
 void PesterScene::initAnimation() {

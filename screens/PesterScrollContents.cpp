@@ -52,7 +52,8 @@ RefPtr<PesterScrollContents> PesterScrollContents::create(PesterScene* screen, A
     list->viewHeight_ = viewHeight;
     list->setContentSize(Size(width, viewHeight));
     PesterScrollContents* self = list.get();
-    list->rows_ = ScrollRows::create(width, PesterScene::kRowHeight, [self](int index) { return self->buildRow(index); });
+    list->rows_ = ScrollRows::create(width, PesterScene::kRowHeight,
+                                     [self](int index) { return self->buildRow(index); });
     list->view_ = list->rows_->makeView(viewHeight);
     list->rows_->setCount(list->getCandidateCount());
     list->view_->setContentOffset(Vec2(0, std::min(0.0f, viewHeight - list->rows_->getContentSize().height)));
@@ -97,7 +98,8 @@ RefPtr<Node> PesterScrollContents::buildRow(int index) {
     frame->setScale(0.8f);
     frame->setPosition(50, height / 2);
     node->addChild(frame, 1);
-    auto picture = FittedPicture::create(textOf(candidate, "pic"), "MessageFacebookImage.png", textOf(candidate, "fid"), 72);
+    auto picture = FittedPicture::create(textOf(candidate, "pic"), "MessageFacebookImage.png",
+                                         textOf(candidate, "fid"), 72);
     picture->setPosition(50, height / 2);
     node->addChild(picture, 2);
     auto name = Label::createWithTTF(textOf(candidate, "name"), "Thonburi", 28);
@@ -158,7 +160,8 @@ void PesterScrollContents::doPony(Ref* sender) {
 
 void PesterScrollContents::askAnswered(Ref* sender) {
     auto* button = dynamic_cast<Node*>(sender);
-    if (auto* dialog = dynamic_cast<SingleButtonDialogScene*>(screen_->getChildByTag(PesterScene::kQuestionTag))) {
+    if (auto* dialog =
+            dynamic_cast<SingleButtonDialogScene*>(screen_->getChildByTag(PesterScene::kQuestionTag))) {
         dialog->actionClosing();
     }
     LayerUtill::setEnableChildLayers(screen_, true);
@@ -183,7 +186,8 @@ void PesterScrollContents::successAsk(TransferDataModel* model) {
     const int index = asking_;
     asking_ = -1;
     if (header == -5000) {
-        auto dialog = SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_ONEDARI_FEILDE"));
+        auto dialog = SingleButtonDialogScene::createWithModal(
+            LocalizedString::getLocalizedString("MESSAGE_ONEDARI_FEILDE"));
         screen_->addChild(dialog, PesterScene::kQuestionZ, PesterScene::kQuestionTag);
         return;
     }
@@ -199,14 +203,15 @@ void PesterScrollContents::successAsk(TransferDataModel* model) {
     rows_->setCount(getCandidateCount());
     if (getCandidateCount() == 0) {
         PesterScene* screen = screen_;
-        ScreenParts::showMessage(screen_, "MESSAGE_ONEDARI_NOUSER", PesterScene::kNobodyTag, PesterScene::kQuestionZ,
-                                 [screen] { screen->backToExchange(); });
+        ScreenParts::showMessage(screen_, "MESSAGE_ONEDARI_NOUSER", PesterScene::kNobodyTag,
+                                 PesterScene::kQuestionZ, [screen] { screen->backToExchange(); });
     }
 }
 
 void PesterScrollContents::failAsk() {
     asking_ = -1;
     LoadingLayer::hideLoading(screen_, true);
-    auto dialog = SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog = SingleButtonDialogScene::createWithModal(
+        LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     screen_->addChild(dialog, PesterScene::kQuestionZ, PesterScene::kQuestionTag);
 }

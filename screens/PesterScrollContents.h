@@ -16,8 +16,8 @@ class PesterScrollContents : public engine::Layer {
 public:
     static constexpr float kVisibleMargin = 75;
 
-    static engine::RefPtr<PesterScrollContents> create(PesterScene* screen, engine::Array* candidates, float width,
-                                                       float viewHeight);
+    static engine::RefPtr<PesterScrollContents> create(PesterScene* screen, engine::Array* candidates,
+                                                       float width, float viewHeight);
     engine::ScrollView* getView() const;
     int getCandidateCount() const;
     engine::Dictionary* candidateAt(int index) const;

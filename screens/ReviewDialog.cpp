@@ -84,8 +84,8 @@ int ReviewDialog::daysSince(const std::string& date, std::time_t now) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const std::string text = date.empty() ? std::string(kLongAgo) : date;
     char a = 0, b = 0, c = 0;
-    const int read = std::sscanf(text.c_str(), "%d-%d-%d%c%d%c%d%c%d", &year, &month, &day, &a, &hour, &b, &minute,
-                                 &c, &second);
+    const int read = std::sscanf(text.c_str(), "%d-%d-%d%c%d%c%d%c%d", &year, &month, &day, &a, &hour, &b,
+                                 &minute, &c, &second);
     if (read < 3 || year < 1970 || month < 1 || month > 12 || day < 1 || day > 31) {
         return daysSince(kLongAgo, now);
     }
@@ -225,7 +225,8 @@ void ReviewDialog::failThanks() {
     setButtonTouchEnable(true);
     Node* screen = getParent() ? getParent() : static_cast<Node*>(this);
     screen->removeChildByTag(kFailDialogTag);
-    if (auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"))) {
+    if (auto dialog =
+            SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"))) {
         screen->addChild(dialog, kFailDialogZ, kFailDialogTag);
     }
 }

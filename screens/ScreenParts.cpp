@@ -103,7 +103,8 @@ void showText(Node* screen, const std::string& text, int tag, int zOrder, std::f
     screen->addChild(dialog, zOrder, tag);
 }
 
-void showMessage(Node* screen, const std::string& messageKey, int tag, int zOrder, std::function<void()> closed) {
+void showMessage(Node* screen, const std::string& messageKey, int tag, int zOrder,
+                 std::function<void()> closed) {
     showText(screen, LocalizedString::getLocalizedString(messageKey), tag, zOrder, std::move(closed));
 }
 

@@ -102,7 +102,8 @@ bool SelectAccountScene::init() {
         RefPtr<Sprite> plate = ScreenParts::localeSprite("Background_Friend.png");
         RefPtr<Sprite> pressed = ScreenParts::localeSprite("Background_Friend.png");
         pressed->setColor(Color3B{200, 200, 200});
-        row.button = MenuItemSpriteWithTapSE::create(plate, pressed, makeSelector(this, handlers[kind])).get();
+        row.button =
+            MenuItemSpriteWithTapSE::create(plate, pressed, makeSelector(this, handlers[kind])).get();
         row.button->setTag(kind);
         row.button->setScale(0.85f);
         menu_->addChild(row.button);
@@ -159,12 +160,13 @@ void SelectAccountScene::layout(bool landscape) {
 
 void SelectAccountScene::redrawStamps() {
     UserModel* user = UserModel::getInstance();
-    const std::string names[3] = {LocalizedString::getLocalizedString("MESSAGE_PROF_GUEST_USER_NAME"),
-                                  user->getFbUserName().empty() ? std::string("Facebook") : user->getFbUserName(),
-                                  user->getGplusUserName().empty() ? std::string("Google+")
-                                                                   : user->getGplusUserName()};
+    const std::string names[3] = {
+        LocalizedString::getLocalizedString("MESSAGE_PROF_GUEST_USER_NAME"),
+        user->getFbUserName().empty() ? std::string("Facebook") : user->getFbUserName(),
+        user->getGplusUserName().empty() ? std::string("Google+") : user->getGplusUserName()};
     for (int kind = 0; kind < 3; ++kind) {
-        rows_[kind].stamp->setTexture(kind == selection_ ? "Button_CheckBoxOn.png" : "Button_CheckBoxOff.png");
+        rows_[kind].stamp->setTexture(kind == selection_ ? "Button_CheckBoxOn.png"
+                                                         : "Button_CheckBoxOff.png");
         rows_[kind].name->setString(names[kind]);
     }
 }
@@ -219,7 +221,8 @@ void SelectAccountScene::startSignIn(int snsKind) {
 void SelectAccountScene::successSignIn() {
     UserModel* user = UserModel::getInstance();
     const bool facebook = signingInWith_ == UserModel::kFacebook;
-    UserDefaultUtil::writeUserName(signingInWith_, facebook ? user->getFbUserName() : user->getGplusUserName());
+    UserDefaultUtil::writeUserName(signingInWith_,
+                                   facebook ? user->getFbUserName() : user->getGplusUserName());
     UserDefault::getInstance()->setStringForKey(UserDefaultKey::kSns, std::to_string(signingInWith_));
     UserDefault::getInstance()->flush();
     selection_ = signingInWith_;
@@ -231,10 +234,11 @@ void SelectAccountScene::successSignIn() {
 
 void SelectAccountScene::failSignIn(const std::string&) {
     LayerUtill::setEnableChildLayers(this, true);
-    ScreenParts::showText(this,
-                          ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_FAIL_FBLOGIN"),
-                                                 signingInWith_ == UserModel::kFacebook ? "Facebook" : "Google+"),
-                          kDialogTag, kDialogZ);
+    ScreenParts::showText(
+        this,
+        ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_FAIL_FBLOGIN"),
+                               signingInWith_ == UserModel::kFacebook ? "Facebook" : "Google+"),
+        kDialogTag, kDialogZ);
 }
 
 void SelectAccountScene::cancelSignIn() {
@@ -271,11 +275,12 @@ void SelectAccountScene::successLogin(TransferDataModel* model) {
         return;
     }
     if (header == LoginFlow::kHeaderRefused) {
-        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"), this,
-                                               &SelectAccountScene::retryAnswered);
+        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"),
+                                               this, &SelectAccountScene::retryAnswered);
         if (dialog) {
             LayerUtill::setEnableChildLayers(this, false);
-            dialog->setCloseButtonTappedHandller(this, [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
+            dialog->setCloseButtonTappedHandller(
+                this, [this](Ref*) { LayerUtill::setEnableChildLayers(this, true); });
             addChild(dialog, kDialogZ, kDialogTag);
         }
         return;
@@ -314,8 +319,8 @@ void SelectAccountScene::successLogin(TransferDataModel* model) {
     if (selection_ != UserModel::kGooglePlus) {
         GPlusSupport::GPlusWrapper::sharedInstance()->gplusSignOut();
     }
-    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_PROF_FIN"), this,
-                                                  [this](Ref*) { finished(); });
+    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_PROF_FIN"),
+                                                  this, [this](Ref*) { finished(); });
     if (dialog) {
         dialog->setCloseButtonTappedHandller(this, [this](Ref*) { finished(); });
         LayerUtill::setEnableChildLayers(this, false);

@@ -62,31 +62,37 @@ bool SettingAccountScene::init() {
     addChild(background_);
     board_ = Sprite::create("Background_AfterTitle.png");
     addChild(board_, 10);
-    std::string icon = "Anonymous_" + (VsModel::getInstance()->getIcon().empty() ? std::string("1")
-                                                                                  : VsModel::getInstance()->getIcon()) + ".png";
+    std::string icon =
+        "Anonymous_" +
+        (VsModel::getInstance()->getIcon().empty() ? std::string("1") : VsModel::getInstance()->getIcon()) +
+        ".png";
     if (guest || !SpriteFrameCache::getInstance()->getSpriteFrameByName(icon)) {
         picture_ = Sprite::create("MessageFacebookImage.png");
     } else {
         picture_ = Sprite::createWithSpriteFrameName(icon);
     }
     addChild(picture_, 20);
-    const std::string shownName = guest ? text("MESSAGE_PROF_GUEST_USER_NAME")
-                                        : (VsModel::getInstance()->getNickName().empty() ? user->getFbUserName()
-                                                                                         : VsModel::getInstance()->getNickName());
+    const std::string shownName =
+        guest ? text("MESSAGE_PROF_GUEST_USER_NAME")
+              : (VsModel::getInstance()->getNickName().empty() ? user->getFbUserName()
+                                                               : VsModel::getInstance()->getNickName());
     name_ = Label::createWithTTF(shownName, "ArialRoundedMTBold", 34);
     name_->setTextColor(Color4B{90, 50, 20, 255});
     name_->setAnchorPoint({0, 0.5f});
     addChild(name_, 20);
-    question_ = Label::createWithTTF(text("WORD_NN_DISPLAY"), "Thonburi", 28, Size(520, 0), TextHAlignment::Center);
+    question_ =
+        Label::createWithTTF(text("WORD_NN_DISPLAY"), "Thonburi", 28, Size(520, 0), TextHAlignment::Center);
     question_->setTextColor(Color4B{90, 50, 20, 255});
     addChild(question_, 20);
     nickname_ = MenuItemLabel::createWithText(text("WORD_NN_SHOW"), "ArialRoundedMTBold", 28,
                                               makeSelector(this, &SettingAccountScene::btnNicknameCallback));
     realName_ = MenuItemLabel::createWithText(text("WORD_NN_HIDE"), "ArialRoundedMTBold", 28,
                                               makeSelector(this, &SettingAccountScene::btnRealNameCallback));
-    sns_ = ScreenParts::button("SettingBtn_Account.png", "", makeSelector(this, &SettingAccountScene::btnSnsCallback));
+    sns_ = ScreenParts::button("SettingBtn_Account.png", "",
+                               makeSelector(this, &SettingAccountScene::btnSnsCallback));
     sns_->setScale(0.8f);
-    decision_ = ScreenParts::button("Button_Decision.png", "", makeSelector(this, &SettingAccountScene::btnDecisionCallback), true);
+    decision_ = ScreenParts::button("Button_Decision.png", "",
+                                    makeSelector(this, &SettingAccountScene::btnDecisionCallback), true);
     decision_->setScale(0.8f);
     close_ = ScreenParts::button("Button_CloseBatsu.png", "Button_CloseBatsuon.png",
                                  makeSelector(this, &SettingAccountScene::btnCloseCallback));

@@ -59,12 +59,18 @@ bool SettingOptionScene::init() {
     addChild(bgmText_, 20);
     seText_ = ScreenParts::localeSprite("TextSE.png");
     addChild(seText_, 20);
-    bgmOn_ = switchButton("ButtonSoundOn.png", "ButtonSoundOn_Off.png", makeSelector(this, &SettingOptionScene::btnBgmOnCallback));
-    bgmOff_ = switchButton("ButtonSoundOff.png", "ButtonSoundOff_Off.png", makeSelector(this, &SettingOptionScene::btnBgmOffCallback));
-    seOn_ = switchButton("ButtonSoundOn.png", "ButtonSoundOn_Off.png", makeSelector(this, &SettingOptionScene::btnSeOnCallback));
-    seOff_ = switchButton("ButtonSoundOff.png", "ButtonSoundOff_Off.png", makeSelector(this, &SettingOptionScene::btnSeOffCallback));
-    decision_ = ScreenParts::button("Button_Decision.png", "", makeSelector(this, &SettingOptionScene::btnDecisionCallback), true);
-    cancel_ = ScreenParts::button("Button_Cancel.png", "", makeSelector(this, &SettingOptionScene::btnCancelCallback), true);
+    bgmOn_ = switchButton("ButtonSoundOn.png", "ButtonSoundOn_Off.png",
+                          makeSelector(this, &SettingOptionScene::btnBgmOnCallback));
+    bgmOff_ = switchButton("ButtonSoundOff.png", "ButtonSoundOff_Off.png",
+                           makeSelector(this, &SettingOptionScene::btnBgmOffCallback));
+    seOn_ = switchButton("ButtonSoundOn.png", "ButtonSoundOn_Off.png",
+                         makeSelector(this, &SettingOptionScene::btnSeOnCallback));
+    seOff_ = switchButton("ButtonSoundOff.png", "ButtonSoundOff_Off.png",
+                          makeSelector(this, &SettingOptionScene::btnSeOffCallback));
+    decision_ = ScreenParts::button("Button_Decision.png", "",
+                                    makeSelector(this, &SettingOptionScene::btnDecisionCallback), true);
+    cancel_ = ScreenParts::button("Button_Cancel.png", "",
+                                  makeSelector(this, &SettingOptionScene::btnCancelCallback), true);
     decision_->setScale(0.8f);
     cancel_->setScale(0.8f);
     menu_ = Menu::create({bgmOn_, bgmOff_, seOn_, seOff_, decision_, cancel_});
@@ -98,7 +104,8 @@ void SettingOptionScene::initAnimation() {
     AndroidLayer::initAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), bgmText_.get(), seText_.get(), menu_.get()}) {
+    for (Node* node :
+         std::initializer_list<Node*>{board_.get(), bgmText_.get(), seText_.get(), menu_.get()}) {
         animation->setSlideInAnimation(node, 0.5f, window.width, 0);
     }
 }
@@ -107,7 +114,8 @@ void SettingOptionScene::releaseAnimation() {
     AndroidLayer::releaseAnimation();
     const Size window = Director::getInstance()->getWinSize();
     auto animation = AnimationManager::create();
-    for (Node* node : std::initializer_list<Node*>{board_.get(), bgmText_.get(), seText_.get(), menu_.get()}) {
+    for (Node* node :
+         std::initializer_list<Node*>{board_.get(), bgmText_.get(), seText_.get(), menu_.get()}) {
         animation->setSlideOutAnimation(node, 0.4f, -window.width, 0);
     }
 }

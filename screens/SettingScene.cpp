@@ -140,13 +140,13 @@ void SettingScene::leaveThen(std::function<void()> next) {
 }
 
 std::string SettingScene::documentUrl(const std::string& path) {
-    return host::settings().documentBaseUrl + LocalizedString::getLocaleUrlString(path) + "?id=" +
-           UserModel::getInstance()->getGameUserId();
+    return host::settings().documentBaseUrl + LocalizedString::getLocaleUrlString(path) +
+           "?id=" + UserModel::getInstance()->getGameUserId();
 }
 
 std::string SettingScene::invitationUrl() {
-    return host::settings().serverBaseUrl + "user4/invitation/" + "/" + UserModel::getInstance()->getGameUserId() +
-           "/" + LocalizedString::getLocaleCode() + "/" +
+    return host::settings().serverBaseUrl + "user4/invitation/" + "/" +
+           UserModel::getInstance()->getGameUserId() + "/" + LocalizedString::getLocaleCode() + "/" +
            std::to_string(static_cast<int>(Application::targetPlatform())) + "/";
 }
 

@@ -169,7 +169,8 @@ void ShopScrollContents::setRewardBanner(const Size& size, const Vec2& point) {
     price->setScale(0.4f);
     price->setPosition(point.x + 230, middle - 28);
     addChild(price);
-    rewardButton_ = ScreenParts::button("Store_Button_GetFree.png", "", [this](Ref* sender) { showReward(sender); });
+    rewardButton_ =
+        ScreenParts::button("Store_Button_GetFree.png", "", [this](Ref* sender) { showReward(sender); });
     rewardButton_->setScale(0.52f);
     rewardButton_->setPosition(point.x + size.width - 72, middle - 22);
     auto menu = KestScrollMenu::createWithItem(rewardButton_);
@@ -183,7 +184,8 @@ void ShopScrollContents::setRewardBanner(const Size& size, const Vec2& point) {
     if (!observing_) {
         observing_ = true;
         NotificationCenter::getInstance()->addObserver(
-            this, [this](Ref* object) { shownReward(object); }, RewardSupport::RewardWrapper::kNoticeShownReward);
+            this, [this](Ref* object) { shownReward(object); },
+            RewardSupport::RewardWrapper::kNoticeShownReward);
     }
 }
 
@@ -219,7 +221,8 @@ void ShopScrollContents::shownReward(Ref*) {
 
 void ShopScrollContents::onExit() {
     if (observing_) {
-        NotificationCenter::getInstance()->removeObserver(this, RewardSupport::RewardWrapper::kNoticeShownReward);
+        NotificationCenter::getInstance()->removeObserver(this,
+                                                          RewardSupport::RewardWrapper::kNoticeShownReward);
         observing_ = false;
     }
     Layer::onExit();
@@ -306,8 +309,8 @@ void ShopScene::layout(bool landscape) {
     // The panel carries the title above the list and the links, two a row, below it.
     const float linkRows = static_cast<float>((links_.size() + 1) / 2);
     const float chrome = 80 + 20 + 40 * linkRows + 10;
-    const float listHeight = std::min(landscape ? kLandscapeListHeight : kPortraitListHeight,
-                                      window.height - 24 - chrome);
+    const float listHeight =
+        std::min(landscape ? kLandscapeListHeight : kPortraitListHeight, window.height - 24 - chrome);
     const float panelHeight = listHeight + chrome;
     const Size panelSize = panel_->getContentSize();
     panel_->setScaleX(1.0f);
@@ -447,7 +450,8 @@ void ShopScene::showFailure() {
 // --- Buying ------------------------------------------------------------------------------------------
 
 void ShopScene::payProduct(std::size_t index) {
-    if (index >= products_.size() || getChildByTag(kCapDialogTag) || PurchaseWrapper::sharedInstance()->isPending()) {
+    if (index >= products_.size() || getChildByTag(kCapDialogTag) ||
+        PurchaseWrapper::sharedInstance()->isPending()) {
         return;
     }
     const PurchaseItem& item = products_[index];
@@ -522,8 +526,8 @@ void ShopScene::showMeaintenanceDialog(const std::string& message) {
 void ShopScene::openDocument(const std::string& event, const std::string& path) {
     GAISupport::GAIWrapper::sendEvent("move", "tap", event);
     EngineExt::BrowserLauncher::showWebView(host::settings().documentBaseUrl +
-                                                LocalizedString::getLocaleUrlString(path) + "?id=" +
-                                                UserModel::getInstance()->getGameUserId(),
+                                                LocalizedString::getLocaleUrlString(path) +
+                                                "?id=" + UserModel::getInstance()->getGameUserId(),
                                             0.9f);
     AudioEngineWrapper::sharedEngine()->playEffect(kSe);
     // A second tap before the web view covers the screen opens nothing more.

@@ -90,8 +90,8 @@ bool TitleScene::init() {
     menu_->setPosition(0, 0);
     addChild(menu_, 3);
     if (int kind = storedSocialAccount()) {
-        startButton_ = ScreenParts::button("Button_Start.png", "", makeSelector(this, &TitleScene::btnStartCallback),
-                                           true);
+        startButton_ = ScreenParts::button("Button_Start.png", "",
+                                           makeSelector(this, &TitleScene::btnStartCallback), true);
         startButton_->setTag(kind);
         menu_->addChild(startButton_);
         GAISupport::GAIWrapper::setUserDimension(kind);
@@ -174,9 +174,9 @@ void TitleScene::startSocialSignIn(int snsKind) {
                                                                 &TitleScene::failSocialLogin,
                                                                 &TitleScene::cancelSocialLogin);
             } else {
-                GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(self.get(), &TitleScene::successGplusLogin,
-                                                                         &TitleScene::failSocialLogin,
-                                                                         &TitleScene::cancelSocialLogin);
+                GPlusSupport::GPlusWrapper::sharedInstance()->gplusLogin(
+                    self.get(), &TitleScene::successGplusLogin, &TitleScene::failSocialLogin,
+                    &TitleScene::cancelSocialLogin);
             }
         },
         kSignInDelay, "TitleScene::signIn");
@@ -198,7 +198,8 @@ void TitleScene::successGplusLogin() {
 
 void TitleScene::failSocialLogin(const std::string&) {
     const bool facebook = signingInWith_ == UserModel::kFacebook;
-    GAISupport::GAIWrapper::sendException(false, facebook ? "FAIL_FB_LOGIN_FROM_TITLE" : "FAIL_GPLUS_SIGNIN_FROM_TITLE");
+    GAISupport::GAIWrapper::sendException(false, facebook ? "FAIL_FB_LOGIN_FROM_TITLE"
+                                                          : "FAIL_GPLUS_SIGNIN_FROM_TITLE");
     becomeUsable();
     ScreenParts::showText(this,
                           ScreenParts::formatOne(LocalizedString::getLocalizedString("MESSAGE_FAIL_FBLOGIN"),
@@ -239,7 +240,8 @@ void TitleScene::btnGuestCallback(Ref*) {
 void TitleScene::sendGuestLogin() {
     RefPtr<NetworkManager> request = NetworkManager::create();
     request->setTarget(this, &TitleScene::successGuestLogin, &TitleScene::failGuestLogin);
-    request->asyncConnection(LoginFlow::kGuestLoginPath, LoginFlow::guestLoginParameters(LoginFlow::storedUserIdOrZero()));
+    request->asyncConnection(LoginFlow::kGuestLoginPath,
+                             LoginFlow::guestLoginParameters(LoginFlow::storedUserIdOrZero()));
 }
 
 // --- Answers -------------------------------------------------------------------------------------------
@@ -258,8 +260,8 @@ void TitleScene::successSocialLogin(TransferDataModel* model) {
     }
     if (header == LoginFlow::kHeaderRefused) {
         becomeUsable();
-        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"), this,
-                                               &TitleScene::retryAnswered);
+        auto dialog = YesNoDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_ELLOR"),
+                                               this, &TitleScene::retryAnswered);
         if (dialog) {
             dialog->setCloseButtonTappedHandller(this, &TitleScene::retryClosed);
             removeChildByTag(kDialogTag);

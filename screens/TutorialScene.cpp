@@ -211,7 +211,8 @@ bool TutorialScene::init() {
     if (!TutorialPages::init()) {
         return false;
     }
-    skip_ = ScreenParts::button("Button_Skip.png", "", makeSelector(this, &TutorialScene::btnSkipCallback), true);
+    skip_ =
+        ScreenParts::button("Button_Skip.png", "", makeSelector(this, &TutorialScene::btnSkipCallback), true);
     skip_->setScale(0.8f);
     menu_->addChild(skip_);
     showPage(1);

@@ -13,19 +13,17 @@ namespace {
 constexpr int kClientVersion = 27;
 
 struct Present {
-    int type;  // 1 pearls, 2 milk
+    int type; // 1 pearls, 2 milk
     int quantity;
 };
 
 // The present of the n-th consecutive login day; the week of presents repeats.
-Present presentForDay(int day)
-{
+Present presentForDay(int day) {
     static const Present kWeek[] = {{1, 1}, {2, 2}, {1, 2}, {2, 3}, {1, 3}, {2, 5}, {1, 5}};
     return kWeek[(day - 1) % 7];
 }
 
-size_t utf8Length(const std::string& text)
-{
+size_t utf8Length(const std::string& text) {
     size_t count = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80)
@@ -34,8 +32,7 @@ size_t utf8Length(const std::string& text)
 }
 
 // A nickname: 1 to 8 characters, valid UTF-8 without control characters.
-bool validNickname(const std::string& text)
-{
+bool validNickname(const std::string& text) {
     if (text.empty() || utf8Length(text) > 8)
         return false;
     for (size_t i = 0; i < text.size();) {
@@ -51,8 +48,7 @@ bool validNickname(const std::string& text)
     return true;
 }
 
-Json lastWeekJson(Call& call, const Player& player, int64_t week)
-{
+Json lastWeekJson(Call& call, const Player& player, int64_t week) {
     Json list = makeArray();
     auto rows = weeklyRanking(call, player, week);
     int rank = 0;
@@ -71,13 +67,11 @@ Json lastWeekJson(Call& call, const Player& player, int64_t week)
     return list;
 }
 
-Json achievements(Call& call, const Player& player)
-{
+Json achievements(Call& call, const Player& player) {
     std::set<std::string> unlocked;
     if (const cJSON* list = call.params.raw("unlockedList"); cJSON_IsArray(list)) {
         const cJSON* item = nullptr;
-        cJSON_ArrayForEach(item, list)
-        {
+        cJSON_ArrayForEach(item, list) {
             if (cJSON_IsString(item))
                 unlocked.insert(item->valuestring);
         }
@@ -96,8 +90,7 @@ Json achievements(Call& call, const Player& player)
 }
 
 // Fills the answer of a login for the player (already found or created and authenticated).
-void answerLogin(Call& call, Player& player)
-{
+void answerLogin(Call& call, Player& player) {
     const GameConstants& game = call.game;
     if (call.params.has("device_token_id"))
         player.deviceToken = cutText(call.params.text("device_token_id"), 256);
@@ -196,7 +189,8 @@ void answerLogin(Call& call, Player& player)
         } else {
             int intoMilk = std::min(present.quantity, game.maxMilk - player.milk);
             player.milk += intoMilk;
-            player.reserveMilk = std::min(game.maxReserveMilk, player.reserveMilk + present.quantity - intoMilk);
+            player.reserveMilk =
+                std::min(game.maxReserveMilk, player.reserveMilk + present.quantity - intoMilk);
             if (player.milk >= game.maxMilk)
                 player.milkAt = call.now;
         }
@@ -215,8 +209,7 @@ void answerLogin(Call& call, Player& player)
     player.lastLoginAt = call.now;
 }
 
-void guestLogin(Call& call)
-{
+void guestLogin(Call& call) {
     int64_t uid = call.params.integer("uid", 0);
     std::optional<Player> player;
     if (uid > 0) {
@@ -236,8 +229,7 @@ void guestLogin(Call& call)
 
 // Finds the identity behind the request's credentials for the network; refuses with the codes
 // the login screens react to.
-std::optional<Identity> checkIdentity(Call& call, int sns)
-{
+std::optional<Identity> checkIdentity(Call& call, int sns) {
     std::string id = call.params.text(sns == kFacebook ? "fid" : "gid", "-1");
     std::string token = call.params.text(sns == kFacebook ? "access_token" : "g_access_token", "-1");
     auto identity = findIdentity(call.db, sns, id);
@@ -245,9 +237,9 @@ std::optional<Identity> checkIdentity(Call& call, int sns)
         call.refuse(kNothing, "unknown social id '" + cutText(id, 40) + "'");
         return std::nullopt;
     }
-    TokenCheck check = sns == kGooglePlus
-                           ? checkGooglePlusToken(call.db, *identity, token, call.now, call.config.gplusTokenSeconds)
-                           : (token == identity->token ? TokenCheck::Live : TokenCheck::Wrong);
+    TokenCheck check = sns == kGooglePlus ? checkGooglePlusToken(call.db, *identity, token, call.now,
+                                                                 call.config.gplusTokenSeconds)
+                                          : (token == identity->token ? TokenCheck::Live : TokenCheck::Wrong);
     if (check == TokenCheck::Wrong) {
         call.refuse(kRefused, "wrong access token for " + id);
         return std::nullopt;
@@ -259,8 +251,7 @@ std::optional<Identity> checkIdentity(Call& call, int sns)
     return identity;
 }
 
-void socialLogin(Call& call)
-{
+void socialLogin(Call& call) {
     int64_t sns = call.params.integer("sns");
     if (sns != kFacebook && sns != kGooglePlus)
         throw RequestError(kBadRequest, "social login with \"sns\" " + std::to_string(sns));
@@ -282,7 +273,8 @@ void socialLogin(Call& call)
             }
         }
         if (!player)
-            player = createPlayer(call.db, identity->sns, identity->socialId, identity->name, call.now, call.game);
+            player =
+                createPlayer(call.db, identity->sns, identity->socialId, identity->name, call.now, call.game);
         // Friends who invited this identity are thanked once it plays.
         auto s = call.db.prepare("SELECT uid FROM invitations WHERE target = ? ORDER BY at LIMIT 1");
         s.with(identity->socialId);
@@ -297,8 +289,7 @@ void socialLogin(Call& call)
     answerLogin(call, *call.self);
 }
 
-void updateNickname(Call& call)
-{
+void updateNickname(Call& call) {
     Player& player = call.player();
     std::string nickname = call.params.text("nickname");
     if (!validNickname(nickname))
@@ -307,8 +298,7 @@ void updateNickname(Call& call)
     player.tutorialFlg = 1;
 }
 
-void updateProfile(Call& call)
-{
+void updateProfile(Call& call) {
     Player& player = call.player();
     std::string nickname = call.params.text("nickname");
     int64_t icon = call.params.integer("icon");
@@ -318,8 +308,7 @@ void updateProfile(Call& call)
     player.icon = static_cast<int>(icon);
 }
 
-void updateNnFlag(Call& call)
-{
+void updateNnFlag(Call& call) {
     Player& player = call.player();
     int64_t flag = call.params.integer("nn_flg");
     if (flag != 0 && flag != 1)
@@ -327,15 +316,13 @@ void updateNnFlag(Call& call)
     player.nnFlg = static_cast<int>(flag);
 }
 
-void getPearl(Call& call)
-{
+void getPearl(Call& call) {
     Player& player = call.player();
     // The screen base reads the whole detail as the count: the detail is the count's text itself.
     call.detail = Json(cJSON_CreateString(std::to_string(player.pearl).c_str()));
 }
 
-void getProfile(Call& call)
-{
+void getProfile(Call& call) {
     Player& player = call.player();
     Player target = call.other(call.params.integer("target_uid"));
     bool toFriend = target.uid == player.uid || areFriends(call.db, player, target);
@@ -353,8 +340,7 @@ void getProfile(Call& call)
     put(d, "vsid", target.uid == player.uid ? -1 : runningMatchId(call, player.uid, target.uid));
 }
 
-void thanksForReview(Call& call)
-{
+void thanksForReview(Call& call) {
     // The uid arrives followed by its check digit.
     std::string text = call.params.text("uid");
     int64_t uid = 0;
@@ -370,8 +356,7 @@ void thanksForReview(Call& call)
 
 // Stands in for the Google+ token service: a live token for the identity, good for the configured
 // lifetime from now.
-void refreshGooglePlusToken(Call& call)
-{
+void refreshGooglePlusToken(Call& call) {
     std::string gid = call.params.text("gid");
     auto identity = findIdentity(call.db, kGooglePlus, gid);
     // Any token of the identity's, expired or not, buys a new one.
@@ -382,10 +367,9 @@ void refreshGooglePlusToken(Call& call)
     put(call.detail.get(), "expires_in", call.config.gplusTokenSeconds);
 }
 
-}  // namespace
+} // namespace
 
-void addAccountRoutes(Routes& routes)
-{
+void addAccountRoutes(Routes& routes) {
     routes["user4/guest_login/"] = guestLogin;
     routes["user4/login/"] = socialLogin;
     routes["user4/updateNickname/"] = updateNickname;
@@ -397,4 +381,4 @@ void addAccountRoutes(Routes& routes)
     routes["social4/gplus_refresh/"] = refreshGooglePlusToken;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

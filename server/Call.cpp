@@ -2,15 +2,13 @@
 
 namespace tk::server {
 
-Player& Call::player()
-{
+Player& Call::player() {
     if (self)
         return *self;
     return player(params.integer("uid"));
 }
 
-Player& Call::player(int64_t uid)
-{
+Player& Call::player(int64_t uid) {
     if (self && self->uid == uid)
         return *self;
     auto found = loadPlayer(db, uid);
@@ -24,8 +22,8 @@ Player& Call::player(int64_t uid)
     } else if (found->sns == kGooglePlus) {
         std::string gid = params.text("gid", "-1");
         auto identity = findIdentity(db, kGooglePlus, found->socialId);
-        TokenCheck check = identity ? checkGooglePlusToken(db, *identity, params.text("g_access_token", "-1"), now,
-                                                           config.gplusTokenSeconds)
+        TokenCheck check = identity ? checkGooglePlusToken(db, *identity, params.text("g_access_token", "-1"),
+                                                           now, config.gplusTokenSeconds)
                                     : TokenCheck::Wrong;
         if (gid != found->socialId || check == TokenCheck::Wrong)
             throw RequestError(kRefused, "Google+ credentials do not match player " + std::to_string(uid));
@@ -36,8 +34,7 @@ Player& Call::player(int64_t uid)
     return *self;
 }
 
-Player Call::other(int64_t uid)
-{
+Player Call::other(int64_t uid) {
     if (self && self->uid == uid)
         return *self;
     auto found = loadPlayer(db, uid);
@@ -46,15 +43,13 @@ Player Call::other(int64_t uid)
     return *found;
 }
 
-void Call::refuse(int code, const std::string& message)
-{
+void Call::refuse(int code, const std::string& message) {
     header = code;
     if (!message.empty() && cJSON_IsObject(detail.get()))
         put(detail.get(), "message", message);
 }
 
-bool Call::chance(double probability)
-{
+bool Call::chance(double probability) {
     if (probability <= 0)
         return false;
     if (probability >= 1)
@@ -62,8 +57,7 @@ bool Call::chance(double probability)
     return std::uniform_real_distribution<double>(0, 1)(draws()) < probability;
 }
 
-std::mt19937_64& Call::draws()
-{
+std::mt19937_64& Call::draws() {
     if (!sharedSeed || drawn_)
         return drawn_ ? *drawn_ : random;
     auto next = db.prepare(
@@ -81,4 +75,4 @@ std::mt19937_64& Call::draws()
     return *drawn_;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

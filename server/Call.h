@@ -18,12 +18,10 @@
 namespace tk::server {
 
 struct Call {
-    Call(Database& db, const ServerConfig& config, ServerClock& clock, std::mt19937_64& random, const cJSON* body,
-         std::string path, std::string baseUrl)
+    Call(Database& db, const ServerConfig& config, ServerClock& clock, std::mt19937_64& random,
+         const cJSON* body, std::string path, std::string baseUrl)
         : db(db), config(config), game(config.game), clock(clock), random(random), params(body),
-          path(std::move(path)), baseUrl(std::move(baseUrl)), now(clock.now())
-    {
-    }
+          path(std::move(path)), baseUrl(std::move(baseUrl)), now(clock.now()) {}
 
     Database& db;
     const ServerConfig& config;
@@ -32,12 +30,12 @@ struct Call {
     std::mt19937_64& random;
     Params params;
     std::string path;
-    std::string baseUrl;  // ends with "/"
+    std::string baseUrl; // ends with "/"
     int64_t now;
 
     int header = kOk;
     Json detail = makeObject();
-    bool keepChanges = false;  // commit even though the header is not 0
+    bool keepChanges = false; // commit even though the header is not 0
     std::optional<Player> self;
 
     // The calling player, from "uid", with its social credentials checked; saved when the request
@@ -75,4 +73,4 @@ void addMessageRoutes(Routes& routes);
 void addSocialRoutes(Routes& routes);
 void addShopRoutes(Routes& routes);
 
-}  // namespace tk::server
+} // namespace tk::server

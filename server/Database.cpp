@@ -2,33 +2,30 @@
 
 namespace tk::server {
 
-Query::Query(Statement& statement, std::unique_ptr<Statement> own) : statement_(statement), own_(std::move(own))
-{
+Query::Query(Statement& statement, std::unique_ptr<Statement> own)
+    : statement_(statement), own_(std::move(own)) {
     if (!own_)
         statement_.inUse = true;
 }
 
-Query::~Query()
-{
+Query::~Query() {
     statement_.reset();
     if (!own_)
         statement_.inUse = false;
 }
 
-bool Database::isPostgresUrl(const std::string& target)
-{
+bool Database::isPostgresUrl(const std::string& target) {
     return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
 }
 
 Database::Database(const std::string& target)
-    : engine_(isPostgresUrl(target) ? openPostgres(target) : openSqlite(target))
-{
+    : engine_(isPostgresUrl(target) ? openPostgres(target) : openSqlite(target)) {}
+
+Database::~Database() {
+    statements_.clear();
 }
 
-Database::~Database() { statements_.clear(); }
-
-Query Database::prepare(const std::string& sql)
-{
+Query Database::prepare(const std::string& sql) {
     auto found = statements_.find(sql);
     if (found == statements_.end()) {
         auto& slot = statements_[sql];
@@ -43,10 +40,11 @@ Query Database::prepare(const std::string& sql)
     return Query(*found->second);
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.begin();
+}
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!done_ && db_.inTransaction()) {
         try {
             db_.execute("ROLLBACK");
@@ -56,10 +54,9 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     db_.execute("COMMIT");
     done_ = true;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -16,9 +16,7 @@ namespace tk::server {
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const std::string& message, bool retry = false)
-        : std::runtime_error(message), retry(retry)
-    {
-    }
+        : std::runtime_error(message), retry(retry) {}
     // A conflict with a concurrent transaction (serialization failure, deadlock): the whole
     // transaction may be run again.
     bool retry;
@@ -37,7 +35,7 @@ public:
     virtual std::string text(int column) const = 0;
     virtual bool isNull(int column) const = 0;
 
-    bool inUse = false;  // a Query holds it
+    bool inUse = false; // a Query holds it
 };
 
 // A prepared statement while it is used: bind, step, read columns. It resets the statement when it
@@ -51,35 +49,30 @@ public:
     ~Query();
 
     // Binding starts over after each reset; indexes are 1-based.
-    Query& bind(int index, int64_t value)
-    {
+    Query& bind(int index, int64_t value) {
         statement_.bind(index, value);
         return *this;
     }
     Query& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
-    Query& bind(int index, const std::string& value)
-    {
+    Query& bind(int index, const std::string& value) {
         statement_.bind(index, value);
         return *this;
     }
     Query& bind(int index, const char* value) { return bind(index, std::string(value)); }
-    Query& bindNull(int index)
-    {
+    Query& bindNull(int index) {
         statement_.bindNull(index);
         return *this;
     }
 
     // Binds every argument in order, from index 1.
-    template <typename... Args>
-    Query& with(const Args&... args)
-    {
+    template <typename... Args> Query& with(const Args&... args) {
         int index = 1;
         (bind(index++, args), ...);
         return *this;
     }
 
-    bool step() { return statement_.step(); }  // true while a row is there
-    void run()                                  // steps to the end, for statements without rows
+    bool step() { return statement_.step(); } // true while a row is there
+    void run()                                // steps to the end, for statements without rows
     {
         while (step()) {
         }
@@ -92,7 +85,7 @@ public:
 
 private:
     Statement& statement_;
-    std::unique_ptr<Statement> own_;  // a second copy, when the cached one was in use
+    std::unique_ptr<Statement> own_; // a second copy, when the cached one was in use
 };
 
 // What an engine provides.
@@ -100,16 +93,16 @@ class Engine {
 public:
     virtual ~Engine() = default;
     virtual std::unique_ptr<Statement> compile(const std::string& sql) = 0;
-    virtual void execute(const std::string& sql) = 0;  // statements without parameters or rows
+    virtual void execute(const std::string& sql) = 0; // statements without parameters or rows
     virtual int64_t lastInsertId() = 0;
     virtual int changes() = 0;
     virtual bool inTransaction() = 0;
-    virtual std::string beginSql() const = 0;  // a transaction that writes
+    virtual std::string beginSql() const = 0; // a transaction that writes
     virtual int schemaVersion() = 0;
     virtual void setSchemaVersion(int version) = 0;
     // The schema's text for this engine (the migrations are written for SQLite).
     virtual std::string schemaText(const std::string& sql) const { return sql; }
-    virtual bool shared() const = 0;  // several server processes may use the database at once
+    virtual bool shared() const = 0; // several server processes may use the database at once
     // Holds off other processes migrating the same database (between the two calls).
     virtual void lockSchema(bool /*on*/) {}
     // After a failure: connects again when the connection was lost; true when it did (the
@@ -136,8 +129,7 @@ public:
     void begin() { engine_->execute(engine_->beginSql()); }
     bool shared() const { return engine_->shared(); }
     // After a failure: a lost connection (a database server restarted) is opened again.
-    void recover()
-    {
+    void recover() {
         if (engine_->reconnect())
             statements_.clear();
     }
@@ -170,4 +162,4 @@ private:
 std::unique_ptr<Engine> openSqlite(const std::string& path);
 std::unique_ptr<Engine> openPostgres(const std::string& url);
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -6,8 +6,7 @@ namespace tk::server {
 
 namespace {
 
-void friendRanking(Call& call)
-{
+void friendRanking(Call& call) {
     Player& player = call.player();
     auto event = runningEvent(call);
     if (!event)
@@ -17,8 +16,7 @@ void friendRanking(Call& call)
     put(call.detail.get(), "event", eventRanking(call, *event, player, true));
 }
 
-void worldRanking(Call& call)
-{
+void worldRanking(Call& call) {
     Player& player = call.player();
     auto event = runningEvent(call);
     if (!event)
@@ -26,12 +24,11 @@ void worldRanking(Call& call)
     put(call.detail.get(), "event", eventRanking(call, *event, player, false));
 }
 
-}  // namespace
+} // namespace
 
-void addEventRoutes(Routes& routes)
-{
+void addEventRoutes(Routes& routes) {
     routes["event4/getFriendRanking/"] = friendRanking;
     routes["event4/getWorldRanking/"] = worldRanking;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -7,8 +7,7 @@ namespace tk::server {
 
 namespace {
 
-RankRow rankRowFor(Call& call, const Player& subject, const Player& viewer, int64_t score)
-{
+RankRow rankRowFor(Call& call, const Player& subject, const Player& viewer, int64_t score) {
     bool toFriend = subject.uid != viewer.uid && areFriends(call.db, viewer, subject);
     RankRow row;
     row.uid = subject.uid;
@@ -19,10 +18,9 @@ RankRow rankRowFor(Call& call, const Player& subject, const Player& viewer, int6
     return row;
 }
 
-}  // namespace
+} // namespace
 
-int64_t weekScore(Call& call, int64_t uid, int64_t week)
-{
+int64_t weekScore(Call& call, int64_t uid, int64_t week) {
     auto s = call.db.prepare("SELECT score FROM weekly_scores WHERE uid = ? AND week = ?");
     s.with(uid, week);
     int64_t score = s.step() ? s.integer(0) : 0;
@@ -30,8 +28,7 @@ int64_t weekScore(Call& call, int64_t uid, int64_t week)
     return score;
 }
 
-std::vector<RankRow> weeklyRanking(Call& call, const Player& player, int64_t week)
-{
+std::vector<RankRow> weeklyRanking(Call& call, const Player& player, int64_t week) {
     std::vector<RankRow> rows;
     rows.push_back(rankRowFor(call, player, player, weekScore(call, player.uid, week)));
     for (int64_t uid : friendUids(call.db, player)) {
@@ -45,8 +42,7 @@ std::vector<RankRow> weeklyRanking(Call& call, const Player& player, int64_t wee
     return rows;
 }
 
-Json weeklyJson(Call& call, const Player& player, const std::vector<RankRow>& rows)
-{
+Json weeklyJson(Call& call, const Player& player, const std::vector<RankRow>& rows) {
     Json list = makeArray();
     for (const auto& row : rows) {
         Json item = makeObject();
@@ -61,13 +57,11 @@ Json weeklyJson(Call& call, const Player& player, const std::vector<RankRow>& ro
     return list;
 }
 
-std::string weekTimeLeft(Call& call)
-{
+std::string weekTimeLeft(Call& call) {
     return durationText(call.clock.weekEnd(call.clock.weekNumber(call.now)) - call.now);
 }
 
-int64_t plimLeft(Call& call, int64_t from, int64_t to, int type)
-{
+int64_t plimLeft(Call& call, int64_t from, int64_t to, int type) {
     auto s = call.db.prepare("SELECT at FROM gifts WHERE from_uid = ? AND to_uid = ? AND type = ?");
     s.with(from, to, type);
     int64_t left = 0;
@@ -77,8 +71,7 @@ int64_t plimLeft(Call& call, int64_t from, int64_t to, int type)
     return left;
 }
 
-Json itemCatalogue(const GameConstants& game)
-{
+Json itemCatalogue(const GameConstants& game) {
     Json list = makeArray();
     for (const auto& item : game.items) {
         Json record = makeObject();
@@ -92,8 +85,7 @@ Json itemCatalogue(const GameConstants& game)
     return list;
 }
 
-Json drawRareOffer(Call& call, Player& player)
-{
+Json drawRareOffer(Call& call, Player& player) {
     Json list = makeArray();
     player.rareOffer.clear();
     if (call.game.rareItems.empty() || !call.chance(call.game.rareOfferRate))
@@ -110,8 +102,7 @@ Json drawRareOffer(Call& call, Player& player)
     return list;
 }
 
-std::vector<std::string> splitIds(const std::string& text)
-{
+std::vector<std::string> splitIds(const std::string& text) {
     std::vector<std::string> ids;
     std::string part;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -126,11 +117,10 @@ std::vector<std::string> splitIds(const std::string& text)
     return ids;
 }
 
-std::optional<Event> runningEvent(Call& call)
-{
-    auto s = call.db.prepare(
-        "SELECT id, name, start_at, end_at FROM events WHERE start_at <= ? AND end_at > ? ORDER BY start_at DESC "
-        "LIMIT 1");
+std::optional<Event> runningEvent(Call& call) {
+    auto s = call.db.prepare("SELECT id, name, start_at, end_at FROM events WHERE start_at <= ? AND end_at > "
+                             "? ORDER BY start_at DESC "
+                             "LIMIT 1");
     s.with(call.now, call.now);
     if (!s.step())
         return std::nullopt;
@@ -139,8 +129,7 @@ std::optional<Event> runningEvent(Call& call)
     return event;
 }
 
-std::optional<Event> eventClosedSince(Call& call, int64_t since)
-{
+std::optional<Event> eventClosedSince(Call& call, int64_t since) {
     auto s = call.db.prepare(
         "SELECT id, name, start_at, end_at FROM events WHERE end_at > ? AND end_at <= ? ORDER BY end_at DESC "
         "LIMIT 1");
@@ -152,8 +141,7 @@ std::optional<Event> eventClosedSince(Call& call, int64_t since)
     return event;
 }
 
-Json eventRecord(Call& call, const Event& event)
-{
+Json eventRecord(Call& call, const Event& event) {
     Json record = makeObject();
     put(record.get(), "name", event.name);
     put(record.get(), "start_date", call.clock.dateText(event.startAt));
@@ -162,19 +150,20 @@ Json eventRecord(Call& call, const Event& event)
     return record;
 }
 
-int eventPointsFor(int64_t total) { return static_cast<int>(std::min<int64_t>(10, 1 + total / 200000)); }
+int eventPointsFor(int64_t total) {
+    return static_cast<int>(std::min<int64_t>(10, 1 + total / 200000));
+}
 
-void addEventPoints(Call& call, const Event& event, int64_t uid, int points)
-{
-    call.db.prepare(
-               "INSERT INTO event_points (event_id, uid, pt, at) VALUES (?, ?, ?, ?) "
-               "ON CONFLICT(event_id, uid) DO UPDATE SET pt = event_points.pt + excluded.pt, at = excluded.at")
+void addEventPoints(Call& call, const Event& event, int64_t uid, int points) {
+    call.db
+        .prepare(
+            "INSERT INTO event_points (event_id, uid, pt, at) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT(event_id, uid) DO UPDATE SET pt = event_points.pt + excluded.pt, at = excluded.at")
         .with(event.id, uid, points, call.now)
         .run();
 }
 
-Json eventRanking(Call& call, const Event& event, const Player& player, bool friendsOnly)
-{
+Json eventRanking(Call& call, const Event& event, const Player& player, bool friendsOnly) {
     std::set<int64_t> members;
     if (friendsOnly) {
         members.insert(player.uid);
@@ -222,7 +211,8 @@ Json eventRanking(Call& call, const Event& event, const Player& player, bool fri
         put(row.get(), "pic_square", pictureUrl(call.db, *subject, toFriend, call.baseUrl));
         put(row.get(), "name", displayName(*subject, toFriend));
         put(row.get(), "pt", entries[i].pt);
-        put(row.get(), "vsid", subject->uid == player.uid ? -1 : runningMatchId(call, player.uid, subject->uid));
+        put(row.get(), "vsid",
+            subject->uid == player.uid ? -1 : runningMatchId(call, player.uid, subject->uid));
         append(ranking.get(), std::move(row));
     }
     Json record = eventRecord(call, event);
@@ -233,17 +223,15 @@ Json eventRanking(Call& call, const Event& event, const Player& player, bool fri
 }
 
 void sendMessage(Call& call, int64_t to, int64_t from, int type, const std::string& kind, int milk, int pearl,
-                 const std::string& note)
-{
-    call.db.prepare(
-               "INSERT INTO messages (to_uid, from_uid, type, kind, milk, pearl, note, created_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                 const std::string& note) {
+    call.db
+        .prepare("INSERT INTO messages (to_uid, from_uid, type, kind, milk, pearl, note, created_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
         .with(to, from, type, kind, milk, pearl, note, call.now)
         .run();
 }
 
-int64_t unreadCount(Call& call, int64_t uid)
-{
+int64_t unreadCount(Call& call, int64_t uid) {
     auto s = call.db.prepare("SELECT COUNT(*) FROM messages WHERE to_uid = ? AND opened_at = 0");
     s.with(uid);
     int64_t count = s.step() ? s.integer(0) : 0;
@@ -251,4 +239,4 @@ int64_t unreadCount(Call& call, int64_t uid)
     return count;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

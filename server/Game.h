@@ -12,7 +12,7 @@ namespace tk::server {
 
 struct RankRow {
     int64_t uid = 0;
-    std::string fid;  // social id, "0" for a guest
+    std::string fid; // social id, "0" for a guest
     std::string name;
     std::string pic;
     int64_t score = 0;
@@ -43,7 +43,7 @@ struct Event {
 std::optional<Event> runningEvent(Call& call);
 // The event that ended most recently after the time, if any.
 std::optional<Event> eventClosedSince(Call& call, int64_t since);
-Json eventRecord(Call& call, const Event& event);  // name, start_date, end_date
+Json eventRecord(Call& call, const Event& event); // name, start_date, end_date
 // Event points of a play by its total score.
 int eventPointsFor(int64_t total);
 void addEventPoints(Call& call, const Event& event, int64_t uid, int points);
@@ -68,4 +68,4 @@ int64_t scoreCeiling(const GameConstants& game, const std::string& items, const 
 // The running match between two players, -1 when none.
 int64_t runningMatchId(Call& call, int64_t a, int64_t b);
 
-}  // namespace tk::server
+} // namespace tk::server

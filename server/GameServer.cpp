@@ -1,8 +1,8 @@
 #include "server/GameServer.h"
 
 #include <chrono>
-#include <optional>
 #include <iostream>
+#include <optional>
 
 #include "server/Pages.h"
 
@@ -12,8 +12,7 @@ namespace {
 
 std::mutex logMutex;
 
-std::string trimPath(const std::string& path)
-{
+std::string trimPath(const std::string& path) {
     // The client appends the API path to a base URL ending in "/": "/user4/login/" -> "user4/login/".
     return path.size() > 1 && path[0] == '/' ? path.substr(1) : (path == "/" ? std::string() : path);
 }
@@ -21,12 +20,11 @@ std::string trimPath(const std::string& path)
 // Maintenance keeps answering this path's purchase registrations: the player has paid already.
 constexpr const char* kPurchasePath = "purchase4/apearl/";
 
-}  // namespace
+} // namespace
 
 // One line per event; control characters from request texts are shown as '?', so a request
 // cannot forge log lines.
-void logLine(const std::string& line)
-{
+void logLine(const std::string& line) {
     std::string clean = cutText(line, 1000);
     for (char& c : clean)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -36,12 +34,14 @@ void logLine(const std::string& line)
 }
 
 GameServer::GameServer(ServerConfig config)
-    : config_(std::move(config)), clock_(config_.clockOffsetSeconds, config_.timezoneOffsetSeconds, config_.fixedTime),
-      db_(config_.databasePath), maintenance_(config_.maintenance), maintenanceNote_(config_.maintenanceNote)
-{
+    : config_(std::move(config)),
+      clock_(config_.clockOffsetSeconds, config_.timezoneOffsetSeconds, config_.fixedTime),
+      db_(config_.databasePath), maintenance_(config_.maintenance),
+      maintenanceNote_(config_.maintenanceNote) {
     db_.migrate();
-    random_.seed(config_.randomSeed ? config_.randomSeed
-                                    : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    random_.seed(config_.randomSeed
+                     ? config_.randomSeed
+                     : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     addAccountRoutes(routes_);
     addPlayRoutes(routes_);
     addVersusRoutes(routes_);
@@ -70,8 +70,7 @@ GameServer::GameServer(ServerConfig config)
     writer_ = std::thread([this] { writeLoop(); });
 }
 
-void GameServer::loadSharedState()
-{
+void GameServer::loadSharedState() {
     auto state = db_.prepare("SELECT name, value FROM server_state");
     std::lock_guard<std::mutex> guard(maintenanceLock_);
     while (state.step()) {
@@ -90,16 +89,14 @@ void GameServer::loadSharedState()
 
 // In a transaction of its own, under the request lock (so never with the maintenance lock held:
 // a batch takes that one inside the request lock).
-void GameServer::storeSharedState(const std::string& name, const std::string& value)
-{
+void GameServer::storeSharedState(const std::string& name, const std::string& value) {
     std::lock_guard<std::mutex> guard(lock_);
     Transaction transaction(db_);
     db_.prepare("UPDATE server_state SET value = ? WHERE name = ?").with(value, name).run();
     transaction.commit();
 }
 
-GameServer::~GameServer()
-{
+GameServer::~GameServer() {
     stop();
     {
         std::lock_guard<std::mutex> guard(queueLock_);
@@ -112,23 +109,20 @@ GameServer::~GameServer()
     http_.reset();
 }
 
-void GameServer::setMaintenance(bool on, const std::string& note)
-{
+void GameServer::setMaintenance(bool on, const std::string& note) {
     std::lock_guard<std::mutex> guard(maintenanceLock_);
     maintenance_ = on;
     if (!note.empty())
         maintenanceNote_ = note;
 }
 
-std::string GameServer::baseUrl() const
-{
+std::string GameServer::baseUrl() const {
     if (!config_.publicBaseUrl.empty())
         return config_.publicBaseUrl.back() == '/' ? config_.publicBaseUrl : config_.publicBaseUrl + "/";
     return "http://" + config_.host + ":" + std::to_string(port_ > 0 ? port_ : config_.port) + "/";
 }
 
-std::string GameServer::envelope(int header, const cJSON* detail, int64_t now) const
-{
+std::string GameServer::envelope(int header, const cJSON* detail, int64_t now) const {
     Json root = makeArray();
     Json headerItem = makeObject();
     put(headerItem.get(), "key", "header");
@@ -145,8 +139,8 @@ std::string GameServer::envelope(int header, const cJSON* detail, int64_t now) c
     return printCompact(root.get());
 }
 
-std::string GameServer::errorAnswer(int header, const std::string& path, const std::string& why, int64_t now) const
-{
+std::string GameServer::errorAnswer(int header, const std::string& path, const std::string& why,
+                                    int64_t now) const {
     logLine("refused " + path + " with " + std::to_string(header) + ": " + why);
     Json detail = makeObject();
     put(detail.get(), "message", why);
@@ -160,10 +154,9 @@ constexpr std::size_t kMaxBatch = 512;
 // Runs of a batch that conflicts with another process before its requests are refused.
 constexpr int kMaxAttempts = 20;
 
-}  // namespace
+} // namespace
 
-Answer GameServer::handlePost(const std::string& path, const std::string& body, const std::string& peer)
-{
+Answer GameServer::handlePost(const std::string& path, const std::string& body, const std::string& peer) {
     std::mutex mutex;
     std::condition_variable ready;
     std::optional<Answer> answer;
@@ -177,13 +170,14 @@ Answer GameServer::handlePost(const std::string& path, const std::string& body, 
     return std::move(*answer);
 }
 
-void GameServer::postAsync(const std::string& rawPath, const std::string& body, const std::string& peer, Done done)
-{
+void GameServer::postAsync(const std::string& rawPath, const std::string& body, const std::string& peer,
+                           Done done) {
     const std::string path = trimPath(rawPath);
     const int64_t now = clock_.now();
     auto answerNow = [&](std::string text) { done(Answer{200, "application/json", std::move(text)}); };
     if (body.size() > config_.maxBodyBytes)
-        return answerNow(errorAnswer(kBodyTooLarge, path, "body of " + std::to_string(body.size()) + " bytes", now));
+        return answerNow(
+            errorAnswer(kBodyTooLarge, path, "body of " + std::to_string(body.size()) + " bytes", now));
     if (std::string why = checkRequestText(body); !why.empty())
         return answerNow(errorAnswer(kBadRequest, path, why, now));
     Json request(cJSON_ParseWithLength(body.data(), body.size()));
@@ -226,13 +220,12 @@ void GameServer::postAsync(const std::string& rawPath, const std::string& body, 
     job.done(Answer{200, "application/json", errorAnswer(kServerError, path, "server stopping", now)});
 }
 
-void GameServer::writeLoop()
-{
+void GameServer::writeLoop() {
     std::unique_lock<std::mutex> guard(queueLock_);
     for (;;) {
         queued_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty())
-            return;  // stopping, and every queued request was answered
+            return; // stopping, and every queued request was answered
         std::vector<Job> batch;
         while (!queue_.empty() && batch.size() < kMaxBatch) {
             batch.push_back(std::move(queue_.front()));
@@ -246,8 +239,7 @@ void GameServer::writeLoop()
     }
 }
 
-void GameServer::runBatch(std::vector<Job>& batch)
-{
+void GameServer::runBatch(std::vector<Job>& batch) {
     std::lock_guard<std::mutex> guard(lock_);
     std::string failure;
     // A conflict with another server process on the same database runs the batch again; nothing
@@ -279,13 +271,13 @@ void GameServer::runBatch(std::vector<Job>& batch)
     } catch (const DatabaseError&) {
     }
     for (auto& job : batch)
-        job.answer = job.page ? Answer{500, "text/plain", "server error\n"}
-                              : Answer{200, "application/json",
-                                       errorAnswer(kServerError, job.path, "database: " + failure, clock_.now())};
+        job.answer = job.page
+                         ? Answer{500, "text/plain", "server error\n"}
+                         : Answer{200, "application/json",
+                                  errorAnswer(kServerError, job.path, "database: " + failure, clock_.now())};
 }
 
-void GameServer::rollBack()
-{
+void GameServer::rollBack() {
     if (db_.inTransaction()) {
         try {
             db_.execute("ROLLBACK");
@@ -296,8 +288,7 @@ void GameServer::rollBack()
 
 // One request inside the batch's transaction, in a savepoint that keeps or drops its changes alone.
 // DatabaseError when the savepoint itself fails: the batch cannot be trusted then.
-void GameServer::runJob(Job& job)
-{
+void GameServer::runJob(Job& job) {
     const std::string& path = job.path;
     if (job.page) {
         try {
@@ -334,9 +325,11 @@ void GameServer::runJob(Job& job)
             keep = true;
         } else {
             std::string why;
-            if (const cJSON* message = cJSON_GetObjectItem(call.detail.get(), "message"); cJSON_IsString(message))
+            if (const cJSON* message = cJSON_GetObjectItem(call.detail.get(), "message");
+                cJSON_IsString(message))
                 why = message->valuestring;
-            logLine("answered " + path + " with " + std::to_string(call.header) + (why.empty() ? "" : ": " + why));
+            logLine("answered " + path + " with " + std::to_string(call.header) +
+                    (why.empty() ? "" : ": " + why));
         }
         if (config_.verbose)
             logLine("POST " + path + " -> " + std::to_string(call.header));
@@ -345,7 +338,7 @@ void GameServer::runJob(Job& job)
         job.answer.body = errorAnswer(error.code, path, error.what(), now);
     } catch (const DatabaseError& error) {
         if (error.retry)
-            throw;  // the whole batch runs again
+            throw; // the whole batch runs again
         job.answer.body = errorAnswer(kServerError, path, std::string("database: ") + error.what(), now);
     } catch (const std::exception& error) {
         job.answer.body = errorAnswer(kServerError, path, error.what(), now);
@@ -358,8 +351,7 @@ void GameServer::runJob(Job& job)
     db_.prepare("RELEASE request").run();
 }
 
-Answer GameServer::admin(const std::string& path, const cJSON* body)
-{
+Answer GameServer::admin(const std::string& path, const cJSON* body) {
     Params params(body);
     Json detail = makeObject();
     try {
@@ -402,7 +394,8 @@ Answer GameServer::admin(const std::string& path, const cJSON* body)
             const int64_t start = clock_.parseDate(params.text("start_date"));
             const int64_t lastDay = clock_.parseDate(params.text("end_date"));
             if (name.empty() || start < 0 || lastDay < start)
-                throw RequestError(kBadRequest, "an event needs a name and start_date <= end_date (YYYY-MM-DD)");
+                throw RequestError(kBadRequest,
+                                   "an event needs a name and start_date <= end_date (YYYY-MM-DD)");
             std::lock_guard<std::mutex> guard(lock_);
             Transaction transaction(db_);
             db_.prepare("INSERT INTO events (name, start_at, end_at) VALUES (?, ?, ?)")
@@ -411,7 +404,8 @@ Answer GameServer::admin(const std::string& path, const cJSON* body)
             put(detail.get(), "id", db_.lastInsertId());
             transaction.commit();
         } else {
-            return Answer{200, "application/json", errorAnswer(kUnknownPath, path, "unknown admin path", clock_.now())};
+            return Answer{200, "application/json",
+                          errorAnswer(kUnknownPath, path, "unknown admin path", clock_.now())};
         }
     } catch (const RequestError& error) {
         return Answer{200, "application/json", errorAnswer(error.code, path, error.what(), clock_.now())};
@@ -424,8 +418,7 @@ Answer GameServer::admin(const std::string& path, const cJSON* body)
 
 // Pages read the database too: they wait their turn in the writer's queue, never holding an I/O
 // thread while a group commits.
-void GameServer::getAsync(const std::string& rawPath, Done done)
-{
+void GameServer::getAsync(const std::string& rawPath, Done done) {
     Job job;
     job.path = trimPath(rawPath);
     job.page = true;
@@ -441,16 +434,14 @@ void GameServer::getAsync(const std::string& rawPath, Done done)
     job.done(Answer{503, "text/plain", "server stopping\n"});
 }
 
-void GameServer::withDatabase(const std::function<void(Database&)>& work)
-{
+void GameServer::withDatabase(const std::function<void(Database&)>& work) {
     std::lock_guard<std::mutex> guard(lock_);
     Transaction transaction(db_);
     work(db_);
     transaction.commit();
 }
 
-int GameServer::bind()
-{
+int GameServer::bind() {
     if (!config_.allowRemote && !isLoopbackAddress(config_.host)) {
         logLine("refusing to listen on " + config_.host + ": not a loopback address (use --allow-remote)");
         return -1;
@@ -470,8 +461,8 @@ int GameServer::bind()
         [this](const std::string& path, HttpFront::Reply reply) { getAsync(path, std::move(reply)); },
         [this](const std::string& path, std::size_t announced) {
             return Answer{200, "application/json",
-                          errorAnswer(kBodyTooLarge, trimPath(path), "body of " + std::to_string(announced) + " bytes",
-                                      clock_.now())};
+                          errorAnswer(kBodyTooLarge, trimPath(path),
+                                      "body of " + std::to_string(announced) + " bytes", clock_.now())};
         });
     std::string error;
     port_ = http_->bind(config_.host, config_.port, error);
@@ -482,25 +473,22 @@ int GameServer::bind()
     return port_;
 }
 
-void GameServer::serve()
-{
+void GameServer::serve() {
     if (http_ && port_ > 0)
         http_->run();
 }
 
-void GameServer::start()
-{
+void GameServer::start() {
     if (bind() <= 0)
         throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     thread_ = std::thread([this] { serve(); });
 }
 
-void GameServer::stop()
-{
+void GameServer::stop() {
     if (http_)
         http_->stop();
     if (thread_.joinable())
         thread_.join();
 }
 
-}  // namespace tk::server
+} // namespace tk::server

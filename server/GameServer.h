@@ -36,8 +36,8 @@ public:
     // Binds the configured address; returns the port, or -1 with a log line (a port another
     // program listens on is refused). Refuses a non-loopback address unless the config allows it.
     int bind();
-    void serve();   // answers until stop(); after bind()
-    void start();   // bind() and serve() on a thread of its own; throws when binding fails
+    void serve(); // answers until stop(); after bind()
+    void start(); // bind() and serve() on a thread of its own; throws when binding fails
     void stop();
     int port() const { return port_; }
 
@@ -61,7 +61,7 @@ private:
         std::string path;
         Json request;
         const Handler* route = nullptr;
-        bool page = false;  // a GET page, not an API request
+        bool page = false; // a GET page, not an API request
         bool maintenance = false;
         std::string note;
         Done done;
@@ -82,10 +82,10 @@ private:
 
     ServerConfig config_;
     ServerClock clock_;
-    std::mutex lock_;  // one batch (or page, or seed) at a time against the database
+    std::mutex lock_; // one batch (or page, or seed) at a time against the database
     Database db_;
     std::mt19937_64 random_;
-    std::optional<uint64_t> sharedSeed_;  // the database's, when processes share it
+    std::optional<uint64_t> sharedSeed_; // the database's, when processes share it
     Routes routes_;
     bool maintenance_;
     std::string maintenanceNote_;
@@ -102,4 +102,4 @@ private:
 
 void logLine(const std::string& line);
 
-}  // namespace tk::server
+} // namespace tk::server

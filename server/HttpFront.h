@@ -21,10 +21,10 @@ struct Answer {
 
 struct HttpLimits {
     std::size_t maxBodyBytes = 65536;
-    int headerSeconds = 10;  // from the request's first byte to the end of its header
-    int bodySeconds = 10;    // to read the body, and to write the answer
-    int idleSeconds = 60;    // a kept-alive connection waits this long for its next request
-    int backlog = 4096;      // connections the kernel queues before they are accepted
+    int headerSeconds = 10; // from the request's first byte to the end of its header
+    int bodySeconds = 10;   // to read the body, and to write the answer
+    int idleSeconds = 60;   // a kept-alive connection waits this long for its next request
+    int backlog = 4096;     // connections the kernel queues before they are accepted
     int threads = 4;
 };
 
@@ -32,7 +32,8 @@ class HttpFront {
 public:
     // Called on an I/O thread; the answer may be given later, from any thread, through reply.
     using Reply = std::function<void(Answer)>;
-    using PostHandler = std::function<void(const std::string& path, std::string body, const std::string& peer, Reply reply)>;
+    using PostHandler =
+        std::function<void(const std::string& path, std::string body, const std::string& peer, Reply reply)>;
     using GetHandler = std::function<void(const std::string& path, Reply reply)>;
     // The answer of a body refused as too large, before it is read.
     using TooLarge = std::function<Answer(const std::string& path, std::size_t announced)>;
@@ -56,4 +57,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace tk::server
+} // namespace tk::server

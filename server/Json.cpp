@@ -7,33 +7,35 @@
 
 namespace tk::server {
 
-cJSON* put(cJSON* object, const char* key, const std::string& text)
-{
+cJSON* put(cJSON* object, const char* key, const std::string& text) {
     return cJSON_AddStringToObject(object, key, text.c_str());
 }
 
-cJSON* put(cJSON* object, const char* key, const char* text) { return cJSON_AddStringToObject(object, key, text); }
+cJSON* put(cJSON* object, const char* key, const char* text) {
+    return cJSON_AddStringToObject(object, key, text);
+}
 
-cJSON* put(cJSON* object, const char* key, int64_t number) { return put(object, key, std::to_string(number)); }
+cJSON* put(cJSON* object, const char* key, int64_t number) {
+    return put(object, key, std::to_string(number));
+}
 
-cJSON* put(cJSON* object, const char* key, int number) { return put(object, key, std::to_string(number)); }
+cJSON* put(cJSON* object, const char* key, int number) {
+    return put(object, key, std::to_string(number));
+}
 
-cJSON* put(cJSON* object, const char* key, Json item)
-{
+cJSON* put(cJSON* object, const char* key, Json item) {
     cJSON* raw = item.release();
     cJSON_AddItemToObject(object, key, raw);
     return raw;
 }
 
-cJSON* append(cJSON* array, Json item)
-{
+cJSON* append(cJSON* array, Json item) {
     cJSON* raw = item.release();
     cJSON_AddItemToArray(array, raw);
     return raw;
 }
 
-std::string printCompact(const cJSON* item)
-{
+std::string printCompact(const cJSON* item) {
     char* text = cJSON_PrintUnformatted(item);
     if (!text)
         return "[]";
@@ -42,8 +44,7 @@ std::string printCompact(const cJSON* item)
     return out;
 }
 
-bool parseDecimal(const std::string& text, int64_t& out)
-{
+bool parseDecimal(const std::string& text, int64_t& out) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
@@ -62,20 +63,23 @@ bool parseDecimal(const std::string& text, int64_t& out)
     return true;
 }
 
-const cJSON* Params::raw(const char* key) const { return cJSON_GetObjectItemCaseSensitive(object_, key); }
+const cJSON* Params::raw(const char* key) const {
+    return cJSON_GetObjectItemCaseSensitive(object_, key);
+}
 
-bool Params::has(const char* key) const { return raw(key) != nullptr; }
+bool Params::has(const char* key) const {
+    return raw(key) != nullptr;
+}
 
 namespace {
 
-std::string rawText(const cJSON* item, const char* key)
-{
+std::string rawText(const cJSON* item, const char* key) {
     if (!item)
         throw RequestError(kBadRequest, std::string("missing parameter \"") + key + "\"");
     if (cJSON_IsString(item))
         return item->valuestring;
-    if (cJSON_IsNumber(item) && std::isfinite(item->valuedouble) && item->valuedouble == std::floor(item->valuedouble) &&
-        std::fabs(item->valuedouble) < 1e15) {
+    if (cJSON_IsNumber(item) && std::isfinite(item->valuedouble) &&
+        item->valuedouble == std::floor(item->valuedouble) && std::fabs(item->valuedouble) < 1e15) {
         char text[32];
         std::snprintf(text, sizeof text, "%.0f", item->valuedouble);
         return text;
@@ -83,36 +87,32 @@ std::string rawText(const cJSON* item, const char* key)
     throw RequestError(kBadRequest, std::string("parameter \"") + key + "\" is not a text");
 }
 
-void refuseControls(const std::string& text, const char* key, bool lines)
-{
+void refuseControls(const std::string& text, const char* key, bool lines) {
     for (unsigned char c : text)
         if ((c < 0x20 || c == 0x7F) && !(lines && (c == '\n' || c == '\r' || c == '\t')))
-            throw RequestError(kBadRequest, std::string("parameter \"") + key + "\" holds a control character");
+            throw RequestError(kBadRequest,
+                               std::string("parameter \"") + key + "\" holds a control character");
 }
 
-}  // namespace
+} // namespace
 
-std::string Params::text(const char* key) const
-{
+std::string Params::text(const char* key) const {
     std::string text = rawText(raw(key), key);
     refuseControls(text, key, false);
     return text;
 }
 
-std::string Params::text(const char* key, const std::string& fallback) const
-{
+std::string Params::text(const char* key, const std::string& fallback) const {
     return has(key) ? text(key) : fallback;
 }
 
-std::string Params::textLines(const char* key) const
-{
+std::string Params::textLines(const char* key) const {
     std::string text = rawText(raw(key), key);
     refuseControls(text, key, true);
     return text;
 }
 
-bool validUtf8(const std::string& text)
-{
+bool validUtf8(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size;) {
@@ -133,7 +133,7 @@ bool validUtf8(const std::string& text)
             length = 4;
             code = c & 0x07;
         } else {
-            return false;  // a continuation byte first, an overlong lead (C0, C1) or past U+10FFFF
+            return false; // a continuation byte first, an overlong lead (C0, C1) or past U+10FFFF
         }
         if (i + length > size)
             return false;
@@ -150,8 +150,7 @@ bool validUtf8(const std::string& text)
     return true;
 }
 
-std::string checkRequestText(const std::string& body)
-{
+std::string checkRequestText(const std::string& body) {
     if (!validUtf8(body))
         return "body is not UTF-8";
     for (std::size_t i = 0; i + 1 < body.size(); ++i) {
@@ -159,13 +158,12 @@ std::string checkRequestText(const std::string& body)
             continue;
         if (body[i + 1] == 'u' && body.compare(i + 2, 4, "0000") == 0)
             return "a text holds NUL";
-        ++i;  // the escaped character, a backslash included
+        ++i; // the escaped character, a backslash included
     }
     return {};
 }
 
-std::string cutText(const std::string& text, std::size_t maxBytes)
-{
+std::string cutText(const std::string& text, std::size_t maxBytes) {
     if (text.size() <= maxBytes)
         return text;
     std::size_t end = maxBytes;
@@ -174,8 +172,7 @@ std::string cutText(const std::string& text, std::size_t maxBytes)
     return text.substr(0, end);
 }
 
-int64_t Params::integer(const char* key) const
-{
+int64_t Params::integer(const char* key) const {
     std::string value = text(key);
     int64_t out = 0;
     if (!parseDecimal(value, out))
@@ -184,6 +181,8 @@ int64_t Params::integer(const char* key) const
     return out;
 }
 
-int64_t Params::integer(const char* key, int64_t fallback) const { return has(key) ? integer(key) : fallback; }
+int64_t Params::integer(const char* key, int64_t fallback) const {
+    return has(key) ? integer(key) : fallback;
+}
 
-}  // namespace tk::server
+} // namespace tk::server

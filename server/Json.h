@@ -16,15 +16,19 @@ struct JsonDeleter {
 };
 using Json = std::unique_ptr<cJSON, JsonDeleter>;
 
-inline Json makeObject() { return Json(cJSON_CreateObject()); }
-inline Json makeArray() { return Json(cJSON_CreateArray()); }
+inline Json makeObject() {
+    return Json(cJSON_CreateObject());
+}
+inline Json makeArray() {
+    return Json(cJSON_CreateArray());
+}
 
 cJSON* put(cJSON* object, const char* key, const std::string& text);
 cJSON* put(cJSON* object, const char* key, const char* text);
 cJSON* put(cJSON* object, const char* key, int64_t number);
 cJSON* put(cJSON* object, const char* key, int number);
-cJSON* put(cJSON* object, const char* key, Json item);  // takes the item
-cJSON* append(cJSON* array, Json item);                  // takes the item
+cJSON* put(cJSON* object, const char* key, Json item); // takes the item
+cJSON* append(cJSON* array, Json item);                // takes the item
 std::string printCompact(const cJSON* item);
 
 // Client texts. The request body must be valid UTF-8 without an escaped NUL (which cJSON would cut a
@@ -52,7 +56,7 @@ public:
     std::string text(const char* key) const;
     std::string text(const char* key, const std::string& fallback) const;
     std::string textLines(const char* key) const;
-    int64_t integer(const char* key) const;  // missing or not a decimal integer: RequestError
+    int64_t integer(const char* key) const; // missing or not a decimal integer: RequestError
     int64_t integer(const char* key, int64_t fallback) const;
     const cJSON* raw(const char* key) const;
 
@@ -63,4 +67,4 @@ private:
 // Strict decimal integer: optional minus and 1..18 digits.
 bool parseDecimal(const std::string& text, int64_t& out);
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kGiftType = 1, kRequestType = 2;
 
-void messageList(Call& call)
-{
+void messageList(Call& call) {
     Player& player = call.player();
     struct Row {
         int64_t mid, sid;
@@ -50,21 +49,19 @@ void messageList(Call& call)
     call.detail = std::move(list);
 }
 
-void markGift(Call& call, int64_t from, int64_t to, int type)
-{
-    call.db.prepare(
-               "INSERT INTO gifts (from_uid, to_uid, type, at) VALUES (?, ?, ?, ?) "
-               "ON CONFLICT(from_uid, to_uid, type) DO UPDATE SET at = excluded.at")
+void markGift(Call& call, int64_t from, int64_t to, int type) {
+    call.db
+        .prepare("INSERT INTO gifts (from_uid, to_uid, type, at) VALUES (?, ?, ?, ?) "
+                 "ON CONFLICT(from_uid, to_uid, type) DO UPDATE SET at = excluded.at")
         .with(from, to, type, call.now)
         .run();
 }
 
-void openMessage(Call& call)
-{
+void openMessage(Call& call) {
     Player& player = call.player();
     const int64_t mid = call.params.integer("mid");
-    auto s = call.db.prepare(
-        "SELECT from_uid, type, kind, milk, pearl FROM messages WHERE mid = ? AND to_uid = ? AND opened_at = 0");
+    auto s = call.db.prepare("SELECT from_uid, type, kind, milk, pearl FROM messages WHERE mid = ? AND "
+                             "to_uid = ? AND opened_at = 0");
     s.with(mid, player.uid);
     if (!s.step()) {
         s.reset();
@@ -81,7 +78,8 @@ void openMessage(Call& call)
 
     if (kind == "milk_req") {
         // Accepting a request sends the friend one milk.
-        sendMessage(call, sid, player.uid, kGiftType, "milk", 1, 0, displayName(player, true) + " sent you milk!");
+        sendMessage(call, sid, player.uid, kGiftType, "milk", 1, 0,
+                    displayName(player, true) + " sent you milk!");
         markGift(call, player.uid, sid, kGiftType);
     } else {
         if (pearl > 0 && player.pearl + pearl > call.game.maxPearls)
@@ -95,8 +93,7 @@ void openMessage(Call& call)
     put(call.detail.get(), "pearl_value", kind == "milk_req" ? 0 : pearl);
 }
 
-void sendToFriend(Call& call)
-{
+void sendToFriend(Call& call) {
     Player& player = call.player();
     const int64_t type = call.params.integer("type");
     if (type != kGiftType && type != kRequestType)
@@ -113,13 +110,13 @@ void sendToFriend(Call& call)
     if (type == kGiftType)
         sendMessage(call, target.uid, player.uid, kGiftType, "milk", 1, 0, name + " sent you milk!");
     else
-        sendMessage(call, target.uid, player.uid, kRequestType, "milk_req", 0, 0, name + " asks you for milk.");
+        sendMessage(call, target.uid, player.uid, kRequestType, "milk_req", 0, 0,
+                    name + " asks you for milk.");
     markGift(call, player.uid, target.uid, static_cast<int>(type));
     put(call.detail.get(), "plim", call.game.plimSeconds);
 }
 
-void askFriends(Call& call)
-{
+void askFriends(Call& call) {
     Player& player = call.player();
     if (player.sns == kGuest)
         return call.refuse(kNothing, "a guest has no friends to ask");
@@ -138,8 +135,7 @@ void askFriends(Call& call)
     call.detail = std::move(list);
 }
 
-void exchangeMilk(Call& call)
-{
+void exchangeMilk(Call& call) {
     Player& player = call.player();
     const GameConstants& game = call.game;
     if (player.pearl < game.changeRatePearls)
@@ -152,10 +148,9 @@ void exchangeMilk(Call& call)
     put(call.detail.get(), "pearl", player.pearl);
 }
 
-}  // namespace
+} // namespace
 
-void addMessageRoutes(Routes& routes)
-{
+void addMessageRoutes(Routes& routes) {
     routes["shop4/get_message_list/"] = messageList;
     routes["shop4/open_message/"] = openMessage;
     routes["friend4/send_msg_app/"] = sendToFriend;
@@ -163,4 +158,4 @@ void addMessageRoutes(Routes& routes)
     routes["shop4/milk/"] = exchangeMilk;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

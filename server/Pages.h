@@ -14,4 +14,4 @@ Answer renderPage(Database& db, const std::string& path, const std::string& base
 // Escapes text for HTML.
 std::string escapeHtml(const std::string& text);
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -17,8 +17,7 @@ struct OpenPlay {
     int64_t vsid = -1, opponentUid = 0;
 };
 
-std::optional<OpenPlay> openPlay(Call& call, int64_t uid, const char* kind)
-{
+std::optional<OpenPlay> openPlay(Call& call, int64_t uid, const char* kind) {
     auto s = call.db.prepare(
         "SELECT id, items, rare, vsid, opponent_uid FROM plays WHERE uid = ? AND kind = ? AND state = 'open' "
         "ORDER BY id DESC LIMIT 1");
@@ -30,12 +29,11 @@ std::optional<OpenPlay> openPlay(Call& call, int64_t uid, const char* kind)
     return play;
 }
 
-}  // namespace
+} // namespace
 
 // Shared with the versus start: checks the chosen items, then takes one milk and their pearls.
 // Returns false after refusing the call.
-bool payForPlay(Call& call, Player& player, std::string& items, std::string& rare)
-{
+bool payForPlay(Call& call, Player& player, std::string& items, std::string& rare) {
     std::set<std::string> chosen;
     int64_t price = 0;
     for (const auto& id : splitIds(call.params.text("use_items", ""))) {
@@ -66,7 +64,8 @@ bool payForPlay(Call& call, Player& player, std::string& items, std::string& rar
         return false;
     }
     if (player.pearl < price) {
-        call.refuse(kNoPearls, "needs " + std::to_string(price) + " pearls, has " + std::to_string(player.pearl));
+        call.refuse(kNoPearls,
+                    "needs " + std::to_string(price) + " pearls, has " + std::to_string(player.pearl));
         return false;
     }
     takeMilk(player, call.now, call.game);
@@ -83,8 +82,7 @@ bool payForPlay(Call& call, Player& player, std::string& items, std::string& rar
 }
 
 // The highest score a play with these items can reach; a higher one is refused.
-int64_t scoreCeiling(const GameConstants& game, const std::string& items, const std::string& usedItems)
-{
+int64_t scoreCeiling(const GameConstants& game, const std::string& items, const std::string& usedItems) {
     auto has = [](const std::string& list, const char* id) {
         auto ids = splitIds(list);
         return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -97,15 +95,13 @@ int64_t scoreCeiling(const GameConstants& game, const std::string& items, const 
 
 namespace {
 
-void itemList(Call& call)
-{
+void itemList(Call& call) {
     Player& player = call.player();
     put(call.detail.get(), "items", itemCatalogue(call.game));
     put(call.detail.get(), "rare", drawRareOffer(call, player));
 }
 
-void startPlay(Call& call)
-{
+void startPlay(Call& call) {
     Player& player = call.player();
     std::string items, rare;
     if (!payForPlay(call, player, items, rare))
@@ -118,8 +114,7 @@ void startPlay(Call& call)
     put(call.detail.get(), "pearl", player.pearl);
 }
 
-Json rankEntry(const RankRow& row)
-{
+Json rankEntry(const RankRow& row) {
     Json entry = makeObject();
     put(entry.get(), "uid", row.uid);
     put(entry.get(), "fid", row.fid);
@@ -129,8 +124,7 @@ Json rankEntry(const RankRow& row)
     return entry;
 }
 
-int rankOf(const std::vector<RankRow>& rows, int64_t uid)
-{
+int rankOf(const std::vector<RankRow>& rows, int64_t uid) {
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].uid == uid)
             return static_cast<int>(i) + 1;
@@ -140,8 +134,7 @@ int rankOf(const std::vector<RankRow>& rows, int64_t uid)
 // A result resent after its answer was lost (saved here, the client timed out and retried): the
 // newest single play is the one saved with this score and these items, so the answer it was given
 // is given again and nothing is stored twice.
-bool replaySavedAnswer(Call& call, int64_t uid, int64_t score, const std::string& usedItems)
-{
+bool replaySavedAnswer(Call& call, int64_t uid, int64_t score, const std::string& usedItems) {
     auto s = call.db.prepare(
         "SELECT state, score, used_items, answer FROM plays WHERE uid = ? AND kind = 'single' "
         "ORDER BY id DESC LIMIT 1");
@@ -157,12 +150,11 @@ bool replaySavedAnswer(Call& call, int64_t uid, int64_t score, const std::string
     if (!saved || !cJSON_IsObject(saved.get()))
         return false;
     call.detail = std::move(saved);
-    call.self.reset();  // the player was saved with the first answer
+    call.self.reset(); // the player was saved with the first answer
     return true;
 }
 
-void refuseWithSteps(Call& call, const std::vector<std::string>& steps, const std::string& why)
-{
+void refuseWithSteps(Call& call, const std::vector<std::string>& steps, const std::string& why) {
     call.refuse(kRefused, why);
     Json list = makeArray();
     for (const auto& step : steps)
@@ -170,8 +162,7 @@ void refuseWithSteps(Call& call, const std::vector<std::string>& steps, const st
     put(call.detail.get(), "steps", std::move(list));
 }
 
-void saveResult(Call& call)
-{
+void saveResult(Call& call) {
     Player& player = call.player();
     const GameConstants& game = call.game;
     const int64_t score = call.params.integer("score");
@@ -186,8 +177,9 @@ void saveResult(Call& call)
     }
     const int64_t ceiling = scoreCeiling(game, play->items, usedItems);
     if (score > ceiling)
-        return refuseWithSteps(call, {"start:" + play->items, "used:" + usedItems, "ceiling:" + std::to_string(ceiling)},
-                               "score " + std::to_string(score) + " above " + std::to_string(ceiling));
+        return refuseWithSteps(
+            call, {"start:" + play->items, "used:" + usedItems, "ceiling:" + std::to_string(ceiling)},
+            "score " + std::to_string(score) + " above " + std::to_string(ceiling));
     auto used = splitIds(usedItems);
     auto bought = splitIds(play->items);
     const bool doubled = std::find(bought.begin(), bought.end(), "n4") != bought.end();
@@ -202,7 +194,7 @@ void saveResult(Call& call)
     const int64_t pearlReward = static_cast<int64_t>(levels) * game.levelUpPearls;
     if (levels > 0) {
         player.pearl = std::min<int64_t>(game.maxPearls, player.pearl + pearlReward);
-        player.milk = game.maxMilk;  // a level up refills the milk
+        player.milk = game.maxMilk; // a level up refills the milk
         player.milkAt = call.now;
     }
     const bool best = total > player.bestScore;
@@ -213,9 +205,9 @@ void saveResult(Call& call)
     auto before = weeklyRanking(call, player, week);
     const int64_t previousWeekScore = weekScore(call, player.uid, week);
     if (total > previousWeekScore)
-        call.db.prepare(
-                   "INSERT INTO weekly_scores (uid, week, score, at) VALUES (?, ?, ?, ?) "
-                   "ON CONFLICT(uid, week) DO UPDATE SET score = excluded.score, at = excluded.at")
+        call.db
+            .prepare("INSERT INTO weekly_scores (uid, week, score, at) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT(uid, week) DO UPDATE SET score = excluded.score, at = excluded.at")
             .with(player.uid, week, total, call.now)
             .run();
     auto after = weeklyRanking(call, player, week);
@@ -252,23 +244,23 @@ void saveResult(Call& call)
     put(d, "weekly", weeklyJson(call, player, after));
     put(d, "pt", points);
     put(d, "promotion", player.plays == 10 ? 1 : 0);
-    call.db.prepare("UPDATE plays SET state = 'done', score = ?, used_items = ?, ended_at = ?, answer = ? WHERE id = ?")
+    call.db
+        .prepare("UPDATE plays SET state = 'done', score = ?, used_items = ?, ended_at = ?, answer = ? WHERE "
+                 "id = ?")
         .with(score, usedItems, call.now, printCompact(d), play->id)
         .run();
 }
 
-void retire(Call& call)
-{
+void retire(Call& call) {
     Player& player = call.player();
-    call.db.prepare(
-               "UPDATE plays SET state = 'retired', used_items = ?, ended_at = ? "
-               "WHERE uid = ? AND kind = 'single' AND state = 'open'")
+    call.db
+        .prepare("UPDATE plays SET state = 'retired', used_items = ?, ended_at = ? "
+                 "WHERE uid = ? AND kind = 'single' AND state = 'open'")
         .with(call.params.text("used_items", ""), call.now, player.uid)
         .run();
 }
 
-void saveAppError(Call& call)
-{
+void saveAppError(Call& call) {
     int64_t uid = 0;
     if (call.params.has("uid"))
         parseDecimal(call.params.text("uid"), uid);
@@ -280,10 +272,9 @@ void saveAppError(Call& call)
             cutText(call.params.text("code"), 40));
 }
 
-}  // namespace
+} // namespace
 
-void addPlayRoutes(Routes& routes)
-{
+void addPlayRoutes(Routes& routes) {
     routes["game4/itemList"] = itemList;
     routes["game4/itemList/"] = itemList;
     routes["game4/start/"] = startPlay;
@@ -292,4 +283,4 @@ void addPlayRoutes(Routes& routes)
     routes["backdoor4/save_app_error/"] = saveAppError;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -13,13 +13,14 @@ namespace tk::server {
 
 namespace {
 
-constexpr const char* kColumns =
-    "uid, sns, COALESCE(social_id, ''), name, nickname, icon, nn_flg, tutorial_flg, created_at, last_login_at, "
-    "login_cnt, last_bonus_day, exp, lv, pearl, milk, reserve_milk, milk_at, best_score, plays, vs_results, win, "
-    "lose, draw, streak, max_streak, rare_offer, invited_by, reviewed, wall_post_day, user_agent, device_token";
+constexpr const char* kColumns = "uid, sns, COALESCE(social_id, ''), name, nickname, icon, nn_flg, "
+                                 "tutorial_flg, created_at, last_login_at, "
+                                 "login_cnt, last_bonus_day, exp, lv, pearl, milk, reserve_milk, milk_at, "
+                                 "best_score, plays, vs_results, win, "
+                                 "lose, draw, streak, max_streak, rare_offer, invited_by, reviewed, "
+                                 "wall_post_day, user_agent, device_token";
 
-Player readPlayer(const Query& s)
-{
+Player readPlayer(const Query& s) {
     Player p;
     int c = 0;
     p.uid = s.integer(c++);
@@ -57,10 +58,9 @@ Player readPlayer(const Query& s)
     return p;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<Player> loadPlayer(Database& db, int64_t uid)
-{
+std::optional<Player> loadPlayer(Database& db, int64_t uid) {
     auto s = db.prepare(std::string("SELECT ") + kColumns + " FROM players WHERE uid = ?");
     s.with(uid);
     if (!s.step())
@@ -70,8 +70,7 @@ std::optional<Player> loadPlayer(Database& db, int64_t uid)
     return player;
 }
 
-std::optional<Player> findSocialPlayer(Database& db, int sns, const std::string& socialId)
-{
+std::optional<Player> findSocialPlayer(Database& db, int sns, const std::string& socialId) {
     auto s = db.prepare(std::string("SELECT ") + kColumns + " FROM players WHERE sns = ? AND social_id = ?");
     s.with(sns, socialId);
     if (!s.step())
@@ -82,11 +81,10 @@ std::optional<Player> findSocialPlayer(Database& db, int sns, const std::string&
 }
 
 Player createPlayer(Database& db, int sns, const std::string& socialId, const std::string& name, int64_t now,
-                    const GameConstants& game)
-{
-    auto s = db.prepare(
-        "INSERT INTO players (sns, social_id, name, nickname, created_at, milk, milk_at, pearl) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, 10)");
+                    const GameConstants& game) {
+    auto s =
+        db.prepare("INSERT INTO players (sns, social_id, name, nickname, created_at, milk, milk_at, pearl) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, 10)");
     s.bind(1, sns);
     if (socialId.empty())
         s.bindNull(2);
@@ -97,31 +95,31 @@ Player createPlayer(Database& db, int sns, const std::string& socialId, const st
     return *loadPlayer(db, db.lastInsertId());
 }
 
-void savePlayer(Database& db, const Player& p)
-{
+void savePlayer(Database& db, const Player& p) {
     auto s = db.prepare(
-        "UPDATE players SET sns = ?, social_id = ?, name = ?, nickname = ?, icon = ?, nn_flg = ?, tutorial_flg = ?, "
-        "last_login_at = ?, login_cnt = ?, last_bonus_day = ?, exp = ?, lv = ?, pearl = ?, milk = ?, reserve_milk = ?, "
+        "UPDATE players SET sns = ?, social_id = ?, name = ?, nickname = ?, icon = ?, nn_flg = ?, "
+        "tutorial_flg = ?, "
+        "last_login_at = ?, login_cnt = ?, last_bonus_day = ?, exp = ?, lv = ?, pearl = ?, milk = ?, "
+        "reserve_milk = ?, "
         "milk_at = ?, best_score = ?, plays = ?, vs_results = ?, win = ?, lose = ?, draw = ?, streak = ?, "
         "max_streak = ?, rare_offer = ?, invited_by = ?, reviewed = ?, wall_post_day = ?, user_agent = ?, "
         "device_token = ? WHERE uid = ?");
     s.with(p.sns, p.socialId, p.name, p.nickname, p.icon, p.nnFlg, p.tutorialFlg, p.lastLoginAt, p.loginCnt,
-           p.lastBonusDay, p.exp, p.lv, p.pearl, p.milk, p.reserveMilk, p.milkAt, p.bestScore, p.plays, p.vsResults,
-           p.win, p.lose, p.draw, p.streak, p.maxStreak, p.rareOffer, p.invitedBy, p.reviewed, p.wallPostDay,
-           p.userAgent, p.deviceToken, p.uid);
+           p.lastBonusDay, p.exp, p.lv, p.pearl, p.milk, p.reserveMilk, p.milkAt, p.bestScore, p.plays,
+           p.vsResults, p.win, p.lose, p.draw, p.streak, p.maxStreak, p.rareOffer, p.invitedBy, p.reviewed,
+           p.wallPostDay, p.userAgent, p.deviceToken, p.uid);
     if (p.socialId.empty())
         s.bindNull(2);
     s.run();
 }
 
-void settleMilk(Player& player, int64_t now, const GameConstants& game)
-{
+void settleMilk(Player& player, int64_t now, const GameConstants& game) {
     if (player.milk >= game.maxMilk) {
         player.milkAt = now;
         return;
     }
     if (now < player.milkAt)
-        player.milkAt = now;  // the clock was set back; count from now
+        player.milkAt = now; // the clock was set back; count from now
     int64_t recovered = (now - player.milkAt) / game.recoverySeconds;
     if (recovered <= 0)
         return;
@@ -134,13 +132,11 @@ void settleMilk(Player& player, int64_t now, const GameConstants& game)
     }
 }
 
-int64_t elapsedSeconds(const Player& player, int64_t now, const GameConstants& game)
-{
+int64_t elapsedSeconds(const Player& player, int64_t now, const GameConstants& game) {
     return player.milk >= game.maxMilk ? 0 : std::max<int64_t>(0, now - player.milkAt);
 }
 
-bool takeMilk(Player& player, int64_t now, const GameConstants& game)
-{
+bool takeMilk(Player& player, int64_t now, const GameConstants& game) {
     settleMilk(player, now, game);
     if (player.reserveMilk > 0) {
         --player.reserveMilk;
@@ -149,13 +145,12 @@ bool takeMilk(Player& player, int64_t now, const GameConstants& game)
     if (player.milk <= 0)
         return false;
     if (player.milk == game.maxMilk)
-        player.milkAt = now;  // the recovery clock starts with the first milk below the maximum
+        player.milkAt = now; // the recovery clock starts with the first milk below the maximum
     --player.milk;
     return true;
 }
 
-bool addMilk(Player& player, int amount, int64_t now, const GameConstants& game)
-{
+bool addMilk(Player& player, int amount, int64_t now, const GameConstants& game) {
     settleMilk(player, now, game);
     int intoMilk = std::min(amount, game.maxMilk - player.milk);
     if (player.reserveMilk + (amount - intoMilk) > game.maxReserveMilk)
@@ -167,19 +162,21 @@ bool addMilk(Player& player, int amount, int64_t now, const GameConstants& game)
     return true;
 }
 
-int64_t experienceForLevel(int level) { return 100 + 50 * static_cast<int64_t>(level - 1); }
+int64_t experienceForLevel(int level) {
+    return 100 + 50 * static_cast<int64_t>(level - 1);
+}
 
-int levelBonusPercent(int level) { return std::min(50, level); }
+int levelBonusPercent(int level) {
+    return std::min(50, level);
+}
 
-int experiencePercent(const Player& player, const GameConstants& game)
-{
+int experiencePercent(const Player& player, const GameConstants& game) {
     if (player.lv >= game.maxLevel)
         return 100;
     return static_cast<int>(player.exp * 100 / experienceForLevel(player.lv));
 }
 
-int gainExperience(Player& player, int64_t amount, const GameConstants& game)
-{
+int gainExperience(Player& player, int64_t amount, const GameConstants& game) {
     // At most one level per play: the client raises its level by one on a level up. Experience
     // beyond the new level stops just short of the next one.
     int gained = 0;
@@ -196,8 +193,7 @@ int gainExperience(Player& player, int64_t amount, const GameConstants& game)
     return gained;
 }
 
-int gs1CheckDigit(const std::string& digits)
-{
+int gs1CheckDigit(const std::string& digits) {
     int sum = 0, weight = 3;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
         if (*it < '0' || *it > '9')
@@ -208,16 +204,14 @@ int gs1CheckDigit(const std::string& digits)
     return (10 - sum % 10) % 10;
 }
 
-std::string invitationCode(int64_t uid)
-{
+std::string invitationCode(int64_t uid) {
     std::string digits = std::to_string(uid);
     if (digits.size() < 7)
         digits.insert(0, 7 - digits.size(), '0');
     return digits + static_cast<char>('0' + gs1CheckDigit(digits));
 }
 
-std::optional<Identity> findIdentity(Database& db, int sns, const std::string& socialId)
-{
+std::optional<Identity> findIdentity(Database& db, int sns, const std::string& socialId) {
     auto s = db.prepare("SELECT token, name, pic, issued_at FROM identities WHERE sns = ? AND social_id = ?");
     s.with(sns, socialId);
     if (!s.step())
@@ -229,8 +223,7 @@ std::optional<Identity> findIdentity(Database& db, int sns, const std::string& s
 
 namespace {
 
-std::string hex(const unsigned char* bytes, std::size_t size)
-{
+std::string hex(const unsigned char* bytes, std::size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
     for (std::size_t i = 0; i < size; ++i) {
@@ -240,23 +233,20 @@ std::string hex(const unsigned char* bytes, std::size_t size)
     return text;
 }
 
-std::string tokenHash(const std::string& token)
-{
+std::string tokenHash(const std::string& token) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest);
     return hex(digest, sizeof digest);
 }
 
-bool sameText(const std::string& a, const std::string& b)
-{
+bool sameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-}  // namespace
+} // namespace
 
-TokenCheck checkGooglePlusToken(Database& db, const Identity& identity, const std::string& presented, int64_t now,
-                                int64_t lifetimeSeconds)
-{
+TokenCheck checkGooglePlusToken(Database& db, const Identity& identity, const std::string& presented,
+                                int64_t now, int64_t lifetimeSeconds) {
     int64_t issuedAt = identity.issuedAt;
     if (identity.token.empty() || !sameText(presented, identity.token)) {
         auto minted = db.prepare("SELECT issued_at FROM tokens WHERE hash = ? AND sns = ? AND social_id = ?");
@@ -268,8 +258,7 @@ TokenCheck checkGooglePlusToken(Database& db, const Identity& identity, const st
     return now - issuedAt > lifetimeSeconds ? TokenCheck::Expired : TokenCheck::Live;
 }
 
-std::string mintGooglePlusToken(Database& db, const Identity& identity, int64_t now)
-{
+std::string mintGooglePlusToken(Database& db, const Identity& identity, int64_t now) {
     unsigned char bits[16];
     if (RAND_bytes(bits, sizeof bits) != 1)
         throw DatabaseError("no random bits for a token");
@@ -280,22 +269,20 @@ std::string mintGooglePlusToken(Database& db, const Identity& identity, int64_t 
     return token;
 }
 
-std::vector<int64_t> friendUids(Database& db, const Player& player)
-{
+std::vector<int64_t> friendUids(Database& db, const Player& player) {
     std::vector<int64_t> uids;
     if (player.sns == kGuest)
         return uids;
-    auto s = db.prepare(
-        "SELECT p.uid FROM friendships f JOIN players p ON p.sns = f.sns AND p.social_id = f.b "
-        "WHERE f.sns = ? AND f.a = ? ORDER BY p.uid");
+    auto s =
+        db.prepare("SELECT p.uid FROM friendships f JOIN players p ON p.sns = f.sns AND p.social_id = f.b "
+                   "WHERE f.sns = ? AND f.a = ? ORDER BY p.uid");
     s.with(player.sns, player.socialId);
     while (s.step())
         uids.push_back(s.integer(0));
     return uids;
 }
 
-bool areFriends(Database& db, const Player& a, const Player& b)
-{
+bool areFriends(Database& db, const Player& a, const Player& b) {
     if (a.sns == kGuest || a.sns != b.sns)
         return false;
     auto s = db.prepare("SELECT 1 FROM friendships WHERE sns = ? AND a = ? AND b = ?");
@@ -305,26 +292,22 @@ bool areFriends(Database& db, const Player& a, const Player& b)
     return found;
 }
 
-std::string displayName(const Player& player, bool toFriend)
-{
+std::string displayName(const Player& player, bool toFriend) {
     bool anonymous = player.sns == kGuest || (!toFriend && player.nnFlg != 0);
     if (anonymous || player.name.empty())
         return player.nickname.empty() ? "Player " + std::to_string(player.uid) : player.nickname;
     return player.name;
 }
 
-std::string anonymousIconUrl(int icon, const std::string& baseUrl)
-{
+std::string anonymousIconUrl(int icon, const std::string& baseUrl) {
     return baseUrl + "Images/Anonymous/Anonymous_" + std::to_string(icon) + ".png";
 }
 
-std::string absoluteUrl(const std::string& pic, const std::string& baseUrl)
-{
+std::string absoluteUrl(const std::string& pic, const std::string& baseUrl) {
     return pic.rfind("http://", 0) == 0 || pic.rfind("https://", 0) == 0 ? pic : baseUrl + pic;
 }
 
-std::string pictureUrl(Database& db, const Player& player, bool toFriend, const std::string& baseUrl)
-{
+std::string pictureUrl(Database& db, const Player& player, bool toFriend, const std::string& baseUrl) {
     bool anonymous = player.sns == kGuest || (!toFriend && player.nnFlg != 0);
     if (!anonymous) {
         if (auto identity = findIdentity(db, player.sns, player.socialId); identity && !identity->pic.empty())
@@ -333,4 +316,4 @@ std::string pictureUrl(Database& db, const Player& player, bool toFriend, const 
     return anonymousIconUrl(player.icon, baseUrl);
 }
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -19,8 +19,8 @@ constexpr int kGooglePlus = 2;
 struct Player {
     int64_t uid = 0;
     int sns = kGuest;
-    std::string socialId;  // the Facebook or Google+ id; empty for a guest
-    std::string name;      // the name on the social network
+    std::string socialId; // the Facebook or Google+ id; empty for a guest
+    std::string name;     // the name on the social network
     std::string nickname;
     int icon = 1;
     int nnFlg = 0;
@@ -29,12 +29,12 @@ struct Player {
     int64_t lastLoginAt = 0;
     int loginCnt = 0;
     int64_t lastBonusDay = -1;
-    int64_t exp = 0;  // experience within the current level
+    int64_t exp = 0; // experience within the current level
     int lv = 1;
     int64_t pearl = 0;
     int milk = 5;
     int reserveMilk = 0;
-    int64_t milkAt = 0;  // start of the recovery interval now running (milk below the maximum)
+    int64_t milkAt = 0; // start of the recovery interval now running (milk below the maximum)
     int64_t bestScore = 0;
     int64_t plays = 0;
     int64_t vsResults = 0;
@@ -89,8 +89,8 @@ std::optional<Identity> findIdentity(Database& db, int sns, const std::string& s
 // time. Each lives for the token lifetime from its issue, so a token superseded by a refresh still
 // works until it expires, as the service's do; a token the server did not mint is Wrong.
 enum class TokenCheck { Live, Expired, Wrong };
-TokenCheck checkGooglePlusToken(Database& db, const Identity& identity, const std::string& presented, int64_t now,
-                                int64_t lifetimeSeconds);
+TokenCheck checkGooglePlusToken(Database& db, const Identity& identity, const std::string& presented,
+                                int64_t now, int64_t lifetimeSeconds);
 std::string mintGooglePlusToken(Database& db, const Identity& identity, int64_t now);
 
 // The uids of the player's friends who play (same network, friends there).
@@ -105,4 +105,4 @@ std::string anonymousIconUrl(int icon, const std::string& baseUrl);
 // A stored picture path made absolute against the server's base URL.
 std::string absoluteUrl(const std::string& pic, const std::string& baseUrl);
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -18,8 +18,7 @@ namespace tk::server {
 namespace {
 
 // "?" outside quoted text becomes $1, $2, ...
-std::string numberedParameters(const std::string& sql)
-{
+std::string numberedParameters(const std::string& sql) {
     std::string out;
     int next = 1;
     bool quoted = false;
@@ -34,8 +33,7 @@ std::string numberedParameters(const std::string& sql)
     return out;
 }
 
-[[noreturn]] void fail(PGconn* connection, PGresult* result, const std::string& context)
-{
+[[noreturn]] void fail(PGconn* connection, PGresult* result, const std::string& context) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
@@ -52,17 +50,14 @@ class PostgresEngine;
 class PostgresStatement : public Statement {
 public:
     PostgresStatement(PostgresEngine& engine, std::string name, int parameters)
-        : engine_(engine), name_(std::move(name)), values_(static_cast<size_t>(parameters))
-    {
-    }
+        : engine_(engine), name_(std::move(name)), values_(static_cast<size_t>(parameters)) {}
     ~PostgresStatement() override;
 
     void bind(int index, int64_t value) override { slot(index) = std::to_string(value); }
     void bind(int index, const std::string& value) override { slot(index) = value; }
     void bindNull(int index) override { slot(index).reset(); }
     bool step() override;
-    void reset() override
-    {
+    void reset() override {
         if (result_)
             PQclear(result_);
         result_ = nullptr;
@@ -70,22 +65,20 @@ public:
         for (auto& value : values_)
             value.reset();
     }
-    int64_t integer(int column) const override
-    {
+    int64_t integer(int column) const override {
         const char* text = PQgetvalue(result_, row_, column);
         if (text[0] == 't' && text[1] == 0)
-            return 1;  // a boolean
+            return 1; // a boolean
         return std::strtoll(text, nullptr, 10);
     }
-    std::string text(int column) const override
-    {
-        return std::string(PQgetvalue(result_, row_, column), static_cast<size_t>(PQgetlength(result_, row_, column)));
+    std::string text(int column) const override {
+        return std::string(PQgetvalue(result_, row_, column),
+                           static_cast<size_t>(PQgetlength(result_, row_, column)));
     }
     bool isNull(int column) const override { return PQgetisnull(result_, row_, column) != 0; }
 
 private:
-    std::optional<std::string>& slot(int index)
-    {
+    std::optional<std::string>& slot(int index) {
         if (index < 1 || static_cast<size_t>(index) > values_.size())
             throw DatabaseError("no parameter " + std::to_string(index));
         return values_[static_cast<size_t>(index - 1)];
@@ -100,8 +93,7 @@ private:
 
 class PostgresEngine : public Engine {
 public:
-    explicit PostgresEngine(const std::string& url) : connection_(PQconnectdb(url.c_str()))
-    {
+    explicit PostgresEngine(const std::string& url) : connection_(PQconnectdb(url.c_str())) {
         if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
             std::string message = connection_ ? PQerrorMessage(connection_) : "out of memory";
             while (!message.empty() && message.back() == '\n')
@@ -115,20 +107,18 @@ public:
     ~PostgresEngine() override { PQfinish(connection_); }
 
     PGconn* connection() { return connection_; }
-    void counted(PGresult* result)
-    {
+    void counted(PGresult* result) {
         const char* tuples = PQcmdTuples(result);
         changes_ = tuples && *tuples ? std::atoi(tuples) : 0;
     }
 
-    std::unique_ptr<Statement> compile(const std::string& sql) override
-    {
+    std::unique_ptr<Statement> compile(const std::string& sql) override {
         const std::string text = numberedParameters(sql);
         const std::string name = "s" + std::to_string(++statements_);
         int parameters = 0;
         for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1))
             ++parameters;
-        lost_ = false;  // statements of the old session are all dropped before the first new one
+        lost_ = false; // statements of the old session are all dropped before the first new one
         PGresult* result = PQprepare(connection_, name.c_str(), text.c_str(), 0, nullptr);
         if (!result || PQresultStatus(result) != PGRES_COMMAND_OK)
             fail(connection_, result, sql);
@@ -136,8 +126,7 @@ public:
         return std::make_unique<PostgresStatement>(*this, name, parameters);
     }
 
-    void execute(const std::string& sql) override
-    {
+    void execute(const std::string& sql) override {
         PGresult* result = PQexec(connection_, sql.c_str());
         const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -145,8 +134,7 @@ public:
         PQclear(result);
     }
 
-    int64_t lastInsertId() override
-    {
+    int64_t lastInsertId() override {
         PGresult* result = PQexec(connection_, "SELECT lastval()");
         if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
             fail(connection_, result, "SELECT lastval()");
@@ -160,8 +148,7 @@ public:
     std::string beginSql() const override { return "BEGIN ISOLATION LEVEL SERIALIZABLE"; }
     bool shared() const override { return true; }
 
-    int schemaVersion() override
-    {
+    int schemaVersion() override {
         execute("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
         PGresult* result = PQexec(connection_, "SELECT version FROM schema_version");
         if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
@@ -171,32 +158,28 @@ public:
         return version;
     }
 
-    void setSchemaVersion(int version) override
-    {
+    void setSchemaVersion(int version) override {
         execute("DELETE FROM schema_version");
         execute("INSERT INTO schema_version (version) VALUES (" + std::to_string(version) + ")");
     }
 
     // SQLite's column types in PostgreSQL's words: 64-bit integers, identity keys.
-    std::string schemaText(const std::string& sql) const override
-    {
+    std::string schemaText(const std::string& sql) const override {
         std::string text = std::regex_replace(sql, std::regex("INTEGER PRIMARY KEY AUTOINCREMENT"),
                                               "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
         return std::regex_replace(text, std::regex("\\bINTEGER\\b"), "BIGINT");
     }
 
-    bool reconnect() override
-    {
+    bool reconnect() override {
         if (PQstatus(connection_) == CONNECTION_OK)
             return false;
         PQreset(connection_);
-        lost_ = true;  // the old statements' names are gone with the old session
+        lost_ = true; // the old statements' names are gone with the old session
         return true;
     }
     bool lost() const { return lost_; }
 
-    void lockSchema(bool on) override
-    {
+    void lockSchema(bool on) override {
         execute(on ? "SELECT pg_advisory_lock(7460271)" : "SELECT pg_advisory_unlock(7460271)");
     }
 
@@ -207,8 +190,7 @@ private:
     bool lost_ = false;
 };
 
-PostgresStatement::~PostgresStatement()
-{
+PostgresStatement::~PostgresStatement() {
     reset();
     if (engine_.lost())
         return;
@@ -219,14 +201,13 @@ PostgresStatement::~PostgresStatement()
         PQclear(result);
 }
 
-bool PostgresStatement::step()
-{
+bool PostgresStatement::step() {
     if (!result_) {
         std::vector<const char*> values;
         for (const auto& value : values_)
             values.push_back(value ? value->c_str() : nullptr);
-        result_ = PQexecPrepared(engine_.connection(), name_.c_str(), static_cast<int>(values.size()), values.data(),
-                                 nullptr, nullptr, 0);
+        result_ = PQexecPrepared(engine_.connection(), name_.c_str(), static_cast<int>(values.size()),
+                                 values.data(), nullptr, nullptr, 0);
         const auto status = result_ ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             PGresult* failed = result_;
@@ -238,8 +219,10 @@ bool PostgresStatement::step()
     return ++row_ < PQntuples(result_);
 }
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Engine> openPostgres(const std::string& url) { return std::make_unique<PostgresEngine>(url); }
+std::unique_ptr<Engine> openPostgres(const std::string& url) {
+    return std::make_unique<PostgresEngine>(url);
+}
 
-}  // namespace tk::server
+} // namespace tk::server

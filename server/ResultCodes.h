@@ -13,14 +13,14 @@ constexpr int kMilkAlreadySent = 1904;
 constexpr int kPearlCap = 1905;
 constexpr int kNoRandomOpponent = 4901;
 constexpr int kMaintenance = -2000;
-constexpr int kNothing = -5000;        // nothing to show or not possible for this player
-constexpr int kTokenExpired = -8000;   // Google+ access token older than its lifetime
-constexpr int kRefused = -9999;        // wrong credentials, a play not started, a score out of reach
-constexpr int kBadRequest = -1000;     // malformed JSON, missing or mistyped parameter
+constexpr int kNothing = -5000;      // nothing to show or not possible for this player
+constexpr int kTokenExpired = -8000; // Google+ access token older than its lifetime
+constexpr int kRefused = -9999;      // wrong credentials, a play not started, a score out of reach
+constexpr int kBadRequest = -1000;   // malformed JSON, missing or mistyped parameter
 constexpr int kUnknownPath = -1001;
 constexpr int kBodyTooLarge = -1002;
 constexpr int kServerError = -1003;
 constexpr int kUnknownPlayer = -1004;
-constexpr int kForbidden = -1005;      // an admin path from a non-loopback peer
+constexpr int kForbidden = -1005; // an admin path from a non-loopback peer
 
-}  // namespace tk::server
+} // namespace tk::server

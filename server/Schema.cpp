@@ -1,7 +1,8 @@
 // The versioned schema, one list for both engines (written for SQLite; PostgreSQL's engine adapts
 // the column types). Each entry moves the database one version up inside one transaction and
-// records the new version (SQLite's PRAGMA user_version, PostgreSQL's schema_version table); a database already at a version skips the
-// entries below it. New versions are appended, never edited, since stored files rely on them.
+// records the new version (SQLite's PRAGMA user_version, PostgreSQL's schema_version table); a database
+// already at a version skips the entries below it. New versions are appended, never edited, since stored
+// files rely on them.
 
 #include "server/Database.h"
 
@@ -211,10 +212,9 @@ CREATE TABLE server_state (
 )sql",
 };
 
-}  // namespace
+} // namespace
 
-int Database::migrate()
-{
+int Database::migrate() {
     engine_->lockSchema(true);
     try {
         for (;;) {
@@ -235,4 +235,4 @@ int Database::migrate()
     return schemaVersion();
 }
 
-}  // namespace tk::server
+} // namespace tk::server

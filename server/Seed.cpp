@@ -14,15 +14,15 @@ struct SeedIdentity {
     const char* id;
     const char* token;
     const char* name;
-    bool plays;  // has a player; the others are friends still to invite
+    bool plays; // has a player; the others are friends still to invite
     int level;
-    int64_t exp = 0;  // experience within the level
+    int64_t exp = 0; // experience within the level
 };
 
 // Stable: the desktop host's simulated sign-in and the README use these.
 const SeedIdentity kIdentities[] = {
     {kFacebook, "100001", "fb-dev-token-aiko", "Aiko Tanaka", true, 12},
-    {kFacebook, "100002", "fb-dev-token-ben", "Ben Carter", true, 7, 390},  // ten short of level 8
+    {kFacebook, "100002", "fb-dev-token-ben", "Ben Carter", true, 7, 390}, // ten short of level 8
     {kFacebook, "100003", "fb-dev-token-chloe", "Chloe Martin", true, 4},
     {kFacebook, "100004", "fb-dev-token-dmitri", "Dmitri Ivanov", true, 9},
     {kFacebook, "100005", "fb-dev-token-elena", "Elena Rossi", false, 1},
@@ -41,10 +41,9 @@ const std::pair<const char*, const char*> kFriendships[] = {
 
 const char* const kGuests[] = {"Mochi", "Pip", "Tofu"};
 
-}  // namespace
+} // namespace
 
-std::string seedWorld(GameServer& server)
-{
+std::string seedWorld(GameServer& server) {
     std::string summary;
     const int64_t now = server.clock().now();
     ServerClock& clock = server.clock();
@@ -60,10 +59,11 @@ std::string seedWorld(GameServer& server)
             GameConstants game;
             const int64_t day = 86400;
             const int64_t todayStart = clock.parseDate(clock.dateText(now));
-            const int64_t lastSeen = now - 8 * day;  // before last week closed and the old event ended
+            const int64_t lastSeen = now - 8 * day; // before last week closed and the old event ended
             std::map<std::string, int64_t> uid;
             for (const auto& identity : kIdentities) {
-                db.prepare("INSERT INTO identities (sns, social_id, token, name, pic, issued_at) VALUES (?, ?, ?, ?, ?, ?)")
+                db.prepare("INSERT INTO identities (sns, social_id, token, name, pic, issued_at) VALUES (?, "
+                           "?, ?, ?, ?, ?)")
                     .with(identity.sns, identity.id, identity.token, identity.name,
                           std::string("pic/") + identity.id + ".png", now)
                     .run();
@@ -136,28 +136,32 @@ std::string seedWorld(GameServer& server)
             // Matches in every situation, as Aiko (and Grace) see them.
             struct SeedMatch {
                 const char *a, *b;
-                int64_t scores[6];  // a1 a2 a3 b1 b2 b3
+                int64_t scores[6]; // a1 a2 a3 b1 b2 b3
                 int64_t movedAgo;
                 bool random;
             };
             const int64_t turnLimit = 72 * 3600;
             const SeedMatch matches[] = {
-                {"100002", "100001", {350000, -1, -1, -1, -1, -1}, 2 * 3600, false},                 // your turn
-                {"100001", "100003", {420000, -1, -1, -1, -1, -1}, 5 * 3600, false},                 // their turn
-                {"100001", "100004", {510000, 380000, 460000, 300000, 420000, 390000}, day, false},  // you win
-                {"100001", "Mochi", {280000, 330000, 250000, 310000, 350000, 240000}, 2 * day, true}, // you lose
-                {"100001", "Pip", {400000, 200000, 300000, 350000, 260000, 300000}, 3 * day, true},   // draw
-                {"Tofu", "100001", {330000, -1, -1, -1, -1, -1}, turnLimit + 3600, true},           // game over
-                {"200002", "200001", {450000, -1, -1, 410000, 390000, -1}, 3600, false},            // Grace: your turn
-                {"200001", "200003", {380000, -1, -1, -1, -1, -1}, 4 * 3600, false},                // Grace: their turn
+                {"100002", "100001", {350000, -1, -1, -1, -1, -1}, 2 * 3600, false}, // your turn
+                {"100001", "100003", {420000, -1, -1, -1, -1, -1}, 5 * 3600, false}, // their turn
+                {"100001", "100004", {510000, 380000, 460000, 300000, 420000, 390000}, day, false}, // you win
+                {"100001",
+                 "Mochi",
+                 {280000, 330000, 250000, 310000, 350000, 240000},
+                 2 * day,
+                 true}, // you lose
+                {"100001", "Pip", {400000, 200000, 300000, 350000, 260000, 300000}, 3 * day, true}, // draw
+                {"Tofu", "100001", {330000, -1, -1, -1, -1, -1}, turnLimit + 3600, true}, // game over
+                {"200002", "200001", {450000, -1, -1, 410000, 390000, -1}, 3600, false},  // Grace: your turn
+                {"200001", "200003", {380000, -1, -1, -1, -1, -1}, 4 * 3600, false},      // Grace: their turn
             };
             for (const auto& m : matches) {
                 bool finished = m.scores[2] >= 0 && m.scores[5] >= 0;
-                db.prepare(
-                      "INSERT INTO matches (a_uid, b_uid, random_flg, a1, a2, a3, b1, b2, b3, created_at, moved_at, "
-                      "finished_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                    .with(uid[m.a], uid[m.b], m.random ? 1 : 0, m.scores[0], m.scores[1], m.scores[2], m.scores[3],
-                          m.scores[4], m.scores[5], now - m.movedAgo - day, now - m.movedAgo,
+                db.prepare("INSERT INTO matches (a_uid, b_uid, random_flg, a1, a2, a3, b1, b2, b3, "
+                           "created_at, moved_at, "
+                           "finished_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .with(uid[m.a], uid[m.b], m.random ? 1 : 0, m.scores[0], m.scores[1], m.scores[2],
+                          m.scores[3], m.scores[4], m.scores[5], now - m.movedAgo - day, now - m.movedAgo,
                           finished ? now - m.movedAgo : 0)
                     .run();
             }
@@ -187,8 +191,9 @@ std::string seedWorld(GameServer& server)
                           message.milk, message.pearl, message.note, now - 3600)
                     .run();
             summary = "seeded " + std::to_string(uid.size()) + " players, " +
-                      std::to_string(std::size(kIdentities)) + " identities, " + std::to_string(std::size(matches)) +
-                      " matches, 2 events, " + std::to_string(std::size(messages)) + " messages";
+                      std::to_string(std::size(kIdentities)) + " identities, " +
+                      std::to_string(std::size(matches)) + " matches, 2 events, " +
+                      std::to_string(std::size(messages)) + " messages";
         });
     } catch (const std::exception& error) {
         return std::string("error: ") + error.what();
@@ -196,4 +201,4 @@ std::string seedWorld(GameServer& server)
     return summary;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

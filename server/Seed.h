@@ -13,4 +13,4 @@ namespace tk::server {
 // database already holds the development identities.
 std::string seedWorld(GameServer& server);
 
-}  // namespace tk::server
+} // namespace tk::server

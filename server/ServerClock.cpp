@@ -7,15 +7,13 @@ namespace tk::server {
 
 namespace {
 
-int64_t floorDiv(int64_t a, int64_t b)
-{
+int64_t floorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
 // Civil date of a day number (proleptic Gregorian), after H. Hinnant's days_from_civil inverse.
-void civilFromDays(int64_t z, int& year, unsigned& month, unsigned& day)
-{
+void civilFromDays(int64_t z, int& year, unsigned& month, unsigned& day) {
     z += 719468;
     const int64_t era = floorDiv(z, 146097);
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -28,8 +26,7 @@ void civilFromDays(int64_t z, int& year, unsigned& month, unsigned& day)
     year = static_cast<int>(y + (month <= 2));
 }
 
-int64_t daysFromCivil(int year, unsigned month, unsigned day)
-{
+int64_t daysFromCivil(int year, unsigned month, unsigned day) {
     year -= month <= 2;
     const int64_t era = floorDiv(year, 400);
     const unsigned yoe = static_cast<unsigned>(year - era * 400);
@@ -38,25 +35,29 @@ int64_t daysFromCivil(int year, unsigned month, unsigned day)
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-}  // namespace
+} // namespace
 
-int64_t ServerClock::now() const
-{
+int64_t ServerClock::now() const {
     using namespace std::chrono;
     if (fixed_ != 0)
         return fixed_ + offset_.load();
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() + offset_.load();
 }
 
-int64_t ServerClock::dayNumber(int64_t time) const { return floorDiv(time + zone_, 86400); }
+int64_t ServerClock::dayNumber(int64_t time) const {
+    return floorDiv(time + zone_, 86400);
+}
 
 // Day 0 (1970-01-01) was a Thursday, so Monday-based weeks begin at day 4 + 7k.
-int64_t ServerClock::weekNumber(int64_t time) const { return floorDiv(dayNumber(time) + 3, 7); }
+int64_t ServerClock::weekNumber(int64_t time) const {
+    return floorDiv(dayNumber(time) + 3, 7);
+}
 
-int64_t ServerClock::weekEnd(int64_t week) const { return ((week + 1) * 7 - 3) * 86400 - zone_; }
+int64_t ServerClock::weekEnd(int64_t week) const {
+    return ((week + 1) * 7 - 3) * 86400 - zone_;
+}
 
-std::string ServerClock::dateText(int64_t time) const
-{
+std::string ServerClock::dateText(int64_t time) const {
     int year = 0;
     unsigned month = 0, day = 0;
     civilFromDays(dayNumber(time), year, month, day);
@@ -65,18 +66,16 @@ std::string ServerClock::dateText(int64_t time) const
     return text;
 }
 
-int64_t ServerClock::parseDate(const std::string& text) const
-{
+int64_t ServerClock::parseDate(const std::string& text) const {
     int year = 0;
     unsigned month = 0, day = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2u-%2u", &year, &month, &day) != 3 || month < 1 ||
-        month > 12 || day < 1 || day > 31)
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2u-%2u", &year, &month, &day) != 3 ||
+        month < 1 || month > 12 || day < 1 || day > 31)
         return -1;
     return daysFromCivil(year, month, day) * 86400 - zone_;
 }
 
-std::string durationText(int64_t seconds)
-{
+std::string durationText(int64_t seconds) {
     if (seconds < 0)
         seconds = 0;
     char text[32];
@@ -91,8 +90,7 @@ std::string durationText(int64_t seconds)
     return text;
 }
 
-std::string agoText(int64_t seconds)
-{
+std::string agoText(int64_t seconds) {
     if (seconds < 0)
         seconds = 0;
     char text[32];
@@ -107,4 +105,4 @@ std::string agoText(int64_t seconds)
     return text;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -14,11 +14,9 @@ public:
     // fixedTime 0: the system clock runs; otherwise time stands at fixedTime (plus the offset) and
     // moves only when advanced, which keeps tests free of second boundaries.
     ServerClock(int64_t offsetSeconds, int64_t zoneSeconds, int64_t fixedTime = 0)
-        : offset_(offsetSeconds), zone_(zoneSeconds), fixed_(fixedTime)
-    {
-    }
+        : offset_(offsetSeconds), zone_(zoneSeconds), fixed_(fixedTime) {}
 
-    int64_t now() const;  // seconds since the epoch
+    int64_t now() const; // seconds since the epoch
     void advance(int64_t seconds) { offset_ += seconds; }
     void setOffset(int64_t seconds) { offset_ = seconds; }
     int64_t offset() const { return offset_; }
@@ -45,4 +43,4 @@ std::string durationText(int64_t seconds);
 // "5 min ago", "3 h ago", "2 days ago".
 std::string agoText(int64_t seconds);
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -8,8 +8,7 @@ namespace tk::server {
 namespace {
 
 // The table holds the English names; the game's other languages name a product by its pearls.
-std::string productName(const std::string& language, int64_t pearls, const std::string& stored)
-{
+std::string productName(const std::string& language, int64_t pearls, const std::string& stored) {
     const std::string count = std::to_string(pearls);
     if (language == "ja")
         return "パール" + count + "個";
@@ -20,12 +19,12 @@ std::string productName(const std::string& language, int64_t pearls, const std::
     return stored;
 }
 
-void products(Call& call)
-{
+void products(Call& call) {
     call.player();
     const std::string language = call.params.text("language");
     Json list = makeArray();
-    auto s = call.db.prepare("SELECT product_id, item_name, qty, omake_qty, price FROM products ORDER BY sort");
+    auto s =
+        call.db.prepare("SELECT product_id, item_name, qty, omake_qty, price FROM products ORDER BY sort");
     while (s.step()) {
         Json item = makeObject();
         put(item.get(), "product_id", s.text(0));
@@ -40,8 +39,7 @@ void products(Call& call)
 
 // Sent by the host's store, not the game: "uid", "product_id", "receipt". The receipt is the proof
 // of payment, so the player's social token is not asked for.
-void registerPurchase(Call& call)
-{
+void registerPurchase(Call& call) {
     Player player = call.other(call.params.integer("uid"));
     const std::string productId = call.params.text("product_id");
     const std::string receipt = call.params.text("receipt");
@@ -77,12 +75,11 @@ void registerPurchase(Call& call)
     put(call.detail.get(), "replayed", 0);
 }
 
-}  // namespace
+} // namespace
 
-void addShopRoutes(Routes& routes)
-{
+void addShopRoutes(Routes& routes) {
     routes["purchase4/aproducts/"] = products;
     routes["purchase4/apearl/"] = registerPurchase;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

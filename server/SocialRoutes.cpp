@@ -14,38 +14,34 @@ constexpr int kPageSize = 10;
 
 struct Friend {
     std::string socialId, name, pic;
-    int64_t uid = 0;  // 0 when the friend does not play yet
+    int64_t uid = 0; // 0 when the friend does not play yet
 };
 
 // The player's friends on the social network, players or not.
-std::vector<Friend> socialFriends(Call& call, const Player& player)
-{
+std::vector<Friend> socialFriends(Call& call, const Player& player) {
     std::vector<Friend> friends;
     if (player.sns == kGuest)
         return friends;
-    auto s = call.db.prepare(
-        "SELECT i.social_id, i.name, i.pic, COALESCE(p.uid, 0) FROM friendships f "
-        "JOIN identities i ON i.sns = f.sns AND i.social_id = f.b "
-        "LEFT JOIN players p ON p.sns = f.sns AND p.social_id = f.b WHERE f.sns = ? AND f.a = ? ORDER BY i.name");
+    auto s = call.db.prepare("SELECT i.social_id, i.name, i.pic, COALESCE(p.uid, 0) FROM friendships f "
+                             "JOIN identities i ON i.sns = f.sns AND i.social_id = f.b "
+                             "LEFT JOIN players p ON p.sns = f.sns AND p.social_id = f.b WHERE f.sns = ? AND "
+                             "f.a = ? ORDER BY i.name");
     s.with(player.sns, player.socialId);
     while (s.step())
         friends.push_back({s.text(0), s.text(1), s.text(2), s.integer(3)});
     return friends;
 }
 
-std::string lower(std::string text)
-{
+std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
-bool matches(const std::string& name, const std::string& search)
-{
+bool matches(const std::string& name, const std::string& search) {
     return lower(name).find(lower(search)) != std::string::npos;
 }
 
-bool bragSent(Call& call, const Player& player, const std::string& target, const std::string& type)
-{
+bool bragSent(Call& call, const Player& player, const std::string& target, const std::string& type) {
     auto s = call.db.prepare("SELECT 1 FROM brags WHERE uid = ? AND target = ? AND type = ? AND day = ?");
     s.with(player.uid, target, type, call.clock.dayNumber(call.now));
     bool sent = s.step();
@@ -53,8 +49,7 @@ bool bragSent(Call& call, const Player& player, const std::string& target, const
     return sent;
 }
 
-bool invited(Call& call, const Player& player, const std::string& target)
-{
+bool invited(Call& call, const Player& player, const std::string& target) {
     auto s = call.db.prepare("SELECT 1 FROM invitations WHERE uid = ? AND target = ?");
     s.with(player.uid, target);
     bool sent = s.step();
@@ -62,8 +57,7 @@ bool invited(Call& call, const Player& player, const std::string& target)
     return sent;
 }
 
-std::vector<Friend> playingFriends(Call& call, const Player& player, bool playing)
-{
+std::vector<Friend> playingFriends(Call& call, const Player& player, bool playing) {
     auto all = socialFriends(call, player);
     std::vector<Friend> chosen;
     std::copy_if(all.begin(), all.end(), std::back_inserter(chosen),
@@ -71,8 +65,7 @@ std::vector<Friend> playingFriends(Call& call, const Player& player, bool playin
     return chosen;
 }
 
-Json bragRow(Call& call, const Player& player, const Friend& f, const std::string& type)
-{
+Json bragRow(Call& call, const Player& player, const Friend& f, const std::string& type) {
     Json row = makeObject();
     put(row.get(), "fid", f.socialId);
     put(row.get(), "name", f.name);
@@ -82,8 +75,7 @@ Json bragRow(Call& call, const Player& player, const Friend& f, const std::strin
     return row;
 }
 
-Json inviteRow(Call& call, const Player& player, const Friend& f)
-{
+Json inviteRow(Call& call, const Player& player, const Friend& f) {
     Json row = makeObject();
     put(row.get(), "uid", f.socialId);
     put(row.get(), "name", f.name);
@@ -93,14 +85,14 @@ Json inviteRow(Call& call, const Player& player, const Friend& f)
 }
 
 template <typename RowMaker>
-void answerPage(Call& call, const std::vector<Friend>& friends, RowMaker makeRow)
-{
+void answerPage(Call& call, const std::vector<Friend>& friends, RowMaker makeRow) {
     if (friends.empty())
         return call.refuse(kNothing, "no friends to list");
     const int64_t pages = (static_cast<int64_t>(friends.size()) + kPageSize - 1) / kPageSize;
     const int64_t page = std::clamp<int64_t>(call.params.integer("page", 1), 1, pages);
     Json users = makeArray();
-    for (size_t i = static_cast<size_t>((page - 1) * kPageSize); i < friends.size() && i < static_cast<size_t>(page * kPageSize); ++i)
+    for (size_t i = static_cast<size_t>((page - 1) * kPageSize);
+         i < friends.size() && i < static_cast<size_t>(page * kPageSize); ++i)
         append(users.get(), makeRow(friends[i]));
     put(call.detail.get(), "max", pages);
     put(call.detail.get(), "page", page);
@@ -108,8 +100,7 @@ void answerPage(Call& call, const std::vector<Friend>& friends, RowMaker makeRow
 }
 
 template <typename RowMaker>
-void answerSearch(Call& call, const std::vector<Friend>& friends, RowMaker makeRow)
-{
+void answerSearch(Call& call, const std::vector<Friend>& friends, RowMaker makeRow) {
     const std::string search = call.params.text("search_str");
     Json users = makeArray();
     for (const auto& f : friends)
@@ -120,36 +111,35 @@ void answerSearch(Call& call, const std::vector<Friend>& friends, RowMaker makeR
     put(call.detail.get(), "users", std::move(users));
 }
 
-void bragList(Call& call)
-{
+void bragList(Call& call) {
     Player& player = call.player();
     std::string type = call.params.text("type");
-    answerPage(call, playingFriends(call, player, true), [&](const Friend& f) { return bragRow(call, player, f, type); });
+    answerPage(call, playingFriends(call, player, true),
+               [&](const Friend& f) { return bragRow(call, player, f, type); });
 }
 
-void bragSearch(Call& call)
-{
+void bragSearch(Call& call) {
     Player& player = call.player();
     std::string type = call.params.text("type");
-    answerSearch(call, playingFriends(call, player, true), [&](const Friend& f) { return bragRow(call, player, f, type); });
+    answerSearch(call, playingFriends(call, player, true),
+                 [&](const Friend& f) { return bragRow(call, player, f, type); });
 }
 
-void bragSentTo(Call& call)
-{
+void bragSentTo(Call& call) {
     Player& player = call.player();
     const std::string target = call.params.text("target_fid");
     auto friends = socialFriends(call, player);
     if (std::none_of(friends.begin(), friends.end(), [&](const Friend& f) { return f.socialId == target; }))
         return call.refuse(kNothing, "not a friend");
-    call.db.prepare("INSERT INTO brags (uid, target, type, day, value) VALUES (?, ?, ?, ?, ?) "
-                    "ON CONFLICT (uid, target, type, day) DO UPDATE SET value = excluded.value")
+    call.db
+        .prepare("INSERT INTO brags (uid, target, type, day, value) VALUES (?, ?, ?, ?, ?) "
+                 "ON CONFLICT (uid, target, type, day) DO UPDATE SET value = excluded.value")
         .with(player.uid, target, call.params.text("type"), call.clock.dayNumber(call.now),
               cutText(call.params.text("value", ""), 100))
         .run();
 }
 
-void wallPost(Call& call)
-{
+void wallPost(Call& call) {
     Player& player = call.player();
     const int64_t today = call.clock.dayNumber(call.now);
     int pearls = 0;
@@ -161,32 +151,31 @@ void wallPost(Call& call)
     put(call.detail.get(), "qty", pearls);
 }
 
-void inviteList(Call& call)
-{
+void inviteList(Call& call) {
     Player& player = call.player();
-    answerPage(call, playingFriends(call, player, false), [&](const Friend& f) { return inviteRow(call, player, f); });
+    answerPage(call, playingFriends(call, player, false),
+               [&](const Friend& f) { return inviteRow(call, player, f); });
 }
 
-void inviteSearch(Call& call)
-{
+void inviteSearch(Call& call) {
     Player& player = call.player();
-    answerSearch(call, playingFriends(call, player, false), [&](const Friend& f) { return inviteRow(call, player, f); });
+    answerSearch(call, playingFriends(call, player, false),
+                 [&](const Friend& f) { return inviteRow(call, player, f); });
 }
 
-void inviteSent(Call& call)
-{
+void inviteSent(Call& call) {
     Player& player = call.player();
     const std::string target = call.params.text("target_fid");
     auto candidates = playingFriends(call, player, false);
-    if (std::none_of(candidates.begin(), candidates.end(), [&](const Friend& f) { return f.socialId == target; }))
+    if (std::none_of(candidates.begin(), candidates.end(),
+                     [&](const Friend& f) { return f.socialId == target; }))
         return call.refuse(kNothing, "not a friend who could be invited");
     call.db.prepare("INSERT INTO invitations (uid, target, at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING")
         .with(player.uid, target, call.now)
         .run();
 }
 
-void invitationInput(Call& call)
-{
+void invitationInput(Call& call) {
     Player& player = call.player();
     const std::string code = call.params.text("invitation_code");
     int64_t number = 0;
@@ -201,14 +190,14 @@ void invitationInput(Call& call)
         return call.refuse(kNothing, "an invitation code was entered already");
     player.invitedBy = inviterUid;
     const std::string name = displayName(player, false);
-    sendMessage(call, inviterUid, 0, 3, "pearl", 0, call.game.inviterPearls, name + " joined with your code!");
+    sendMessage(call, inviterUid, 0, 3, "pearl", 0, call.game.inviterPearls,
+                name + " joined with your code!");
     sendMessage(call, player.uid, 0, 3, "pearl", 0, call.game.inviteePearls, "Welcome! A gift for joining.");
 }
 
-}  // namespace
+} // namespace
 
-void addSocialRoutes(Routes& routes)
-{
+void addSocialRoutes(Routes& routes) {
     routes["friend4/get_picklist_msg_fb/"] = bragList;
     routes["friend4/search_players/"] = bragSearch;
     routes["friend4/send_msg_fb/"] = bragSentTo;
@@ -219,4 +208,4 @@ void addSocialRoutes(Routes& routes)
     routes["user4/invitationInput/"] = invitationInput;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

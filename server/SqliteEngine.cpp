@@ -14,14 +14,12 @@ public:
     ~SqliteStatement() override { sqlite3_finalize(handle_); }
 
     void bind(int index, int64_t value) override { sqlite3_bind_int64(handle_, index, value); }
-    void bind(int index, const std::string& value) override
-    {
+    void bind(int index, const std::string& value) override {
         sqlite3_bind_text(handle_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     }
     void bindNull(int index) override { sqlite3_bind_null(handle_, index); }
 
-    bool step() override
-    {
+    bool step() override {
         int rc = sqlite3_step(handle_);
         if (rc == SQLITE_ROW)
             return true;
@@ -32,17 +30,16 @@ public:
         throw DatabaseError(message);
     }
 
-    void reset() override
-    {
+    void reset() override {
         sqlite3_reset(handle_);
         sqlite3_clear_bindings(handle_);
     }
 
     int64_t integer(int column) const override { return sqlite3_column_int64(handle_, column); }
-    std::string text(int column) const override
-    {
+    std::string text(int column) const override {
         auto* data = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
-        return data ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(handle_, column))) : std::string();
+        return data ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(handle_, column)))
+                    : std::string();
     }
     bool isNull(int column) const override { return sqlite3_column_type(handle_, column) == SQLITE_NULL; }
 
@@ -52,9 +49,9 @@ private:
 
 class SqliteEngine : public Engine {
 public:
-    explicit SqliteEngine(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    explicit SqliteEngine(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &handle_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             std::string message = handle_ ? sqlite3_errmsg(handle_) : "out of memory";
             sqlite3_close(handle_);
@@ -68,16 +65,15 @@ public:
     }
     ~SqliteEngine() override { sqlite3_close(handle_); }
 
-    std::unique_ptr<Statement> compile(const std::string& sql) override
-    {
+    std::unique_ptr<Statement> compile(const std::string& sql) override {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(handle_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(handle_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+            SQLITE_OK)
             throw DatabaseError(std::string(sqlite3_errmsg(handle_)) + " in: " + sql);
         return std::make_unique<SqliteStatement>(statement);
     }
 
-    void execute(const std::string& sql) override
-    {
+    void execute(const std::string& sql) override {
         char* error = nullptr;
         if (sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
@@ -92,21 +88,24 @@ public:
     std::string beginSql() const override { return "BEGIN IMMEDIATE"; }
     bool shared() const override { return false; }
 
-    int schemaVersion() override
-    {
+    int schemaVersion() override {
         auto statement = compile("PRAGMA user_version");
         const int version = statement->step() ? static_cast<int>(statement->integer(0)) : 0;
         statement->reset();
         return version;
     }
-    void setSchemaVersion(int version) override { execute("PRAGMA user_version = " + std::to_string(version)); }
+    void setSchemaVersion(int version) override {
+        execute("PRAGMA user_version = " + std::to_string(version));
+    }
 
 private:
     sqlite3* handle_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Engine> openSqlite(const std::string& path) { return std::make_unique<SqliteEngine>(path); }
+std::unique_ptr<Engine> openSqlite(const std::string& path) {
+    return std::make_unique<SqliteEngine>(path);
+}
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -24,8 +24,7 @@ struct Match {
     int64_t score[kSides][kRounds] = {{-1, -1, -1}, {-1, -1, -1}};
     int64_t createdAt = 0, movedAt = 0, finishedAt = 0;
 
-    int playsDone() const
-    {
+    int playsDone() const {
         int done = 0;
         for (const auto& side : score)
             for (int64_t s : side)
@@ -36,8 +35,7 @@ struct Match {
     bool finished() const { return playsDone() == kPlays; }
 };
 
-std::optional<Match> loadMatch(Call& call, int64_t vsid)
-{
+std::optional<Match> loadMatch(Call& call, int64_t vsid) {
     auto s = call.db.prepare(
         "SELECT vsid, a_uid, b_uid, random_flg, a1, a2, a3, b1, b2, b3, created_at, moved_at, finished_at "
         "FROM matches WHERE vsid = ?");
@@ -59,32 +57,31 @@ std::optional<Match> loadMatch(Call& call, int64_t vsid)
     return m;
 }
 
-void saveMatch(Call& call, Match& m)
-{
+void saveMatch(Call& call, Match& m) {
     if (m.vsid < 0) {
-        call.db.prepare(
-                   "INSERT INTO matches (a_uid, b_uid, random_flg, a1, created_at, moved_at) VALUES (?, ?, ?, ?, ?, ?)")
+        call.db
+            .prepare("INSERT INTO matches (a_uid, b_uid, random_flg, a1, created_at, moved_at) VALUES (?, ?, "
+                     "?, ?, ?, ?)")
             .with(m.uid[0], m.uid[1], m.random, m.score[0][0], m.createdAt, m.movedAt)
             .run();
         m.vsid = call.db.lastInsertId();
         return;
     }
-    call.db.prepare(
-               "UPDATE matches SET a1 = ?, a2 = ?, a3 = ?, b1 = ?, b2 = ?, b3 = ?, moved_at = ?, finished_at = ? "
-               "WHERE vsid = ?")
-        .with(m.score[0][0], m.score[0][1], m.score[0][2], m.score[1][0], m.score[1][1], m.score[1][2], m.movedAt,
-              m.finishedAt, m.vsid)
+    call.db
+        .prepare("UPDATE matches SET a1 = ?, a2 = ?, a3 = ?, b1 = ?, b2 = ?, b3 = ?, moved_at = ?, "
+                 "finished_at = ? "
+                 "WHERE vsid = ?")
+        .with(m.score[0][0], m.score[0][1], m.score[0][2], m.score[1][0], m.score[1][1], m.score[1][2],
+              m.movedAt, m.finishedAt, m.vsid)
         .run();
 }
 
-bool expired(const Call& call, const Match& m)
-{
+bool expired(const Call& call, const Match& m) {
     return !m.finished() && call.now - m.movedAt > call.game.versusTurnSeconds;
 }
 
 // Points of a round for both sides; 0 while the round is not complete.
-void roundPoints(const Match& m, int round, int64_t points[kSides])
-{
+void roundPoints(const Match& m, int round, int64_t points[kSides]) {
     points[0] = points[1] = 0;
     int64_t a = m.score[0][round], b = m.score[1][round];
     if (a < 0 || b < 0)
@@ -93,8 +90,7 @@ void roundPoints(const Match& m, int round, int64_t points[kSides])
     points[1] = 4 - points[0];
 }
 
-void totals(const Match& m, int64_t total[kSides])
-{
+void totals(const Match& m, int64_t total[kSides]) {
     total[0] = total[1] = 0;
     for (int round = 0; round < kRounds; ++round) {
         int64_t points[kSides];
@@ -104,20 +100,20 @@ void totals(const Match& m, int64_t total[kSides])
     }
 }
 
-std::string situation(const Call& call, const Match& m, int side)
-{
+std::string situation(const Call& call, const Match& m, int side) {
     if (m.finished()) {
         int64_t total[kSides];
         totals(m, total);
-        return total[side] > total[1 - side] ? "you win" : total[side] < total[1 - side] ? "you lose" : "draw";
+        return total[side] > total[1 - side]   ? "you win"
+               : total[side] < total[1 - side] ? "you lose"
+                                               : "draw";
     }
     if (expired(call, m))
         return "game over";
     return kOrder[m.playsDone()][0] == side ? "your turn" : "their turn";
 }
 
-Json sideRecord(int64_t self, int64_t opponent)
-{
+Json sideRecord(int64_t self, int64_t opponent) {
     Json record = makeObject();
     put(record.get(), "self", self);
     put(record.get(), "opponent", opponent);
@@ -125,8 +121,7 @@ Json sideRecord(int64_t self, int64_t opponent)
 }
 
 // The match as the player sees it; a match not created yet is described with vsid -1.
-Json describe(Call& call, const Player& player, const Player& opponent, const Match* m)
-{
+Json describe(Call& call, const Player& player, const Player& opponent, const Match* m) {
     const bool friends = areFriends(call.db, player, opponent);
     const int side = m ? m->sideOf(player.uid) : 0;
     Json d = makeObject();
@@ -156,38 +151,34 @@ Json describe(Call& call, const Player& player, const Player& opponent, const Ma
     return d;
 }
 
-void answerWith(Call& call, Json description)
-{
+void answerWith(Call& call, Json description) {
     cJSON* item = description->child;
     while (item) {
         cJSON* next = item->next;
-        cJSON_AddItemToObject(call.detail.get(), item->string, cJSON_DetachItemViaPointer(description.get(), item));
+        cJSON_AddItemToObject(call.detail.get(), item->string,
+                              cJSON_DetachItemViaPointer(description.get(), item));
         item = next;
     }
 }
 
-Player opponentFor(Call& call, int64_t uid, const Player& player)
-{
+Player opponentFor(Call& call, int64_t uid, const Player& player) {
     if (uid == player.uid)
         throw RequestError(kBadRequest, "a match against oneself");
     return call.other(uid);
 }
 
-void describeAgainst(Call& call, const Player& player, const Player& opponent)
-{
+void describeAgainst(Call& call, const Player& player, const Player& opponent) {
     int64_t vsid = runningMatchId(call, player.uid, opponent.uid);
     auto m = vsid > 0 ? loadMatch(call, vsid) : std::nullopt;
     answerWith(call, describe(call, player, opponent, m ? &*m : nullptr));
 }
 
-void situationList(Call& call)
-{
+void situationList(Call& call) {
     Player& player = call.player();
     put(call.detail.get(), "situations", situationsJson(call, player));
 }
 
-void opponentStatus(Call& call)
-{
+void opponentStatus(Call& call) {
     Player& player = call.player();
     const int64_t vsid = call.params.integer("vsid");
     // The profile's battle button asks with vsid -1 and the opponent when no match runs yet.
@@ -200,14 +191,12 @@ void opponentStatus(Call& call)
     answerWith(call, describe(call, player, opponent, &*m));
 }
 
-void opponentUser(Call& call)
-{
+void opponentUser(Call& call) {
     Player& player = call.player();
     describeAgainst(call, player, opponentFor(call, call.params.integer("opponent_uid"), player));
 }
 
-void opponentSocial(Call& call)
-{
+void opponentSocial(Call& call) {
     Player& player = call.player();
     auto opponent = findSocialPlayer(call.db, player.sns, call.params.text("opponent_fid"));
     if (player.sns == kGuest || !opponent || !areFriends(call.db, player, *opponent))
@@ -215,8 +204,7 @@ void opponentSocial(Call& call)
     describeAgainst(call, player, *opponent);
 }
 
-void opponentRandom(Call& call)
-{
+void opponentRandom(Call& call) {
     Player& player = call.player();
     if (call.params.has("nn_flg"))
         player.nnFlg = call.params.integer("nn_flg") != 0 ? 1 : 0;
@@ -238,8 +226,7 @@ void opponentRandom(Call& call)
     answerWith(call, describe(call, player, opponent, nullptr));
 }
 
-Json candidate(Call& call, const Player& player, const Player& other)
-{
+Json candidate(Call& call, const Player& player, const Player& other) {
     Json row = makeObject();
     put(row.get(), "uid", other.uid);
     put(row.get(), "fid", other.socialId);
@@ -261,8 +248,7 @@ Json candidate(Call& call, const Player& player, const Player& other)
     return row;
 }
 
-void opponentList(Call& call)
-{
+void opponentList(Call& call) {
     Player& player = call.player();
     if (player.sns == kGuest)
         return call.refuse(kNothing, "a guest has no friends to play");
@@ -277,7 +263,8 @@ void opponentList(Call& call)
             idle.push_back(&other);
     }
     // Recommended: the friends without a match who played most recently.
-    std::sort(idle.begin(), idle.end(), [](const Player* a, const Player* b) { return a->lastLoginAt > b->lastLoginAt; });
+    std::sort(idle.begin(), idle.end(),
+              [](const Player* a, const Player* b) { return a->lastLoginAt > b->lastLoginAt; });
     for (size_t i = 0; i < idle.size() && i < 3; ++i)
         append(recommend.get(), candidate(call, player, *idle[i]));
     put(call.detail.get(), "recommend", std::move(recommend));
@@ -288,16 +275,14 @@ void opponentList(Call& call)
     put(call.detail.get(), "pts", std::move(pts));
 }
 
-void versusItemList(Call& call)
-{
+void versusItemList(Call& call) {
     Player& player = call.player();
     put(call.detail.get(), "items", itemCatalogue(call.game));
     put(call.detail.get(), "rare", drawRareOffer(call, player));
 }
 
 // The match the player may play now, or none for a new one; refuses otherwise.
-bool checkTurn(Call& call, const Player& player, int64_t vsid, int64_t opponentUid, std::optional<Match>& m)
-{
+bool checkTurn(Call& call, const Player& player, int64_t vsid, int64_t opponentUid, std::optional<Match>& m) {
     if (vsid == -1) {
         Player opponent = opponentFor(call, opponentUid, player);
         if (runningMatchId(call, player.uid, opponent.uid) > 0) {
@@ -318,8 +303,7 @@ bool checkTurn(Call& call, const Player& player, int64_t vsid, int64_t opponentU
     return true;
 }
 
-void startVersus(Call& call)
-{
+void startVersus(Call& call) {
     Player& player = call.player();
     int64_t vsid = call.params.integer("vsid");
     int64_t opponentUid = call.params.integer("opponent_uid", 0);
@@ -331,16 +315,16 @@ void startVersus(Call& call)
     std::string items, rare;
     if (!payForPlay(call, player, items, rare))
         return;
-    call.db.prepare(
-               "INSERT INTO plays (uid, kind, vsid, opponent_uid, random_flg, items, rare, started_at) "
-               "VALUES (?, 'vs', ?, ?, ?, ?, ?, ?)")
-        .with(player.uid, vsid, opponentUid, call.params.integer("random_flg", 0) != 0 ? 1 : 0, items, rare, call.now)
+    call.db
+        .prepare("INSERT INTO plays (uid, kind, vsid, opponent_uid, random_flg, items, rare, started_at) "
+                 "VALUES (?, 'vs', ?, ?, ?, ?, ?, ?)")
+        .with(player.uid, vsid, opponentUid, call.params.integer("random_flg", 0) != 0 ? 1 : 0, items, rare,
+              call.now)
         .run();
 }
 
 // Wins, losses, draws and win streaks of both sides of a finished match.
-void recordOutcome(Call& call, Player& player, const Match& m)
-{
+void recordOutcome(Call& call, Player& player, const Match& m) {
     int64_t total[kSides];
     totals(m, total);
     for (int side = 0; side < kSides; ++side) {
@@ -359,8 +343,7 @@ void recordOutcome(Call& call, Player& player, const Match& m)
     }
 }
 
-void saveVersusResult(Call& call)
-{
+void saveVersusResult(Call& call) {
     Player& player = call.player();
     const GameConstants& game = call.game;
     const int64_t score = call.params.integer("score");
@@ -369,9 +352,9 @@ void saveVersusResult(Call& call)
     if (score < 0)
         throw RequestError(kBadRequest, "negative score");
 
-    auto s = call.db.prepare(
-        "SELECT id, items, vsid, opponent_uid, random_flg FROM plays WHERE uid = ? AND kind = 'vs' AND state = 'open' "
-        "ORDER BY id DESC LIMIT 1");
+    auto s = call.db.prepare("SELECT id, items, vsid, opponent_uid, random_flg FROM plays WHERE uid = ? AND "
+                             "kind = 'vs' AND state = 'open' "
+                             "ORDER BY id DESC LIMIT 1");
     s.with(player.uid);
     const bool open = s.step();
     const int64_t playId = open ? s.integer(0) : 0;
@@ -387,9 +370,9 @@ void saveVersusResult(Call& call)
         // opponent: the match its save created.
         int64_t known = vsid;
         if (vsid == -1 && sentOpponent > 0) {
-            auto saved = call.db.prepare(
-                "SELECT vsid FROM plays WHERE uid = ? AND kind = 'vs' AND state = 'done' AND opponent_uid = ? "
-                "ORDER BY id DESC LIMIT 1");
+            auto saved = call.db.prepare("SELECT vsid FROM plays WHERE uid = ? AND kind = 'vs' AND state = "
+                                         "'done' AND opponent_uid = ? "
+                                         "ORDER BY id DESC LIMIT 1");
             saved.with(player.uid, sentOpponent);
             known = saved.step() ? saved.integer(0) : -1;
             saved.reset();
@@ -465,7 +448,9 @@ void saveVersusResult(Call& call)
         addEventPoints(call, *running, player.uid, eventPointsFor(total));
         event = eventRecord(call, *running);
     }
-    call.db.prepare("UPDATE plays SET state = 'done', vsid = ?, score = ?, used_items = ?, ended_at = ? WHERE id = ?")
+    call.db
+        .prepare(
+            "UPDATE plays SET state = 'done', vsid = ?, score = ?, used_items = ?, ended_at = ? WHERE id = ?")
         .with(m.vsid, score, usedItems, call.now, playId)
         .run();
 
@@ -477,23 +462,22 @@ void saveVersusResult(Call& call)
     put(call.detail.get(), "event", std::move(event));
 }
 
-}  // namespace
+} // namespace
 
-int64_t runningMatchId(Call& call, int64_t a, int64_t b)
-{
-    auto s = call.db.prepare(
-        "SELECT vsid FROM matches WHERE ((a_uid = ? AND b_uid = ?) OR (a_uid = ? AND b_uid = ?)) AND finished_at = 0 "
-        "AND moved_at >= ? ORDER BY vsid DESC LIMIT 1");
+int64_t runningMatchId(Call& call, int64_t a, int64_t b) {
+    auto s = call.db.prepare("SELECT vsid FROM matches WHERE ((a_uid = ? AND b_uid = ?) OR (a_uid = ? AND "
+                             "b_uid = ?)) AND finished_at = 0 "
+                             "AND moved_at >= ? ORDER BY vsid DESC LIMIT 1");
     s.with(a, b, b, a, call.now - call.game.versusTurnSeconds);
     int64_t vsid = s.step() ? s.integer(0) : -1;
     s.reset();
     return vsid;
 }
 
-Json situationsJson(Call& call, const Player& player)
-{
-    static const char* const kKeys[] = {"your turn", "their turn", "you win", "you lose", "draw", "game over"};
-    constexpr int64_t kShownFor = 7 * 86400;  // finished matches stay listed this long
+Json situationsJson(Call& call, const Player& player) {
+    static const char* const kKeys[] = {"your turn", "their turn", "you win",
+                                        "you lose",  "draw",       "game over"};
+    constexpr int64_t kShownFor = 7 * 86400; // finished matches stay listed this long
     std::vector<int64_t> ids;
     auto s = call.db.prepare(
         "SELECT vsid FROM matches WHERE (a_uid = ? OR b_uid = ?) AND "
@@ -529,8 +513,7 @@ Json situationsJson(Call& call, const Player& player)
     return situations;
 }
 
-void addVersusRoutes(Routes& routes)
-{
+void addVersusRoutes(Routes& routes) {
     routes["vs4/situationList/"] = situationList;
     routes["vs4/opponentStatus/"] = opponentStatus;
     routes["vs4/opponent_user/"] = opponentUser;
@@ -542,4 +525,4 @@ void addVersusRoutes(Routes& routes)
     routes["vs4/result/"] = saveVersusResult;
 }
 
-}  // namespace tk::server
+} // namespace tk::server

@@ -11,8 +11,7 @@
 
 using namespace tk::server;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string command = "serve";
     if (!args.empty() && (args[0] == "serve" || args[0] == "seed")) {

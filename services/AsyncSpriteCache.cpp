@@ -11,8 +11,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {

@@ -85,7 +85,8 @@ bool isUsableAchievementId(const std::string& id) {
 
 } // namespace
 
-void GPlusWrapper::unlockReportedAchievements(const std::vector<std::string>& ids, std::size_t reportedCount) {
+void GPlusWrapper::unlockReportedAchievements(const std::vector<std::string>& ids,
+                                              std::size_t reportedCount) {
     auto* store = engine::UserDefault::getInstance();
     const std::string previous = store->getStringForKey("achieves", "");
     std::unordered_set<std::string> kept;
@@ -127,8 +128,10 @@ void GPlusWrapper::unlockReportedAchievements(const std::vector<std::string>& id
     }
     std::size_t beyond = std::max(reportedCount, looked) - looked;
     if (unusable > 0 || beyond > 0 || notKept > 0) {
-        engine::logf("network", "achievements left out: %zu unusable ids, %zu beyond the first %zu, %zu beyond the %zu kept",
-                     unusable, beyond, kMaxReportedAchievements, notKept, kMaxKeptAchievements);
+        engine::logf(
+            "network",
+            "achievements left out: %zu unusable ids, %zu beyond the first %zu, %zu beyond the %zu kept",
+            unusable, beyond, kMaxReportedAchievements, notKept, kMaxKeptAchievements);
     }
     if (!added.empty()) {
         store->setStringForKey("achieves", previous + "," + added);

@@ -62,7 +62,8 @@ void PurchaseWrapper::payProduct(engine::Ref* target, PearlHandler onSuccess, Ha
 
 bool PurchaseWrapper::parseStoreProducts(const std::string& text, std::vector<PurchaseItem>& products) {
     products.clear();
-    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete);
+    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_ParseWithLength(text.data(), text.size()),
+                                                  cJSON_Delete);
     if (!root || !cJSON_IsArray(root.get())) {
         return false;
     }

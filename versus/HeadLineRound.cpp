@@ -76,8 +76,8 @@ bool HeadLineRound::initWithNumber(int number) {
     headline->setPosition(Vec2(0, total ? kHeadlineY + 12 : kHeadlineY));
     addChild(headline, 5);
 
-    barBack_ = RefPtr<Node>(
-        LayerColor::create(Color4B{125, 125, 125, 255}, kBarWidth - 2 * kBarInset, kBarHeight * kBarThickness));
+    barBack_ = RefPtr<Node>(LayerColor::create(Color4B{125, 125, 125, 255}, kBarWidth - 2 * kBarInset,
+                                               kBarHeight * kBarThickness));
     barBack_->setPosition(Vec2(-kBarWidth / 2 + kBarInset, kBarY - kBarHeight * kBarThickness / 2));
     addChild(barBack_, 1);
     selfBar_ = bar(Color3B{96, 215, 0}, Color3B{83, 139, 18}, true);
@@ -159,8 +159,8 @@ void HeadLineRound::displayPt(int selfPoints, int opponentPoints, int) {
         sprite->setString(std::to_string(points));
         sprite->setPosition(Vec2(x, kBarY));
         sprite->setScale(0);
-        sprite->runAction(Sequence::create(
-            {DelayTime::create(kBadgeDelaySeconds), ScaleTo::create(0.3f, kBadgeScale)}));
+        sprite->runAction(
+            Sequence::create({DelayTime::create(kBadgeDelaySeconds), ScaleTo::create(0.3f, kBadgeScale)}));
         addChild(sprite, 7);
     };
     place(selfWins, selfPoints, -kBadgeX);

@@ -25,8 +25,8 @@ public:
 
     // The two scores (negative: not played), each side's progress, the turn label of this panel
     // and whether the opponent's score is hidden.
-    void setScore(int self, int opponent, int selfProgress, int opponentProgress, const std::string& turnLabel,
-                  bool hidden);
+    void setScore(int self, int opponent, int selfProgress, int opponentProgress,
+                  const std::string& turnLabel, bool hidden);
     // The points of the round (or the totals) with their badges; index is the panel's number - 1.
     void displayPt(int selfPoints, int opponentPoints, int index);
     void setStatus(int status) { status_ = status; }

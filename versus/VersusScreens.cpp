@@ -17,8 +17,8 @@
 #include "play/ResultModel.h"
 #include "versus/VsGameResultScene.h"
 #include "versus/VsGameResultStatusScene.h"
-#include "versus/VsItemSelectScene.h"
 #include "versus/VsHNSetScene.h"
+#include "versus/VsItemSelectScene.h"
 #include "versus/VsModel.h"
 #include "versus/VsOpponentSelectScene.h"
 #include "versus/VsStatusScene.h"
@@ -37,14 +37,16 @@ std::function<void(TransferDataModel*)>& roundAnswerExtra() {
 // Keeps a request's handlers alive until its answer (the screen table's openings have no screen).
 class Errand : public Ref {};
 
-void send(const std::string& path, RefPtr<Dictionary> parameters, std::function<void(TransferDataModel*)> then) {
+void send(const std::string& path, RefPtr<Dictionary> parameters,
+          std::function<void(TransferDataModel*)> then) {
     RefPtr<NetworkManager> request = NetworkManager::create();
     auto errand = makeRef<Errand>();
     request->setHandlers(
         errand.get(),
         [path, then](TransferDataModel* model) {
             if (!model || model->getHeader() != 0) {
-                logLine("VersusScreens", path + " refused: " + std::to_string(model ? model->getHeader() : 0));
+                logLine("VersusScreens",
+                        path + " refused: " + std::to_string(model ? model->getHeader() : 0));
                 return;
             }
             then(model);
@@ -161,15 +163,16 @@ void registerVersusScreens() {
     });
     ScreenTable::add({"versus-nickname", "the versus nickname and icon random opponents see",
                       [] { replaceWith(VsHNSetScene::scene()); }});
-    ScreenTable::add({"versus-opponent-select", "choosing a friend to play against (asks the server's lists first)", [] {
-                          send(VsOpponentSelectScene::kListPath, Dictionary::create(), [](TransferDataModel* model) {
-                              VsModel* vs = VsModel::getInstance();
-                              vs->setRecommendList(refCast<Array>(model->getValue("recommend")));
-                              vs->setFriendList(refCast<Array>(model->getValue("friend")));
-                              vs->setPts(refCast<Array>(model->getValue("pts")));
-                              replaceWith(VsOpponentSelectScene::scene());
-                          });
-                      }});
+    ScreenTable::add(
+        {"versus-opponent-select", "choosing a friend to play against (asks the server's lists first)", [] {
+             send(VsOpponentSelectScene::kListPath, Dictionary::create(), [](TransferDataModel* model) {
+                 VsModel* vs = VsModel::getInstance();
+                 vs->setRecommendList(refCast<Array>(model->getValue("recommend")));
+                 vs->setFriendList(refCast<Array>(model->getValue("friend")));
+                 vs->setPts(refCast<Array>(model->getValue("pts")));
+                 replaceWith(VsOpponentSelectScene::scene());
+             });
+         }});
 
     addStatusEntry("versus-status", VsModel::kYourTurn);
     addStatusEntry("versus-status-their-turn", VsModel::kTheirTurn);
@@ -177,8 +180,8 @@ void registerVersusScreens() {
     addStatusEntry("versus-status-you-lose", VsModel::kYouLose);
     addStatusEntry("versus-status-draw", VsModel::kDraw);
     addStatusEntry("versus-status-game-over", VsModel::kGameOver);
-    ScreenTable::add({"versus-item-select", "the items before a versus round of the player's first \"your turn\" match",
-                      [] {
+    ScreenTable::add({"versus-item-select",
+                      "the items before a versus round of the player's first \"your turn\" match", [] {
                           withMatch(VsModel::kYourTurn, [] {
                               RefPtr<Dictionary> parameters = Dictionary::create();
                               parameters->setString(UserModel::getInstance()->getGameUserId(), "uid");
@@ -188,7 +191,8 @@ void registerVersusScreens() {
                               });
                           });
                       }});
-    ScreenTable::add({"versus-result", "a versus round's result (saves a round of the first \"your turn\" match)",
+    ScreenTable::add({"versus-result",
+                      "a versus round's result (saves a round of the first \"your turn\" match)",
                       [] { withSavedRound(123456, [] { replaceWith(VsGameResultScene::scene()); }); }});
     ScreenTable::add({"versus-result-status",
                       "the match after a saved round (saves a round of the first \"your turn\" match)",

@@ -125,9 +125,11 @@ bool VsGameResultScene::init() {
         RefPtr<Sprite> best = Sprite::create(LocalizedString::getLocaleImagePath("Icon_BestScore1.png"));
         best->setPosition(kBestPlace);
         best->setScale(0);
-        best->runAction(Sequence::create({DelayTime::create(0.5f), EaseBackOut::create(ScaleTo::create(0.4f, 0.8f))}));
+        best->runAction(
+            Sequence::create({DelayTime::create(0.5f), EaseBackOut::create(ScaleTo::create(0.4f, 0.8f))}));
         board_->addChild(best, 4);
-        for (const char* file : {"stopDiaParticle.plist", "burstDiaParticle.plist", "BestScore_ballParticle.plist"}) {
+        for (const char* file :
+             {"stopDiaParticle.plist", "burstDiaParticle.plist", "BestScore_ballParticle.plist"}) {
             if (RefPtr<ParticleSystem> particles = particle(file)) {
                 particles->setPosition(kBestPlace);
                 board_->addChild(particles, 5);

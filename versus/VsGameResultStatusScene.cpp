@@ -62,9 +62,10 @@ VsGameResultStatusScene::~VsGameResultStatusScene() {
 
 void VsGameResultStatusScene::setButtons() {
     VsStatusScene::setButtons();
-    closeButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Close.png"),
-                                                  LocalizedString::getLocaleImagePath("Button_Closeon.png"), this,
-                                                  &VsGameResultStatusScene::tapBackButtonCallBack));
+    closeButton_ = RefPtr<MenuItem>(
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Close.png"),
+                                       LocalizedString::getLocaleImagePath("Button_Closeon.png"), this,
+                                       &VsGameResultStatusScene::tapBackButtonCallBack));
     buttons_->addChild(closeButton_);
     closeButton_->setScale(0);
     for (Place& place : places_) {
@@ -85,12 +86,16 @@ void VsGameResultStatusScene::runInitAnimation_Buttons() {
 
 void VsGameResultStatusScene::setNotification() {
     NotificationCenter* centre = NotificationCenter::getInstance();
-    centre->addObserver(this, [](Ref*) {}, AdSupport::AdWrapper::kNoticeInterstitialLoadRequest);
+    centre->addObserver(
+        this, [](Ref*) {}, AdSupport::AdWrapper::kNoticeInterstitialLoadRequest);
     centre->addObserver(
         this, [this](Ref*) { LoadingLayer::hideLoading(this, false); }, host::kInterstitialDidReceiveAd);
-    centre->addObserver(this, [this](Ref*) { interstitialOver(); }, host::kDidFailToReceiveAdWithError);
-    centre->addObserver(this, [](Ref*) {}, host::kInterstitialWillDismissScreen);
-    centre->addObserver(this, [this](Ref*) { interstitialOver(); }, host::kInterstitialDidDismissScreen);
+    centre->addObserver(
+        this, [this](Ref*) { interstitialOver(); }, host::kDidFailToReceiveAdWithError);
+    centre->addObserver(
+        this, [](Ref*) {}, host::kInterstitialWillDismissScreen);
+    centre->addObserver(
+        this, [this](Ref*) { interstitialOver(); }, host::kInterstitialDidDismissScreen);
 }
 
 void VsGameResultStatusScene::onEnter() {
@@ -106,7 +111,8 @@ void VsGameResultStatusScene::onEnter() {
         return;
     }
     reviewScheduled_ = true;
-    scheduleOnce([this](float) { displayReviewDialog(); }, kReviewDelaySeconds, "VsGameResultStatusScene::review");
+    scheduleOnce([this](float) { displayReviewDialog(); }, kReviewDelaySeconds,
+                 "VsGameResultStatusScene::review");
 }
 
 // --- Leaving ---------------------------------------------------------------------------------------
@@ -150,7 +156,8 @@ void VsGameResultStatusScene::back() {
     parameters->setString(facebook ? user->getFbAccessToken() : "-1", "access_token");
     parameters->setString(user->getGameUserId(), "uid");
     RefPtr<NetworkManager> request = NetworkManager::create();
-    request->setTarget(this, &VsGameResultStatusScene::successSituationList, &VsGameResultStatusScene::failSituationList);
+    request->setTarget(this, &VsGameResultStatusScene::successSituationList,
+                       &VsGameResultStatusScene::failSituationList);
     request->asyncConnection(kSituationListPath, parameters.get());
 }
 

@@ -110,17 +110,18 @@ bool VsHNSetScene::init() {
     for (int i = 0; i < kIcons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Anonymous_%d.png", i + 1);
-        icons_[static_cast<std::size_t>(i)] =
-            RefPtr<MenuItem>(MenuItemSprite::create(picture(name), nullptr, [this](Ref* sender) { btnIconCallback(sender); }));
+        icons_[static_cast<std::size_t>(i)] = RefPtr<MenuItem>(
+            MenuItemSprite::create(picture(name), nullptr, [this](Ref* sender) { btnIconCallback(sender); }));
         icons_[static_cast<std::size_t>(i)]->setTag(i + 1);
         items.push_back(icons_[static_cast<std::size_t>(i)]);
     }
-    decision_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
-        LocalizedString::getLocaleImagePath("Button_Decision.png"), LocalizedString::getLocaleImagePath("Button_Decision.png"),
-        this, &VsHNSetScene::btnDecisionCallback));
+    decision_ = RefPtr<MenuItem>(
+        MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Decision.png"),
+                                       LocalizedString::getLocaleImagePath("Button_Decision.png"), this,
+                                       &VsHNSetScene::btnDecisionCallback));
     cancel_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
-        LocalizedString::getLocaleImagePath("Button_Cancel.png"), LocalizedString::getLocaleImagePath("Button_Cancel.png"),
-        this, &VsHNSetScene::btnCancellCallback));
+        LocalizedString::getLocaleImagePath("Button_Cancel.png"),
+        LocalizedString::getLocaleImagePath("Button_Cancel.png"), this, &VsHNSetScene::btnCancellCallback));
     items.push_back(decision_);
     items.push_back(cancel_);
     menu_ = Menu::createWithArray(items);
@@ -157,7 +158,8 @@ void VsHNSetScene::layout(bool landscape) {
     iconHeadline_->setPosition(centre + Vec2(0, landscape ? 20 : 50));
     iconHeadline_->setScale(0.7f);
     for (int i = 0; i < kIcons; ++i) {
-        icons_[static_cast<std::size_t>(i)]->setPosition(centre + Vec2(-195 + 130 * i, landscape ? -70 : -50));
+        icons_[static_cast<std::size_t>(i)]->setPosition(centre +
+                                                         Vec2(-195 + 130 * i, landscape ? -70 : -50));
     }
     decision_->setPosition(centre + Vec2(130, landscape ? -200 : -200));
     cancel_->setPosition(centre + Vec2(-130, landscape ? -200 : -200));

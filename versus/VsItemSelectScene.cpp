@@ -94,7 +94,8 @@ void VsItemSelectScene::successMatchStatus(TransferDataModel* model) {
 void VsItemSelectScene::failMatchStatus() {
     LoadingLayer::hideLoading(this, true);
     setEnabled(true);
-    auto dialog = SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog = SingleButtonDialogScene::createWithModal(
+        LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     if (dialog) {
         addChild(dialog, kFailDialogZ);
     }

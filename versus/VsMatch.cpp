@@ -33,15 +33,17 @@ int VsMatchView::progress(int round1, int round2, int round3) {
     return round1 >= 1 ? 1 : 0;
 }
 
-std::array<float, 2> VsMatchView::barShares(int self, int opponent, const std::string& turnLabel, bool hidden) {
+std::array<float, 2> VsMatchView::barShares(int self, int opponent, const std::string& turnLabel,
+                                            bool hidden) {
     std::array<float, 2> shares{0.05f, 0.05f};
     const long long sum = static_cast<long long>(self) + opponent;
     if (sum > 0) {
         shares[0] = 0.05f + 0.9f * static_cast<float>(static_cast<double>(self) / static_cast<double>(sum));
-        shares[1] = 0.05f + 0.9f * static_cast<float>(static_cast<double>(opponent) / static_cast<double>(sum));
+        shares[1] =
+            0.05f + 0.9f * static_cast<float>(static_cast<double>(opponent) / static_cast<double>(sum));
     }
-    if (turnLabel == VsModel::kYourTurn || turnLabel == VsModel::kTheirTurn || hidden || self < 0 || opponent < 0 ||
-        self == opponent) {
+    if (turnLabel == VsModel::kYourTurn || turnLabel == VsModel::kTheirTurn || hidden || self < 0 ||
+        opponent < 0 || self == opponent) {
         shares = {0.5f, 0.5f};
     }
     return shares;
@@ -65,7 +67,8 @@ VsMatchView VsMatchView::read(const std::string& situation, const Array* scores,
         round.opponentPoints = sideOf(pts, r, "opponent", 0);
     }
     view.selfProgress_ = progress(view.rounds_[0].self, view.rounds_[1].self, view.rounds_[2].self);
-    view.opponentProgress_ = progress(view.rounds_[0].opponent, view.rounds_[1].opponent, view.rounds_[2].opponent);
+    view.opponentProgress_ =
+        progress(view.rounds_[0].opponent, view.rounds_[1].opponent, view.rounds_[2].opponent);
 
     const bool finished = isFinished(situation);
     std::string label;
@@ -83,7 +86,8 @@ VsMatchView VsMatchView::read(const std::string& situation, const Array* scores,
         round.turnLabel = label;
         round.hidden = !finished && round.opponent >= 0 && round.self < 0;
         const int number = r + 1;
-        round.selfTurnMark = round.self < 0 && label == VsModel::kYourTurn && number == view.selfProgress_ + 1;
+        round.selfTurnMark =
+            round.self < 0 && label == VsModel::kYourTurn && number == view.selfProgress_ + 1;
         round.opponentTurnMark =
             round.opponent < 0 && label == VsModel::kTheirTurn && number == view.opponentProgress_ + 1;
         if (round.self >= 0) {

@@ -33,7 +33,8 @@ public:
     enum class Badge { None, SelfWins, OpponentWins };
 
     // Reads the situation key with the "scores" and "pts" arrays of a match description.
-    static VsMatchView read(const std::string& situation, const engine::Array* scores, const engine::Array* pts);
+    static VsMatchView read(const std::string& situation, const engine::Array* scores,
+                            const engine::Array* pts);
     // The match in the versus model.
     static VsMatchView current();
 

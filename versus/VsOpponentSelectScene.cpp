@@ -36,7 +36,7 @@ constexpr float kPictureSide = 90;
 constexpr float kBoardWidth = 560;
 constexpr float kBoardHeight = 620;
 constexpr float kLandscapeBoardHeight = 440;
-constexpr float kLandscapeViewHeight = 387;  // 0.71 of the portrait view
+constexpr float kLandscapeViewHeight = 387; // 0.71 of the portrait view
 
 std::string textOf(const Dictionary* row, const char* key) {
     return row ? JsonExt::textValue(row->objectForKey(key)) : std::string();
@@ -120,14 +120,15 @@ void OpponentContents::showList(const Array* candidates, int type) {
         if (!row) {
             continue;
         }
-        RefPtr<AsyncSprite> photo =
-            AsyncSprite::createWithImagePathCache(textOf(row, "pic_square"), kPlaceholder, textOf(row, "fid"));
-        RefPtr<MenuItem> picture = MenuItemSprite::create(FittedPhoto::create(photo), nullptr, [this](Ref* sender) {
-            auto* node = dynamic_cast<Node*>(sender);
-            if (owner_ && node && (!view_ || view_->isNodeVisible(node))) {
-                owner_->vsProfileButtonTapped(sender);
-            }
-        });
+        RefPtr<AsyncSprite> photo = AsyncSprite::createWithImagePathCache(textOf(row, "pic_square"),
+                                                                          kPlaceholder, textOf(row, "fid"));
+        RefPtr<MenuItem> picture =
+            MenuItemSprite::create(FittedPhoto::create(photo), nullptr, [this](Ref* sender) {
+                auto* node = dynamic_cast<Node*>(sender);
+                if (owner_ && node && (!view_ || view_->isNodeVisible(node))) {
+                    owner_->vsProfileButtonTapped(sender);
+                }
+            });
         picture->setTag(JsonExt::intValue(row->objectForKey("uid")));
         RefPtr<Node> vsid = Node::create();
         vsid->setTag(JsonExt::intValue(row->objectForKey("vsid")));
@@ -135,19 +136,22 @@ void OpponentContents::showList(const Array* candidates, int type) {
         picture->setPosition(Vec2(70, middle));
         items.push_back(picture);
 
-        addChild(rowLabel(textOf(row, "name"), "Thonburi", 26, Color3B{50, 10, 10}, Vec2(125, middle + 30)), 3);
-        addChild(rowLabel(textOf(row, "situation"), "ArialRoundedMTBold", 22, Color3B{153, 0, 0}, Vec2(125, middle)),
+        addChild(rowLabel(textOf(row, "name"), "Thonburi", 26, Color3B{50, 10, 10}, Vec2(125, middle + 30)),
+                 3);
+        addChild(rowLabel(textOf(row, "situation"), "ArialRoundedMTBold", 22, Color3B{153, 0, 0},
+                          Vec2(125, middle)),
                  3);
         std::string waiting = textOf(row, "time_left");
         if (waiting.empty()) {
             waiting = textOf(row, "time_ago");
         }
         if (!waiting.empty()) {
-            addChild(rowLabel(waiting, "ArialRoundedMTBold", 22, Color3B{50, 10, 10}, Vec2(125, middle - 30)), 3);
+            addChild(rowLabel(waiting, "ArialRoundedMTBold", 22, Color3B{50, 10, 10}, Vec2(125, middle - 30)),
+                     3);
         }
         const std::string statusFile = LocalizedString::getLocaleImagePath("Button_Status.png");
-        RefPtr<MenuItem> status = RefPtr<MenuItem>(
-            MenuItemImageWithTapSE::create(statusFile, statusFile, [this](Ref* sender) { button_Tapped(sender); }));
+        RefPtr<MenuItem> status = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
+            statusFile, statusFile, [this](Ref* sender) { button_Tapped(sender); }));
         status->setScale(0.55f);
         status->setTag(index * 10 + type);
         status->setPosition(Vec2(kWidth - 90, middle));
@@ -247,7 +251,8 @@ bool VsOpponentSelectScene::init() {
         board->addChild(empty_[i], 2);
         const std::string tab = LocalizedString::getLocaleImagePath(tabFiles[i]);
         tabs_[i] = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(tab, tab, [this, type](Ref*) {
-            type == OpponentContents::kRecommended ? btnRecommendCallback(nullptr) : btnFriendCallback(nullptr);
+            type == OpponentContents::kRecommended ? btnRecommendCallback(nullptr)
+                                                   : btnFriendCallback(nullptr);
         }));
         tabItems.push_back(tabs_[i]);
         refreshList(type, i == 0 ? vs->getRecommendList() : vs->getFriendList());
@@ -287,7 +292,8 @@ void VsOpponentSelectScene::refreshList(int type, Array* list) {
     empty_[i]->setVisible(empty);
     if (empty) {
         char text[256];
-        std::snprintf(text, sizeof text, "%s", LocalizedString::getLocalizedString("MESSAGE_VS_NO_LIST").c_str());
+        std::snprintf(text, sizeof text, "%s",
+                      LocalizedString::getLocalizedString("MESSAGE_VS_NO_LIST").c_str());
         std::string message = text;
         const auto at = message.find("%s");
         if (at != std::string::npos) {
@@ -301,8 +307,8 @@ void VsOpponentSelectScene::layout(bool landscape) {
     landscape_ = landscape;
     const Size window = Director::getInstance()->getWinSize();
     const Vec2 centre(window.width / 2, window.height / 2);
-    if (RefPtr<Texture2D> picture =
-            TextureCache::getInstance()->addImage(landscape ? "Background_Battle-LS.png" : "Background_Battle.png")) {
+    if (RefPtr<Texture2D> picture = TextureCache::getInstance()->addImage(
+            landscape ? "Background_Battle-LS.png" : "Background_Battle.png")) {
         background_->setTexture(picture);
         background_->setTextureRect(Rect(Vec2(0, 0), picture->getContentSize()));
     }
@@ -409,7 +415,8 @@ void VsOpponentSelectScene::failOpenMatch() {
     // The player may try another row or leave.
     LoadingLayer::hideLoading(this, true);
     setEnableButtons(true);
-    auto dialog = SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog = SingleButtonDialogScene::createWithModal(
+        LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     if (dialog) {
         addChild(dialog, kFailDialogZ);
     }
@@ -465,7 +472,8 @@ void VsOpponentSelectScene::successProfile(TransferDataModel* model) {
 
 void VsOpponentSelectScene::failProfile() {
     LoadingLayer::hideLoading(this, false);
-    auto dialog = SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog =
+        SingleButtonDialogScene::create(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     if (dialog) {
         dialog->setCloseButtonTappedHandller(this, [this](Ref*) {
             removeChildByTag(kProfileDialogTag);

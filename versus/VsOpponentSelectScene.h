@@ -77,9 +77,15 @@ public:
 
     // --- Reading the screen (tests, pictures) -----------------------------------------------
     int getFrontType() const { return front_; }
-    OpponentContents* getContents(int type) const { return contents_[type == OpponentContents::kFriends ? 1 : 0].get(); }
-    KestScrollView* getView(int type) const { return views_[type == OpponentContents::kFriends ? 1 : 0].get(); }
-    engine::Label* getEmptyLabel(int type) const { return empty_[type == OpponentContents::kFriends ? 1 : 0].get(); }
+    OpponentContents* getContents(int type) const {
+        return contents_[type == OpponentContents::kFriends ? 1 : 0].get();
+    }
+    KestScrollView* getView(int type) const {
+        return views_[type == OpponentContents::kFriends ? 1 : 0].get();
+    }
+    engine::Label* getEmptyLabel(int type) const {
+        return empty_[type == OpponentContents::kFriends ? 1 : 0].get();
+    }
 
 private:
     void layout(bool landscape);

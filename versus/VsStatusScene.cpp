@@ -141,7 +141,8 @@ void VsStatusScene::setLayers() {
     turnMarker_->setColor(kMarkerColour);
     turnMarker_->setScale(1.3f);
     RefPtr<Sprite> badge = sheetPicture("Icon_YourTurn.png");
-    badge->setPosition(Vec2(turnMarker_->getContentSize().width - 12, turnMarker_->getContentSize().height - 12));
+    badge->setPosition(
+        Vec2(turnMarker_->getContentSize().width - 12, turnMarker_->getContentSize().height - 12));
     badge->setScale(0.7f);
     turnMarker_->addChild(badge, 1, 1);
     turnMarker_->setVisible(false);
@@ -153,8 +154,8 @@ void VsStatusScene::setLayers() {
         const VsRoundView& round = match_.round(r);
         rounds_[static_cast<std::size_t>(r)] = HeadLineRound::create(r + 1);
         HeadLineRound* panel = rounds_[static_cast<std::size_t>(r)].get();
-        panel->setScore(round.self, round.opponent, match_.selfProgress(), match_.opponentProgress(), round.turnLabel,
-                        round.hidden);
+        panel->setScore(round.self, round.opponent, match_.selfProgress(), match_.opponentProgress(),
+                        round.turnLabel, round.hidden);
         panel->displayPt(round.selfPoints, round.opponentPoints, r);
     }
     const VsRoundView& total = match_.total();
@@ -185,19 +186,21 @@ void VsStatusScene::setButtons() {
     const bool over = situation != VsModel::kYourTurn && situation != VsModel::kTheirTurn;
     if (over) {
         const std::string file = LocalizedString::getLocaleImagePath("Button_PlayAgain.png");
-        playButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(file, file, this, &VsStatusScene::tapPlayButtonCallBack));
+        playButton_ = RefPtr<MenuItem>(
+            MenuItemImageWithTapSE::create(file, file, this, &VsStatusScene::tapPlayButtonCallBack));
         playButton_->setTag(kPlayAgainTag);
     } else {
-        playButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Play.png"),
-                                                     LocalizedString::getLocaleImagePath("Button_Playon.png"),
-                                                     LocalizedString::getLocaleImagePath("Button_PlayOff.png"),
-                                                     this, &VsStatusScene::tapPlayButtonCallBack));
+        playButton_ = RefPtr<MenuItem>(
+            MenuItemImageWithTapSE::create(LocalizedString::getLocaleImagePath("Button_Play.png"),
+                                           LocalizedString::getLocaleImagePath("Button_Playon.png"),
+                                           LocalizedString::getLocaleImagePath("Button_PlayOff.png"), this,
+                                           &VsStatusScene::tapPlayButtonCallBack));
         playButton_->setTag(kPlayTag);
         playButton_->setEnabled(situation != VsModel::kTheirTurn);
     }
     // The chat with the opponent is kept for a host that offers it; it is not shown.
-    chatButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create("Button_Status.png", "Button_Status.png", this,
-                                                 &VsStatusScene::tapChatButtonCallBack));
+    chatButton_ = RefPtr<MenuItem>(MenuItemImageWithTapSE::create(
+        "Button_Status.png", "Button_Status.png", this, &VsStatusScene::tapChatButtonCallBack));
     chatButton_->setVisible(false);
     chatButton_->setEnabled(false);
     buttons_ = Menu::createWithArray({playButton_, chatButton_});
@@ -221,8 +224,8 @@ void VsStatusScene::setResultPosition() {
     if (situation != VsModel::kYouWin && situation != VsModel::kYouLose) {
         return;
     }
-    resultLogo_ = Sprite::create(
-        LocalizedString::getLocaleImagePath(situation == VsModel::kYouWin ? "Logo_YouWin.png" : "Logo_YouLose.png"));
+    resultLogo_ = Sprite::create(LocalizedString::getLocaleImagePath(
+        situation == VsModel::kYouWin ? "Logo_YouWin.png" : "Logo_YouLose.png"));
     if (!resultLogo_) {
         return;
     }
@@ -252,8 +255,8 @@ void VsStatusScene::layout(bool landscape) {
     landscape_ = landscape;
     const Size window = Director::getInstance()->getWinSize();
     const Vec2 centre(window.width / 2, window.height / 2);
-    if (RefPtr<Texture2D> picture =
-            TextureCache::getInstance()->addImage(landscape ? "Background_Battle-LS.png" : "Background_Battle.png")) {
+    if (RefPtr<Texture2D> picture = TextureCache::getInstance()->addImage(
+            landscape ? "Background_Battle-LS.png" : "Background_Battle.png")) {
         background_->setTexture(picture);
         background_->setTextureRect(Rect(Vec2(0, 0), picture->getContentSize()));
     }
@@ -273,7 +276,9 @@ void VsStatusScene::layout(bool landscape) {
         }
     }
     const std::string& situation = match_.situation();
-    setWitchTurn(situation == VsModel::kYourTurn ? kSelfTurn : situation == VsModel::kTheirTurn ? kOpponentTurn : kNoTurn);
+    setWitchTurn(situation == VsModel::kYourTurn    ? kSelfTurn
+                 : situation == VsModel::kTheirTurn ? kOpponentTurn
+                                                    : kNoTurn);
 }
 
 // --- Animations ------------------------------------------------------------------------------------
@@ -292,7 +297,8 @@ void VsStatusScene::onEnter() {
         const bool social = user->getSns() != UserModel::kGuest && !user->getIsGuset();
         auto* photo = dynamic_cast<AsyncSprite*>(selfFace_->getChildByTag(kPictureTag));
         if (photo) {
-            photo->reloadImage(vs->getNnFlg() && social ? vs->getPicSquare() : vs->getSelfPicSquare(), kPlaceholder);
+            photo->reloadImage(vs->getNnFlg() && social ? vs->getPicSquare() : vs->getSelfPicSquare(),
+                               kPlaceholder);
         }
     }
     initAnimation();
@@ -319,13 +325,13 @@ void VsStatusScene::runInitAnimation_Buttons() {
 
 void VsStatusScene::runInitAnimation_Result() {
     const std::string& situation = match_.situation();
-    Node* loser = situation == VsModel::kYouWin ? opponentFace_.get()
+    Node* loser = situation == VsModel::kYouWin    ? opponentFace_.get()
                   : situation == VsModel::kYouLose ? selfFace_.get()
                                                    : nullptr;
     if (loser) {
         loser->runAction(Sequence::create({DelayTime::create(1.4f), MoveBy::create(0.05f, Vec2(6, 0)),
-                                           MoveBy::create(0.1f, Vec2(-12, 0)), MoveBy::create(0.05f, Vec2(6, 0)),
-                                           RotateTo::create(0.2f, 15),
+                                           MoveBy::create(0.1f, Vec2(-12, 0)),
+                                           MoveBy::create(0.05f, Vec2(6, 0)), RotateTo::create(0.2f, 15),
                                            EaseBounceOut::create(MoveBy::create(0.6f, Vec2(0, -30)))}));
     }
     if (!resultLogo_) {
@@ -333,27 +339,28 @@ void VsStatusScene::runInitAnimation_Result() {
     }
     if (situation == VsModel::kYouWin) {
         resultLogo_->setScale(0);
-        auto rock = RepeatForever::create(Sequence::create({RotateTo::create(0.1f, 5), RotateTo::create(0.2f, -5),
-                                                            RotateTo::create(0.1f, 0), DelayTime::create(2.0f)}));
-        resultLogo_->runAction(Sequence::create({DelayTime::create(1.6f), ScaleTo::create(0.6f, 0.35f),
-                                                 CallFunc::create([this] {
-                                                     for (const char* file : {"RankUp_stopDiaParticle.plist",
-                                                                              "RankUp_burstParticle.plist"}) {
-                                                         if (RefPtr<ParticleSystem> burst = ParticleSystem::create(file)) {
-                                                             burst->setPosition(resultLogo_->getPosition());
-                                                             content_->addChild(burst, 9);
-                                                         }
-                                                     }
-                                                 })}));
+        auto rock =
+            RepeatForever::create(Sequence::create({RotateTo::create(0.1f, 5), RotateTo::create(0.2f, -5),
+                                                    RotateTo::create(0.1f, 0), DelayTime::create(2.0f)}));
+        resultLogo_->runAction(Sequence::create(
+            {DelayTime::create(1.6f), ScaleTo::create(0.6f, 0.35f), CallFunc::create([this] {
+                 for (const char* file : {"RankUp_stopDiaParticle.plist", "RankUp_burstParticle.plist"}) {
+                     if (RefPtr<ParticleSystem> burst = ParticleSystem::create(file)) {
+                         burst->setPosition(resultLogo_->getPosition());
+                         content_->addChild(burst, 9);
+                     }
+                 }
+             })}));
         Sprite* logo = resultLogo_.get();
-        resultLogo_->runAction(
-            Sequence::create({DelayTime::create(1.6f), CallFunc::create([logo, rock] { logo->runAction(rock); })}));
+        resultLogo_->runAction(Sequence::create(
+            {DelayTime::create(1.6f), CallFunc::create([logo, rock] { logo->runAction(rock); })}));
     } else {
         const Vec2 place = resultLogo_->getPosition();
         resultLogo_->setOpacity(0);
         resultLogo_->setPosition(place + Vec2(0, 26));
-        resultLogo_->runAction(Sequence::create(
-            {DelayTime::create(1.65f), Spawn::create({FadeIn::create(0.4f), MoveBy::create(0.4f, Vec2(0, -26))})}));
+        resultLogo_->runAction(
+            Sequence::create({DelayTime::create(1.65f),
+                              Spawn::create({FadeIn::create(0.4f), MoveBy::create(0.4f, Vec2(0, -26))})}));
     }
 }
 
@@ -448,7 +455,8 @@ void VsStatusScene::setButtonsEnabled(bool enabled) {
 }
 
 void VsStatusScene::showConnectionFailure() {
-    auto dialog = SingleButtonDialogScene::createWithModal(LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+    auto dialog = SingleButtonDialogScene::createWithModal(
+        LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
     if (dialog) {
         addChild(dialog, kFailDialogZ);
     }

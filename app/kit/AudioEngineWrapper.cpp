@@ -40,9 +40,13 @@ AudioEngineWrapper* AudioEngineWrapper::sharedEngine() {
     return wrapper.get();
 }
 
-void AudioEngineWrapper::resetForTesting() { instance().reset(); }
+void AudioEngineWrapper::resetForTesting() {
+    instance().reset();
+}
 
-engine::AudioEngine& AudioEngineWrapper::engine() { return engine::audio(); }
+engine::AudioEngine& AudioEngineWrapper::engine() {
+    return engine::audio();
+}
 
 void AudioEngineWrapper::setPlayBgm(bool on) {
     float master = on ? 1.0f : 0.0f;
@@ -72,7 +76,9 @@ float AudioEngineWrapper::getBackgroundMusicVolume() const {
     return musicMaster_ == 0 ? 0.0f : engine().getBackgroundMusicVolume() / musicMaster_;
 }
 
-void AudioEngineWrapper::setEffectsVolume(float volume) { engine().setEffectsVolume(volume * effectsMaster_); }
+void AudioEngineWrapper::setEffectsVolume(float volume) {
+    engine().setEffectsVolume(volume * effectsMaster_);
+}
 
 float AudioEngineWrapper::getEffectsVolume() const {
     return effectsMaster_ == 0 ? 0.0f : engine().getEffectsVolume() / effectsMaster_;
@@ -82,25 +88,57 @@ bool AudioEngineWrapper::isBackgroundMusicPlaying() const {
     return engine().isBackgroundMusicPlaying() && musicMaster_ > 0;
 }
 
-void AudioEngineWrapper::preloadBackgroundMusic(const std::string& file) { engine().preloadBackgroundMusic(file); }
+void AudioEngineWrapper::preloadBackgroundMusic(const std::string& file) {
+    engine().preloadBackgroundMusic(file);
+}
 
 void AudioEngineWrapper::playBackgroundMusic(const std::string& file, bool) {
     engine().playBackgroundMusic(file, true);
 }
 
-void AudioEngineWrapper::stopBackgroundMusic(bool releaseData) { engine().stopBackgroundMusic(releaseData); }
-void AudioEngineWrapper::pauseBackgroundMusic() { engine().pauseBackgroundMusic(); }
-void AudioEngineWrapper::resumeBackgroundMusic() { engine().resumeBackgroundMusic(); }
-void AudioEngineWrapper::rewindBackgroundMusic() { engine().rewindBackgroundMusic(); }
-bool AudioEngineWrapper::willPlayBackgroundMusic() const { return engine().willPlayBackgroundMusic(); }
+void AudioEngineWrapper::stopBackgroundMusic(bool releaseData) {
+    engine().stopBackgroundMusic(releaseData);
+}
+void AudioEngineWrapper::pauseBackgroundMusic() {
+    engine().pauseBackgroundMusic();
+}
+void AudioEngineWrapper::resumeBackgroundMusic() {
+    engine().resumeBackgroundMusic();
+}
+void AudioEngineWrapper::rewindBackgroundMusic() {
+    engine().rewindBackgroundMusic();
+}
+bool AudioEngineWrapper::willPlayBackgroundMusic() const {
+    return engine().willPlayBackgroundMusic();
+}
 
-unsigned AudioEngineWrapper::playEffect(const std::string& file, bool loop) { return engine().playEffect(file, loop); }
-void AudioEngineWrapper::pauseEffect(unsigned handle) { engine().pauseEffect(handle); }
-void AudioEngineWrapper::resumeEffect(unsigned handle) { engine().resumeEffect(handle); }
-void AudioEngineWrapper::stopEffect(unsigned handle) { engine().stopEffect(handle); }
-void AudioEngineWrapper::pauseAllEffects() { engine().pauseAllEffects(); }
-void AudioEngineWrapper::resumeAllEffects() { engine().resumeAllEffects(); }
-void AudioEngineWrapper::stopAllEffects() { engine().stopAllEffects(); }
-void AudioEngineWrapper::preloadEffect(const std::string& file) { engine().preloadEffect(file); }
-void AudioEngineWrapper::unloadEffect(const std::string& file) { engine().unloadEffect(file); }
-void AudioEngineWrapper::end() { engine().end(); }
+unsigned AudioEngineWrapper::playEffect(const std::string& file, bool loop) {
+    return engine().playEffect(file, loop);
+}
+void AudioEngineWrapper::pauseEffect(unsigned handle) {
+    engine().pauseEffect(handle);
+}
+void AudioEngineWrapper::resumeEffect(unsigned handle) {
+    engine().resumeEffect(handle);
+}
+void AudioEngineWrapper::stopEffect(unsigned handle) {
+    engine().stopEffect(handle);
+}
+void AudioEngineWrapper::pauseAllEffects() {
+    engine().pauseAllEffects();
+}
+void AudioEngineWrapper::resumeAllEffects() {
+    engine().resumeAllEffects();
+}
+void AudioEngineWrapper::stopAllEffects() {
+    engine().stopAllEffects();
+}
+void AudioEngineWrapper::preloadEffect(const std::string& file) {
+    engine().preloadEffect(file);
+}
+void AudioEngineWrapper::unloadEffect(const std::string& file) {
+    engine().unloadEffect(file);
+}
+void AudioEngineWrapper::end() {
+    engine().end();
+}

@@ -104,7 +104,8 @@ std::string LocalizedString::getTableFileName() {
     return "Localized_en";
 }
 
-void LocalizedString::parseTable(const std::string& contents, std::unordered_map<std::string, std::string>& texts) {
+void LocalizedString::parseTable(const std::string& contents,
+                                 std::unordered_map<std::string, std::string>& texts) {
     std::size_t start = 0;
     while (start <= contents.size()) {
         std::size_t end = contents.find('\n', start);

@@ -16,12 +16,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/runtime/FileUtils.h"
+#include "engine/runtime/GLView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/testing/Stage.h"
-#include "engine/runtime/GLView.h"
 #include "puzzle/PuzzleBoard2.h"
 #include "tools/sim/BoardScene.h"
 #include "tools/sim/SimRunner.h"
@@ -96,7 +96,8 @@ template <typename Frame> void againstBlendLoop(benchmark::State& state, double 
 
 void loadArt() {
     engine::FileUtils::getInstance()->addSearchPath(TK_GENERATED_ASSETS_DIR);
-    for (const std::string& image : LoadingScene::imageQueue()) engine::TextureCache::getInstance()->addImage(image);
+    for (const std::string& image : LoadingScene::imageQueue())
+        engine::TextureCache::getInstance()->addImage(image);
     for (const std::string& sheet : LoadingScene::spriteSheets())
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
 }
@@ -119,18 +120,25 @@ void BM_BoardScreenFrame(benchmark::State& state) {
         // The fever look: the background (the one picture below the board) tinted as the fever does.
         std::function<void(engine::Node&)> tint = [&](engine::Node& node) {
             for (const auto& child : node.getChildren()) {
-                if (auto* sprite = dynamic_cast<engine::Sprite*>(child.get()); sprite && child->getZOrder() == -10)
+                if (auto* sprite = dynamic_cast<engine::Sprite*>(child.get());
+                    sprite && child->getZOrder() == -10)
                     sprite->setColor({120, 120, 120});
                 tint(*child);
             }
         };
         tint(*scene);
     }
-    for (int i = 0; i < 30; ++i) stage.step();
+    for (int i = 0; i < 30; ++i)
+        stage.step();
     againstBlendLoop(state, 1.5, [&] { stage.step(); });
     state.counters["quads"] = renderer->quadsLastFrame();
 }
-BENCHMARK(BM_BoardScreenFrame)->ArgName("fever")->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardScreenFrame)
+    ->ArgName("fever")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 #if defined(TK_HAVE_PLAY_SCREEN)
 // The play screen past its opening: the board, the timer, the gauges and the score board.
@@ -180,10 +188,12 @@ void BM_BusyBoardFrame(benchmark::State& state) {
     std::vector<std::string> rows = tk::sim::boardRows(*board);
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 7; ++c)
-            if ((r * 7 + c) % 3 == 0) rows[size_t(r)][size_t(c)] = char('a' + (rows[size_t(r)][size_t(c)] - '0'));
+            if ((r * 7 + c) % 3 == 0)
+                rows[size_t(r)][size_t(c)] = char('a' + (rows[size_t(r)][size_t(c)] - '0'));
     rows[5][1] = 'R', rows[3][5] = 'R', rows[1][3] = 'R'; // top first: cells (1,1), (5,3), (3,5)
     std::string text = "seed 11\ntime 60\nboard\n";
-    for (const std::string& row : rows) text += row + "\n";
+    for (const std::string& row : rows)
+        text += row + "\n";
     // The view is made at the first frame: the fever starts after it, so the view sees it begin.
     text += "run 0.05\nfever\nrun 0.2\ntap 1 1\nrun 0.6\ntap 5 3\nrun 0.6\ntap 3 5\nrun 1.5\n"
             "drag 2 2 right\nrun 0.5\ndrag 4 4 up\nrun 0.5\ndrag 1 5 left\nrun 1\n";
@@ -198,11 +208,13 @@ void BM_BusyBoardFrame(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         bool ran = tk::sim::runScenario(
-            scenario, [](const std::string&) {}, error, tk::sim::makeFrameRenderer([&](engine::Scene& scene, long) {
+            scenario, [](const std::string&) {}, error,
+            tk::sim::makeFrameRenderer([&](engine::Scene& scene, long) {
                 // Drawn as the Director draws a frame (no read-back of the pixels).
                 auto start = Clock::now();
                 renderer->beginFrame({0, 0, 0, 255});
-                scene.visit(*renderer, engine::Director::getInstance()->getOpenGLView()->getDesignToFrameTransform());
+                scene.visit(*renderer,
+                            engine::Director::getInstance()->getOpenGLView()->getDesignToFrameTransform());
                 renderer->endFrame();
                 frames.push_back(millisSince(start));
                 loops.push_back(loop.run());
@@ -248,9 +260,12 @@ void BM_SpritesAndLabelsFrame(benchmark::State& state) {
     for (int i = 0; i < spriteCount; ++i) {
         auto sprite =
             engine::Sprite::createWithSpriteFrameName(engine::formatText("Block_%d%d.png", i % 7, i % 7));
-        if (look >= 3) sprite->setRotation(float(i * 7 % 360 + 1));
-        if (look == 1 || look == 4) sprite->setColor({255, 200, 160});
-        if (look == 2 || look == 4) sprite->setOpacity(128);
+        if (look >= 3)
+            sprite->setRotation(float(i * 7 % 360 + 1));
+        if (look == 1 || look == 4)
+            sprite->setColor({255, 200, 160});
+        if (look == 2 || look == 4)
+            sprite->setOpacity(128);
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
@@ -268,7 +283,8 @@ void BM_SpritesAndLabelsFrame(benchmark::State& state) {
         ++frame;
         for (int i = 0; i < spriteCount; ++i) {
             float t = float(frame + i * 13);
-            sprites[i]->setPosition(320 + 300 * std::sin(t * 0.01f + i), 480 + 460 * std::cos(t * 0.013f + i * 0.5f));
+            sprites[i]->setPosition(320 + 300 * std::sin(t * 0.01f + i),
+                                    480 + 460 * std::cos(t * 0.013f + i * 0.5f));
         }
         stage.step();
     });
@@ -296,8 +312,8 @@ StartRun startRun(int frames) {
     namespace fs = std::filesystem;
     fs::path folder = fs::temp_directory_path() / ("tk-bench-start-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    std::ofstream(folder / "run.txt") << "tumblekit-input 1\nseed 4\nclock 1767225600.000000\nsurface 640 960\nend "
-                                      << frames << "\n";
+    std::ofstream(folder / "run.txt")
+        << "tumblekit-input 1\nseed 4\nclock 1767225600.000000\nsurface 640 960\nend " << frames << "\n";
     tk::desktop::DesktopOptions options;
     options.mode = tk::desktop::DesktopOptions::Mode::Offscreen;
     options.replayFile = (folder / "run.txt").string();
@@ -314,7 +330,8 @@ StartRun startRun(int frames) {
         bool done = scene != nullptr && engine::Director::getInstance()->getNextScene() == nullptr;
         if (scene != nullptr)
             for (const auto& child : scene->getChildren()) {
-                if (dynamic_cast<SplashScene*>(child.get())) done = false;
+                if (dynamic_cast<SplashScene*>(child.get()))
+                    done = false;
                 if (auto* loading = dynamic_cast<LoadingScene*>(child.get()))
                     done = done && loading->getLoadedCount() == loading->getTotalCount();
             }
@@ -328,8 +345,10 @@ void BM_StartToTitle(benchmark::State& state) {
     tk::desktop::registerGameScreens();
     static int frames = 0;
     if (frames == 0) {
-        for (int f = int((SplashScene::kShowSeconds + SplashScene::kFadeSeconds) * 60); f < 200 && frames == 0; ++f)
-            if (startRun(f).titleShown) frames = f;
+        for (int f = int((SplashScene::kShowSeconds + SplashScene::kFadeSeconds) * 60);
+             f < 200 && frames == 0; ++f)
+            if (startRun(f).titleShown)
+                frames = f;
     }
     if (frames == 0) {
         state.SkipWithError("the title never came up");

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 namespace {
@@ -44,7 +44,8 @@ std::unique_ptr<PuzzleBoard2> quietBoard() {
 Table tableOf(const PuzzleBoard2& board) {
     Table t{};
     for (int row = 0; row < kBoardSize; ++row)
-        for (int column = 0; column < kBoardSize; ++column) t[row][column] = board.blockAt(column, row)->type;
+        for (int column = 0; column < kBoardSize; ++column)
+            t[row][column] = board.blockAt(column, row)->type;
     return t;
 }
 
@@ -77,7 +78,8 @@ const BoardSet& movelessBoards() {
         std::vector<Table> distinct;
         while (distinct.size() < 256) {
             Table t = tk::test::moveless(random);
-            if (tk::test::bruteMoves(t) == 0) distinct.push_back(t);
+            if (tk::test::bruteMoves(t) == 0)
+                distinct.push_back(t);
         }
         std::array<std::array<bool, kBoardSize>, kBoardSize> hyper{};
         for (int i = 0; i < kBoards; ++i) {
@@ -96,10 +98,14 @@ const BoardSet& movelessBoards() {
 bool lineThrough(const Table& t, int column, int row) {
     int type = t[row][column];
     int across = 1, down = 1;
-    for (int c = column + 1; c < kBoardSize && t[row][c] == type; ++c) ++across;
-    for (int c = column - 1; c >= 0 && t[row][c] == type; --c) ++across;
-    for (int r = row + 1; r < kBoardSize && t[r][column] == type; ++r) ++down;
-    for (int r = row - 1; r >= 0 && t[r][column] == type; --r) ++down;
+    for (int c = column + 1; c < kBoardSize && t[row][c] == type; ++c)
+        ++across;
+    for (int c = column - 1; c >= 0 && t[row][c] == type; --c)
+        ++across;
+    for (int r = row + 1; r < kBoardSize && t[r][column] == type; ++r)
+        ++down;
+    for (int r = row - 1; r >= 0 && t[r][column] == type; --r)
+        ++down;
     return across >= 3 || down >= 3;
 }
 
@@ -107,15 +113,18 @@ template <bool kStopAtFirst> int arrayScan(Table t, std::vector<std::array<int, 
     listed.clear();
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
-            if (t[row][column] >= tk::puzzle::kColorCount) return 1;
+            if (t[row][column] >= tk::puzzle::kColorCount)
+                return 1;
             for (int step = 0; step < 2; ++step) {
                 int c2 = column + 1 - step, r2 = row + step;
-                if (c2 >= kBoardSize || r2 >= kBoardSize) continue;
+                if (c2 >= kBoardSize || r2 >= kBoardSize)
+                    continue;
                 std::swap(t[row][column], t[r2][c2]);
                 bool line = lineThrough(t, column, row) || lineThrough(t, c2, r2);
                 std::swap(t[row][column], t[r2][c2]);
                 if (line) {
-                    if (kStopAtFirst) return 1;
+                    if (kStopAtFirst)
+                        return 1;
                     listed.push_back({column, row, c2, r2});
                 }
             }
@@ -182,7 +191,8 @@ bool searchIsExact(benchmark::State& state, const BoardSet& set) {
     for (size_t i = 0; i < set.boards.size(); ++i) {
         bool moves = tk::test::bruteMoves(set.tables[i]) > 0;
         if (set.boards[i]->sarchVanishedBlosk() != moves || set.boards[i]->hasAnyMove() != moves) {
-            state.SkipWithError(("move search disagrees with brute force on board " + std::to_string(i)).c_str());
+            state.SkipWithError(
+                ("move search disagrees with brute force on board " + std::to_string(i)).c_str());
             return false;
         }
     }
@@ -190,7 +200,8 @@ bool searchIsExact(benchmark::State& state, const BoardSet& set) {
 }
 
 void moveSearch(benchmark::State& state, const BoardSet& set) {
-    if (!searchIsExact(state, set)) return;
+    if (!searchIsExact(state, set))
+        return;
     std::vector<std::array<int, 4>> listed;
     listed.reserve(128);
     compare(
@@ -199,17 +210,26 @@ void moveSearch(benchmark::State& state, const BoardSet& set) {
 }
 
 void anyMove(benchmark::State& state, const BoardSet& set) {
-    if (!searchIsExact(state, set)) return;
+    if (!searchIsExact(state, set))
+        return;
     std::vector<std::array<int, 4>> listed;
     compare(
         state, set.boards.size(), 200.0, [&](size_t i) { return set.boards[i]->hasAnyMove(); },
         [&](size_t i) { return arrayScan<true>(set.tables[i], listed); });
 }
 
-void BM_MoveSearchSettled(benchmark::State& state) { moveSearch(state, settledBoards()); }
-void BM_MoveSearchMoveless(benchmark::State& state) { moveSearch(state, movelessBoards()); }
-void BM_AnyMoveSettled(benchmark::State& state) { anyMove(state, settledBoards()); }
-void BM_AnyMoveMoveless(benchmark::State& state) { anyMove(state, movelessBoards()); }
+void BM_MoveSearchSettled(benchmark::State& state) {
+    moveSearch(state, settledBoards());
+}
+void BM_MoveSearchMoveless(benchmark::State& state) {
+    moveSearch(state, movelessBoards());
+}
+void BM_AnyMoveSettled(benchmark::State& state) {
+    anyMove(state, settledBoards());
+}
+void BM_AnyMoveMoveless(benchmark::State& state) {
+    anyMove(state, movelessBoards());
+}
 BENCHMARK(BM_MoveSearchSettled)->Iterations(5);
 BENCHMARK(BM_MoveSearchMoveless)->Iterations(5);
 BENCHMARK(BM_AnyMoveSettled)->Iterations(5);
@@ -223,7 +243,8 @@ void BM_LineCheck(benchmark::State& state) {
     for (Table& t : tables) {
         board->selector().setComboCount(1);
         for (int column = 0; column < kBoardSize; ++column)
-            for (int row = 0; row < kBoardSize; ++row) t[row][column] = board->selector().selectBlockType();
+            for (int row = 0; row < kBoardSize; ++row)
+                t[row][column] = board->selector().selectBlockType();
     }
     compare(
         state, tables.size(), 200.0, [&](size_t i) { return DecisionBlock::isMach3Block(tables[i]); },
@@ -235,7 +256,8 @@ BENCHMARK(BM_LineCheck)->Iterations(20);
 // played three times (the same frames, as the board is deterministic) and each frame counts with
 // its fastest run, so a frame that the machine interrupted does not pass for a slow frame.
 template <typename Setup, typename Frames>
-void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames, const char* usedKind = nullptr,
+void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames,
+                const char* usedKind = nullptr,
                 std::function<void(tk::sim::SimSession&, int)> beforeFrame = {}) {
     constexpr int kRuns = 3;
     std::vector<double> worstOfSeed;
@@ -249,12 +271,14 @@ void worstFrame(benchmark::State& state, int seeds, Setup setup, Frames frames, 
             for (int run = 0; run < kRuns; ++run) {
                 auto session = setup(seed);
                 for (int frame = 0; frame < frames; ++frame) {
-                    if (beforeFrame) beforeFrame(*session, frame);
+                    if (beforeFrame)
+                        beforeFrame(*session, frame);
                     auto start = Clock::now();
                     session->board().updateBoard(kDt);
                     double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
                     fastest[static_cast<size_t>(frame)] = std::min(fastest[static_cast<size_t>(frame)], took);
-                    if (run == 0) firstRunWorst = std::max(firstRunWorst, took);
+                    if (run == 0)
+                        firstRunWorst = std::max(firstRunWorst, took);
                 }
                 if (run == 0 && usedKind != nullptr) {
                     auto found = session->counts().used.find(usedKind);
@@ -292,7 +316,8 @@ void tapRoulette(tk::sim::SimSession& session) {
     for (int row = 0; row < kBoardSize; ++row)
         for (int column = 0; column < kBoardSize; ++column) {
             const auto* block = session.board().blockAt(column, row);
-            if (block != nullptr && block->type == tk::puzzle::Roulette && block->state == tk::puzzle::BlockState::Idle) {
+            if (block != nullptr && block->type == tk::puzzle::Roulette &&
+                block->state == tk::puzzle::BlockState::Idle) {
                 session.touchBegin({86.0f * column + 43, 86.0f * row + 43});
                 session.touchEnd({86.0f * column + 43, 86.0f * row + 43});
                 return;
@@ -311,8 +336,10 @@ void BM_WorstFrameFeverCascade(benchmark::State& state) {
             session->board().startFeverNow();
             return session;
         },
-        120, "roulette", [](tk::sim::SimSession& session, int frame) {
-            if (frame % 10 == 0) tapRoulette(session);
+        120, "roulette",
+        [](tk::sim::SimSession& session, int frame) {
+            if (frame % 10 == 0)
+                tapRoulette(session);
         });
 }
 BENCHMARK(BM_WorstFrameFeverCascade)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -326,7 +353,8 @@ void BM_WorstFrameHyperChain(benchmark::State& state) {
             std::vector<std::string> rows;
             for (int r = kBoardSize - 1; r >= 0; --r) {
                 std::string row;
-                for (int c = 0; c < kBoardSize; ++c) row += static_cast<char>('a' + t[r][c]);
+                for (int c = 0; c < kBoardSize; ++c)
+                    row += static_cast<char>('a' + t[r][c]);
                 rows.push_back(row);
             }
             auto session = openSession(seed, &rows);
@@ -336,10 +364,12 @@ void BM_WorstFrameHyperChain(benchmark::State& state) {
                 for (int c = 0; c < kBoardSize; ++c)
                     for (int step = 0; step < 2; ++step) {
                         int c2 = c + 1 - step, r2 = r + step;
-                        if (c2 >= kBoardSize || r2 >= kBoardSize) continue;
+                        if (c2 >= kBoardSize || r2 >= kBoardSize)
+                            continue;
                         Table swapped = t;
                         std::swap(swapped[r][c], swapped[r2][c2]);
-                        if (!tk::test::bruteLine(swapped)) continue;
+                        if (!tk::test::bruteLine(swapped))
+                            continue;
                         engine::Vec2 from{86.0f * c + 43, 86.0f * r + 43};
                         session->touchBegin(from);
                         session->touchMove({from.x + 60.0f * (c2 - c), from.y + 60.0f * (r2 - r)});
@@ -347,8 +377,10 @@ void BM_WorstFrameHyperChain(benchmark::State& state) {
                     }
             return session;
         },
-        180, "hyper", [](tk::sim::SimSession& session, int frame) {
-            if (frame == 1) session.touchEnd({0, 0});
+        180, "hyper",
+        [](tk::sim::SimSession& session, int frame) {
+            if (frame == 1)
+                session.touchEnd({0, 0});
         });
 }
 BENCHMARK(BM_WorstFrameHyperChain)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,11 +5,11 @@
 // 50th, 99th and 99.9th percentiles over every connection's requests.
 //
 // The anchors, measured in the same run on the same disk: a plain HTTP server (the same front)
-// whose every POST commits one SQLite insert with synchronous=FULL (Anchor_PostAndInsert), and the raw loop of such
-// commits without HTTP (Anchor_CommitLoop). The server's saves are durable too (one flush per
-// group of requests), so its pairs per second compare with them directly.
-// Run: ./dev bench, or build/release/bench/server/bench_server [--benchmark_filter=Pair]; with the
-// PostgreSQL engine: tests/server/with-postgres.sh build/release/bench/server/bench_server.
+// whose every POST commits one SQLite insert with synchronous=FULL (Anchor_PostAndInsert), and the raw loop
+// of such commits without HTTP (Anchor_CommitLoop). The server's saves are durable too (one flush per group
+// of requests), so its pairs per second compare with them directly. Run: ./dev bench, or
+// build/release/bench/server/bench_server [--benchmark_filter=Pair]; with the PostgreSQL engine:
+// tests/server/with-postgres.sh build/release/bench/server/bench_server.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -19,10 +19,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -43,17 +43,14 @@ ChildServer gameServer, anchorServer, postgresServer;
 
 // The PostgreSQL engine is measured when a database is given (tests/server/with-postgres.sh
 // starts a throwaway cluster and names it): its schema is emptied first.
-const char* postgresUrl()
-{
+const char* postgresUrl() {
     const char* url = std::getenv("TK_SERVER_TEST_POSTGRES");
     return url && *url ? url : nullptr;
 }
 
 // Forks a server before any thread exists; returns once it listens. The child reports its port
 // through a pipe and serves until killed.
-template <typename Serve>
-ChildServer forkServer(Serve serve)
-{
+template <typename Serve> ChildServer forkServer(Serve serve) {
     int ends[2];
     if (pipe(ends) != 0)
         std::abort();
@@ -75,15 +72,14 @@ ChildServer forkServer(Serve serve)
     return child;
 }
 
-void startServers()
-{
+void startServers() {
     folder = std::filesystem::temp_directory_path() / ("tk-server-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     gameServer = forkServer([](auto announce) {
         ServerConfig config = defaultConfig();
         config.port = 0;
         config.databasePath = (folder / "bench.sqlite").string();
-        config.game.maxMilk = 1000000000;  // every play can start: the bench measures the server, not milk
+        config.game.maxMilk = 1000000000; // every play can start: the bench measures the server, not milk
         GameServer server(config);
         announce(server.bind());
         server.serve();
@@ -118,22 +114,26 @@ void startServers()
                 int rc;
                 {
                     std::lock_guard<std::mutex> guard(lock);
-                    sqlite3_bind_text(insert, 1, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insert, 1, body.data(), static_cast<int>(body.size()),
+                                      SQLITE_TRANSIENT);
                     rc = sqlite3_step(insert);
                     sqlite3_reset(insert);
                 }
                 reply(Answer{200, "text/plain", rc == SQLITE_DONE ? "ok" : "failed"});
             },
-            [](const std::string&, HttpFront::Reply reply) { reply(Answer{404, "text/plain", ""}); },
-            [](const std::string&, std::size_t) { return Answer{413, "text/plain", ""}; });
+            [](const std::string&, HttpFront::Reply reply) {
+                reply(Answer{404, "text/plain", ""});
+            },
+            [](const std::string&, std::size_t) {
+                return Answer{413, "text/plain", ""};
+            });
         std::string error;
         announce(http.bind("127.0.0.1", 0, error));
         http.run();
     });
 }
 
-void stopServers()
-{
+void stopServers() {
     for (ChildServer* child : {&gameServer, &anchorServer, &postgresServer}) {
         if (child->pid <= 0)
             continue;
@@ -144,8 +144,7 @@ void stopServers()
     std::filesystem::remove_all(folder, ignored);
 }
 
-std::string body(const std::vector<std::pair<std::string, std::string>>& fields)
-{
+std::string body(const std::vector<std::pair<std::string, std::string>>& fields) {
     Json object = makeObject();
     for (const auto& [key, value] : fields)
         put(object.get(), key.c_str(), value);
@@ -155,8 +154,7 @@ std::string body(const std::vector<std::pair<std::string, std::string>>& fields)
 thread_local std::string lastFailure;
 thread_local bool lastWasUnanswered = false;
 
-int header(const httplib::Result& result)
-{
+int header(const httplib::Result& result) {
     lastWasUnanswered = !result;
     if (!result) {
         lastFailure = "no answer: " + httplib::to_string(result.error());
@@ -168,8 +166,7 @@ int header(const httplib::Result& result)
     return cJSON_IsNumber(value) ? value->valueint : -1;
 }
 
-std::string field(const httplib::Result& result, const char* key)
-{
+std::string field(const httplib::Result& result, const char* key) {
     Json root(cJSON_Parse(result->body.c_str()));
     const cJSON* detail = cJSON_GetObjectItem(cJSON_GetArrayItem(root.get(), 1), "value");
     const cJSON* item = cJSON_GetObjectItem(detail, key);
@@ -181,8 +178,7 @@ std::mutex latencyLock;
 std::vector<double> latencies;
 std::atomic<int> finishedThreads{0};
 
-void report(benchmark::State& state, std::vector<double>& own)
-{
+void report(benchmark::State& state, std::vector<double>& own) {
     state.SetItemsProcessed(state.iterations());
     std::lock_guard<std::mutex> guard(latencyLock);
     latencies.insert(latencies.end(), own.begin(), own.end());
@@ -190,15 +186,15 @@ void report(benchmark::State& state, std::vector<double>& own)
         return;
     std::sort(latencies.begin(), latencies.end());
     auto at = [&](double share) {
-        return latencies[std::min(latencies.size() - 1, static_cast<size_t>(static_cast<double>(latencies.size()) * share))];
+        return latencies[std::min(latencies.size() - 1,
+                                  static_cast<size_t>(static_cast<double>(latencies.size()) * share))];
     };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
     state.counters["p999_ms"] = at(0.999);
 }
 
-void beginRun(benchmark::State& state)
-{
+void beginRun(benchmark::State& state) {
     if (state.thread_index() == 0) {
         std::lock_guard<std::mutex> guard(latencyLock);
         latencies.clear();
@@ -207,8 +203,7 @@ void beginRun(benchmark::State& state)
 }
 
 template <typename Setup, typename Work>
-void measure(benchmark::State& state, int port, Setup setup, Work work)
-{
+void measure(benchmark::State& state, int port, Setup setup, Work work) {
     beginRun(state);
     httplib::Client client("127.0.0.1", port);
     client.set_tcp_nodelay(true);
@@ -236,23 +231,23 @@ void measure(benchmark::State& state, int port, Setup setup, Work work)
             state.SkipWithError(("request failed, " + lastFailure).c_str());
             break;
         }
-        own.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        own.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
     report(state, own);
     state.counters["reconnects"] = benchmark::Counter(static_cast<double>(reconnects));
 }
 
-bool newGuest(httplib::Client& client, std::string& uid)
-{
-    auto login = client.Post("/user4/guest_login/", body({{"uid", "0"}, {"user_agent", "bench"}}), "application/json");
+bool newGuest(httplib::Client& client, std::string& uid) {
+    auto login =
+        client.Post("/user4/guest_login/", body({{"uid", "0"}, {"user_agent", "bench"}}), "application/json");
     if (header(login) != 0)
         return false;
     uid = field(login, "uid");
     return true;
 }
 
-void Server_Login(benchmark::State& state)
-{
+void Server_Login(benchmark::State& state) {
     measure(state, gameServer.port, newGuest, [](httplib::Client& client, const std::string& uid) {
         return header(client.Post("/user4/guest_login/", body({{"uid", uid}, {"user_agent", "bench"}}),
                                   "application/json")) == 0;
@@ -260,24 +255,28 @@ void Server_Login(benchmark::State& state)
 }
 
 // One play: its start and its result, both durable before they are answered.
-void pairs(benchmark::State& state, int port)
-{
+void pairs(benchmark::State& state, int port) {
     std::mt19937 random(static_cast<unsigned>(state.thread_index()));
     measure(state, port, newGuest, [&](httplib::Client& client, const std::string& uid) {
-        if (header(client.Post("/game4/start/", body({{"uid", uid}, {"use_items", ""}, {"use_items_rare", ""}}),
+        if (header(client.Post("/game4/start/",
+                               body({{"uid", uid}, {"use_items", ""}, {"use_items_rare", ""}}),
                                "application/json")) != 0)
             return false;
         std::string score = std::to_string(100000 + random() % 900000);
-        return header(client.Post("/game4/result/", body({{"uid", uid}, {"score", score}, {"used_items", ""}}),
+        return header(client.Post("/game4/result/",
+                                  body({{"uid", uid}, {"score", score}, {"used_items", ""}}),
                                   "application/json")) == 0;
     });
 }
 
-void Server_StartAndResultPair(benchmark::State& state) { pairs(state, gameServer.port); }
-void Postgres_StartAndResultPair(benchmark::State& state) { pairs(state, postgresServer.port); }
+void Server_StartAndResultPair(benchmark::State& state) {
+    pairs(state, gameServer.port);
+}
+void Postgres_StartAndResultPair(benchmark::State& state) {
+    pairs(state, postgresServer.port);
+}
 
-void Anchor_PostAndInsert(benchmark::State& state)
-{
+void Anchor_PostAndInsert(benchmark::State& state) {
     measure(
         state, anchorServer.port, [](httplib::Client&, std::string&) { return true; },
         [](httplib::Client& client, const std::string&) {
@@ -289,8 +288,7 @@ void Anchor_PostAndInsert(benchmark::State& state)
 }
 
 // The disk's floor: one autocommitted insert after another, each flushed (synchronous=FULL).
-void Anchor_CommitLoop(benchmark::State& state)
-{
+void Anchor_CommitLoop(benchmark::State& state) {
     const std::string path = (folder / "commit-loop.sqlite").string();
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -299,8 +297,8 @@ void Anchor_CommitLoop(benchmark::State& state)
                  "CREATE TABLE IF NOT EXISTS saves (id INTEGER PRIMARY KEY, body TEXT NOT NULL)",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO saves (body) VALUES ('{\"uid\":\"1\",\"score\":\"123456\"}')", -1, &insert,
-                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO saves (body) VALUES ('{\"uid\":\"1\",\"score\":\"123456\"}')", -1,
+                       &insert, nullptr);
     for (auto _ : state) {
         if (sqlite3_step(insert) != SQLITE_DONE) {
             state.SkipWithError(sqlite3_errmsg(db));
@@ -313,15 +311,26 @@ void Anchor_CommitLoop(benchmark::State& state)
     sqlite3_close(db);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(Server_Login)->Threads(1)->Threads(16)->Threads(64)->UseRealTime();
-BENCHMARK(Server_StartAndResultPair)->Threads(1)->Threads(16)->Threads(64)->Threads(256)->UseRealTime()->MinTime(2);
-BENCHMARK(Anchor_PostAndInsert)->Threads(1)->Threads(16)->Threads(64)->Threads(256)->UseRealTime()->MinTime(2);
+BENCHMARK(Server_StartAndResultPair)
+    ->Threads(1)
+    ->Threads(16)
+    ->Threads(64)
+    ->Threads(256)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(Anchor_PostAndInsert)
+    ->Threads(1)
+    ->Threads(16)
+    ->Threads(64)
+    ->Threads(256)
+    ->UseRealTime()
+    ->MinTime(2);
 BENCHMARK(Anchor_CommitLoop)->UseRealTime()->MinTime(2);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     startServers();
     if (postgresServer.port > 0)
         benchmark::RegisterBenchmark("Postgres_StartAndResultPair", Postgres_StartAndResultPair)
@@ -332,7 +341,8 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->MinTime(2);
     else
-        std::fprintf(stderr, "bench_server: PostgreSQL not measured: run it through tests/server/with-postgres.sh\n");
+        std::fprintf(stderr,
+                     "bench_server: PostgreSQL not measured: run it through tests/server/with-postgres.sh\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

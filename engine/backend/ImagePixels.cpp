@@ -24,9 +24,11 @@ std::shared_ptr<ImagePixels> decodeImage(const std::vector<std::uint8_t>& bytes,
     // take a gigabyte to decode.
     formats::ImageHeader header;
     if (formats::readImageHeader(bytes.data(), bytes.size(), header) &&
-        (header.width <= 0 || header.height <= 0 || header.width > kMaxImageEdge || header.height > kMaxImageEdge)) {
-        error = header.format + " image of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                " refused (at most " + std::to_string(kMaxImageEdge) + " pixels a side)";
+        (header.width <= 0 || header.height <= 0 || header.width > kMaxImageEdge ||
+         header.height > kMaxImageEdge)) {
+        error = header.format + " image of " + std::to_string(header.width) + " x " +
+                std::to_string(header.height) + " refused (at most " + std::to_string(kMaxImageEdge) +
+                " pixels a side)";
         return nullptr;
     }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {

@@ -515,7 +515,8 @@ inline __m128i blendTwo(__m128i texels, __m128i destination, __m128i tint, __m12
     if (tinted) {
         texels = divide255Lanes(_mm_mullo_epi16(texels, tint));
     }
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(texels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i alpha =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(texels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     alpha = divide255Lanes(_mm_mullo_epi16(alpha, opacity));
     const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
     texels = _mm_or_si128(texels, alphaLane);
@@ -550,10 +551,10 @@ public:
         }
         const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
         const __m128i destination = _mm_loadu_si128(to);
-        const __m128i low = blendTwo(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(destination, zero), tint_,
-                                     opacity_, alphaLane, kTinted);
-        const __m128i high = blendTwo(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(destination, zero), tint_,
-                                      opacity_, alphaLane, kTinted);
+        const __m128i low = blendTwo(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(destination, zero),
+                                     tint_, opacity_, alphaLane, kTinted);
+        const __m128i high = blendTwo(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(destination, zero),
+                                      tint_, opacity_, alphaLane, kTinted);
         _mm_storeu_si128(to, _mm_packus_epi16(low, high));
     }
 
@@ -624,7 +625,8 @@ void blitUprightAlpha(std::uint32_t* row, int first, int last, std::int32_t u, s
 #if defined(__SSE2__)
     const std::uint32_t* line = source.texels + std::size_t(ty) * source.stride;
     const bool unscaled = step == 65536;
-    const int offset = int(uAt(straightFirst) >> 16) - straightFirst; // unscaled: pixel x shows line[x + offset]
+    const int offset =
+        int(uAt(straightFirst) >> 16) - straightFirst; // unscaled: pixel x shows line[x + offset]
     const FourPixelBlend<kTinted> blend(source);
     std::int32_t at = uAt(straightFirst);
     for (; x + 4 <= straightLast; x += 4, at += 4 * step) {
@@ -717,7 +719,8 @@ bool SdlRenderer::drawQuadDirect(const Texture2D* texture, const Quad& quad, Ble
                    quad.texCoords[0].y > quad.texCoords[2].y;
     const Color4B& plain = quad.colors[0];
     bool ownColours = plain.r == 255 && plain.g == 255 && plain.b == 255 && plain.a == 255;
-    if (upright && ownColours && (blend.mode == BlendFunc::Mode::Additive || blend.mode == BlendFunc::Mode::Opaque)) {
+    if (upright && ownColours &&
+        (blend.mode == BlendFunc::Mode::Additive || blend.mode == BlendFunc::Mode::Opaque)) {
         return false;
     }
     // A parallelogram from the top left corner: P(s, t) = c2 + s (c3 - c2) + t (c0 - c2).

@@ -78,7 +78,11 @@ std::vector<std::pair<Uint32, std::size_t>> codePoints(std::string_view utf8) {
     std::vector<std::pair<Uint32, std::size_t>> points;
     for (std::size_t at = 0; at < utf8.size();) {
         auto byte = static_cast<unsigned char>(utf8[at]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = byte < 0x80           ? 1
+                             : (byte >> 5) == 0x6  ? 2
+                             : (byte >> 4) == 0xE  ? 3
+                             : (byte >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || at + length > utf8.size()) {
             points.emplace_back(0xFFFD, at);
             ++at;
@@ -243,7 +247,8 @@ void TrueTypeFont::drawLine(std::string_view utf8, ImagePixels& into, int x, int
     int penX = x;
     for (const auto& [face, piece] : face_->runs(utf8, static_cast<int>(size_))) {
         SDL_Surface* rendered = TTF_RenderUTF8_Blended(face, piece.c_str(), SDL_Color{255, 255, 255, 255});
-        SDL_Surface* line = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        SDL_Surface* line =
+            rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (rendered) {
             SDL_FreeSurface(rendered);
         }

@@ -29,7 +29,8 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
 std::int64_t TimeValue::totalMicroseconds() const {
     std::int64_t micros;
     if (__builtin_mul_overflow(seconds, std::int64_t(1000000), &micros)) {
-        return seconds > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        return seconds > 0 ? std::numeric_limits<std::int64_t>::max()
+                           : std::numeric_limits<std::int64_t>::min();
     }
     return saturatingAdd(micros, microseconds);
 }
@@ -84,8 +85,12 @@ void Clock::advance(double seconds) {
     }
 }
 
-void Clock::useSystem() { manual.store(false); }
+void Clock::useSystem() {
+    manual.store(false);
+}
 
-bool Clock::isManual() { return manual.load(); }
+bool Clock::isManual() {
+    return manual.load();
+}
 
 } // namespace engine

@@ -42,8 +42,8 @@ void logLine(std::string_view tag, std::string_view line) {
         currentSink(tag, line);
         return;
     }
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(line.size()),
-                 line.data());
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(tag.size()), tag.data(),
+                 static_cast<int>(line.size()), line.data());
 }
 
 void logf(const char* tag, const char* format, ...) {

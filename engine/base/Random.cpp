@@ -19,19 +19,32 @@ std::uint64_t step() {
 } // namespace
 
 void Random::seed(long seed) {
-    generatorState = ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 16) | 0x330EULL) & kMask;
+    generatorState =
+        ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 16) | 0x330EULL) & kMask;
 }
 
-long Random::next() { return static_cast<long>(step() >> 17); }
+long Random::next() {
+    return static_cast<long>(step() >> 17);
+}
 
-int Random::nextInt(int count) { return count > 0 ? static_cast<int>(next() % count) : 0; }
+int Random::nextInt(int count) {
+    return count > 0 ? static_cast<int>(next() % count) : 0;
+}
 
-double Random::nextDouble() { return static_cast<double>(step()) / static_cast<double>(1ULL << 48); }
+double Random::nextDouble() {
+    return static_cast<double>(step()) / static_cast<double>(1ULL << 48);
+}
 
-float Random::nextFloat01() { return static_cast<float>(next()) / static_cast<float>(0x7FFFFFFF); }
+float Random::nextFloat01() {
+    return static_cast<float>(next()) / static_cast<float>(0x7FFFFFFF);
+}
 
-std::uint64_t Random::state() { return generatorState; }
+std::uint64_t Random::state() {
+    return generatorState;
+}
 
-void Random::setState(std::uint64_t state) { generatorState = state & kMask; }
+void Random::setState(std::uint64_t state) {
+    generatorState = state & kMask;
+}
 
 } // namespace engine

@@ -91,14 +91,18 @@ private:
 template <typename T, typename U> bool operator==(const RefPtr<T>& a, const RefPtr<U>& b) {
     return a.get() == b.get();
 }
-template <typename T> bool operator==(const RefPtr<T>& a, std::nullptr_t) { return a.get() == nullptr; }
+template <typename T> bool operator==(const RefPtr<T>& a, std::nullptr_t) {
+    return a.get() == nullptr;
+}
 
 template <typename T, typename... Args> RefPtr<T> makeRef(Args&&... args) {
     return RefPtr<T>(new T(std::forward<Args>(args)...));
 }
 
 // The typed view of a value of the tree, or nullptr when it holds something else.
-template <typename T> T* refCast(Ref* object) { return dynamic_cast<T*>(object); }
+template <typename T> T* refCast(Ref* object) {
+    return dynamic_cast<T*>(object);
+}
 template <typename T, typename U> RefPtr<T> refCast(const RefPtr<U>& object) {
     return RefPtr<T>(dynamic_cast<T*>(object.get()));
 }

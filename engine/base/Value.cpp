@@ -71,12 +71,14 @@ double leadingDouble(std::string_view text, std::size_t& used) {
     }
     // from_chars reads no sign of its own beyond "-", no hexadecimal, no "inf" or "nan" here.
     std::string_view body = text.substr(at);
-    if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body[0])) ||
-                          (body[0] == '.' && body.size() > 1 && std::isdigit(static_cast<unsigned char>(body[1]))))) {
+    if (body.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(body[0])) ||
+          (body[0] == '.' && body.size() > 1 && std::isdigit(static_cast<unsigned char>(body[1]))))) {
         return 0.0;
     }
     double value = 0;
-    auto [end, problem] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    auto [end, problem] =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (end == body.data()) {
         return 0.0;
     }
@@ -85,9 +87,9 @@ double leadingDouble(std::string_view text, std::size_t& used) {
         // Too large, or too small: an exponent of its own says which, else the whole part.
         std::string_view number = body.substr(0, static_cast<std::size_t>(end - body.data()));
         std::size_t e = number.find_first_of("eE");
-        bool tiny = e != std::string_view::npos ? number.substr(e + 1, 1) == "-"
-                                                 : number.substr(0, number.find('.')).find_first_not_of('0') ==
-                                                       std::string_view::npos;
+        bool tiny = e != std::string_view::npos
+                        ? number.substr(e + 1, 1) == "-"
+                        : number.substr(0, number.find('.')).find_first_not_of('0') == std::string_view::npos;
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;
@@ -102,7 +104,9 @@ double textToDouble(std::string_view text) {
     return leadingDouble(text.substr(at), used);
 }
 
-bool textToBool(std::string_view text) { return !(text.empty() || text == "0" || text == "false"); }
+bool textToBool(std::string_view text) {
+    return !(text.empty() || text == "0" || text == "false");
+}
 
 void Array::insertObject(RefPtr<Ref> object, std::size_t index) {
     index = std::min(index, items_.size());
@@ -116,13 +120,16 @@ void Array::removeObjectAtIndex(std::size_t index) {
 }
 
 void Array::removeObject(const Ref* object) {
-    auto found = std::find_if(items_.begin(), items_.end(), [&](const RefPtr<Ref>& item) { return item.get() == object; });
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [&](const RefPtr<Ref>& item) { return item.get() == object; });
     if (found != items_.end()) {
         items_.erase(found);
     }
 }
 
-bool Array::containsObject(const Ref* object) const { return indexOfObject(object) >= 0; }
+bool Array::containsObject(const Ref* object) const {
+    return indexOfObject(object) >= 0;
+}
 
 long Array::indexOfObject(const Ref* object) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {

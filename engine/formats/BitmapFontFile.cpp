@@ -187,7 +187,8 @@ bool FontBuilder::take(std::string_view tag, const std::vector<Pair>& pairs, con
             return true;
         }
         if (!isContainedRelativePath(*file)) {
-            error_ = formatText("%s: page file \"%s\" lies outside the font's folder", where.c_str(), file->c_str());
+            error_ = formatText("%s: page file \"%s\" lies outside the font's folder", where.c_str(),
+                                file->c_str());
             return false;
         }
         font.pages[static_cast<int>(id)] = *file;
@@ -215,7 +216,8 @@ bool FontBuilder::take(std::string_view tag, const std::vector<Pair>& pairs, con
         }
         if (font.kernings.size() < kMaxKernings) {
             font.kernings[BitmapFontFile::kerningKey(static_cast<std::uint32_t>(first),
-                                                     static_cast<std::uint32_t>(second))] = real(pairs, "amount");
+                                                     static_cast<std::uint32_t>(second))] =
+                real(pairs, "amount");
         }
     }
     // "chars", "kernings" (counts) and unknown tags carry nothing we need.
@@ -332,8 +334,9 @@ bool readXmlForm(std::string_view text, FontBuilder& builder, std::string& error
         for (Pair& pair : pairs) {
             pair.value = xmlUnescaped(pair.value);
         }
-        if (!builder.take(tag, pairs, formatText("element %d <%.*s>", element, static_cast<int>(tag.size()),
-                                                 tag.data()))) {
+        if (!builder.take(
+                tag, pairs,
+                formatText("element %d <%.*s>", element, static_cast<int>(tag.size()), tag.data()))) {
             return false;
         }
     }
@@ -385,7 +388,8 @@ bool readBinaryForm(std::string_view data, FontBuilder& builder, std::string& er
             add("size", block.s16(0));
             add("italic", (block.u8(2) >> 2) & 1);
             add("bold", (block.u8(2) >> 3) & 1);
-            pairs.push_back({"padding", formatText("%u,%u,%u,%u", block.u8(7), block.u8(8), block.u8(9), block.u8(10))});
+            pairs.push_back(
+                {"padding", formatText("%u,%u,%u,%u", block.u8(7), block.u8(8), block.u8(9), block.u8(10))});
             pairs.push_back({"spacing", formatText("%u,%u", block.u8(11), block.u8(12))});
             std::string_view name = data.substr(at - length + 14, length - 14);
             pairs.push_back({"face", std::string(name.substr(0, name.find('\0')))});

@@ -73,7 +73,8 @@ bool inflateData(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>&
         status = inflate(&z, Z_NO_FLUSH);
         out.resize(used + (room - z.avail_out));
         if (status == Z_DATA_ERROR) {
-            error = std::string("damaged compressed data") + (z.msg ? std::string(": ") + z.msg : std::string());
+            error =
+                std::string("damaged compressed data") + (z.msg ? std::string(": ") + z.msg : std::string());
             out.clear();
             return false;
         }

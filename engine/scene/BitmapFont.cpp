@@ -32,7 +32,8 @@ RefPtr<Texture2D> coverageFromColour(const std::string& pagePath) {
         return RefPtr<Texture2D>(cached);
     }
     std::string error;
-    std::shared_ptr<ImagePixels> pixels = decodeImage(FileUtils::getInstance()->getDataFromFile(pagePath), error);
+    std::shared_ptr<ImagePixels> pixels =
+        decodeImage(FileUtils::getInstance()->getDataFromFile(pagePath), error);
     if (!pixels) {
         return {};
     }

@@ -182,7 +182,8 @@ private:
         std::vector<Character> line;
         auto text = [](const std::vector<Character>& run) {
             std::string joined;
-            for (const Character& c : run) joined += c.bytes;
+            for (const Character& c : run)
+                joined += c.bytes;
             return joined;
         };
         for (const Character& character : characters) {
@@ -230,12 +231,14 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, const TextMeasure
 
 } // namespace
 
-std::vector<std::string> breakTextIntoLines(std::string_view text, float maxWidth, const TextMeasure& measure) {
+std::vector<std::string> breakTextIntoLines(std::string_view text, float maxWidth,
+                                            const TextMeasure& measure) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        std::string_view paragraph =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r') {
             paragraph.remove_suffix(1);
         }

@@ -29,6 +29,7 @@ std::vector<std::string_view> splitAtLineBreaks(std::string_view paragraph);
 
 // The lines of `text` no wider than maxWidth (maxWidth <= 0: break at "\n" only). A carriage
 // return before "\n" is dropped.
-std::vector<std::string> breakTextIntoLines(std::string_view text, float maxWidth, const TextMeasure& measure);
+std::vector<std::string> breakTextIntoLines(std::string_view text, float maxWidth,
+                                            const TextMeasure& measure);
 
 } // namespace engine

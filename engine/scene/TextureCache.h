@@ -1,9 +1,9 @@
 #pragma once
 // Loaded images by file name. addImage decodes at once; addImageAsync reads and decodes on one of
 // a few worker threads (several images decode side by side) and hands the texture over on the main
-// thread, through the scheduler's queue, at a later frame (also when the image is already loaded, so callers see one order of events). A
-// failed load is logged once per name and answers null; its async completion still runs, with
-// null, so that a loader counting completions always finishes. A file rewritten on disk (a
+// thread, through the scheduler's queue, at a later frame (also when the image is already loaded, so callers
+// see one order of events). A failed load is logged once per name and answers null; its async completion
+// still runs, with null, so that a loader counting completions always finishes. A file rewritten on disk (a
 // downloaded picture replaced under the same name) is read again on its next load.
 
 #include "engine/scene/Texture2D.h"

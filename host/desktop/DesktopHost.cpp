@@ -80,9 +80,9 @@ int pickIdentity(int network) {
     }
     buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kPickCancelled, "Cancel"});
     const std::string title = network == 1 ? "Sign in with Facebook" : "Sign in with Google+";
-    SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window, title.c_str(),
-                           "Development sign-in: who plays?", static_cast<int>(buttons.size()), buttons.data(),
-                           nullptr};
+    SDL_MessageBoxData box{
+        SDL_MESSAGEBOX_INFORMATION,       window,         title.c_str(), "Development sign-in: who plays?",
+        static_cast<int>(buttons.size()), buttons.data(), nullptr};
     int chosen = kPickCancelled;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
         return -1;
@@ -367,15 +367,17 @@ void DesktopHost::logEvent(const char* call, const std::vector<std::string>& arg
 }
 
 void DesktopHost::postServer(const std::string& baseUrl, const std::string& path, const std::string& body) {
-    enqueue([this, url = baseUrl + path, path, body] {
-        HttpResult result = httpPost(url, body, limitsFromSettings());
-        observeAnswer(path, result.ok, result.ok ? result.body : result.error);
-        if (result.ok) {
-            callBackSuccessConnection(std::move(result.body));
-        } else {
-            callBackFeildConnection(std::move(result.error));
-        }
-    }, path);
+    enqueue(
+        [this, url = baseUrl + path, path, body] {
+            HttpResult result = httpPost(url, body, limitsFromSettings());
+            observeAnswer(path, result.ok, result.ok ? result.body : result.error);
+            if (result.ok) {
+                callBackSuccessConnection(std::move(result.body));
+            } else {
+                callBackFeildConnection(std::move(result.error));
+            }
+        },
+        path);
 }
 
 std::string DesktopHost::getDeviceInfo() {
@@ -430,29 +432,33 @@ void DesktopHost::closeWebView() {
 }
 
 void DesktopHost::downloadImage(const std::string& url, const std::string& filePath) {
-    downloads_.enqueue([url, filePath] {
-        HttpResult result = httpDownload(url, filePath, limitsFromSettings());
-        if (!result.ok) {
-            engine::logf("host", "image download failed: %s", result.error.c_str());
-        }
-        callBackDownloadImage(result.ok);
-    }, "download");
+    downloads_.enqueue(
+        [url, filePath] {
+            HttpResult result = httpDownload(url, filePath, limitsFromSettings());
+            if (!result.ok) {
+                engine::logf("host", "image download failed: %s", result.error.c_str());
+            }
+            callBackDownloadImage(result.ok);
+        },
+        "download");
 }
 
 void DesktopHost::fbLogin() {
     logEvent("fbLogin", {});
     // Asked here, on the game's thread: a window's picker shows over the game as a sign-in page would.
     const std::string chosen = outcome() == SocialOutcome::Success ? identityFor(1) : std::string();
-    enqueue([chosen] {
-        Identity identity;
-        if (outcome() == SocialOutcome::Cancel || chosen == kCancelledIdentity) {
-            callBackCancelFbLogin();
-        } else if (outcome() == SocialOutcome::Failure || !Identity::parse(chosen, identity)) {
-            callBackFailFbLogin("Facebook sign-in failed");
-        } else {
-            callBackSuccessFbLogin(identity.token, identity.id, identity.name);
-        }
-    }, "fbLogin");
+    enqueue(
+        [chosen] {
+            Identity identity;
+            if (outcome() == SocialOutcome::Cancel || chosen == kCancelledIdentity) {
+                callBackCancelFbLogin();
+            } else if (outcome() == SocialOutcome::Failure || !Identity::parse(chosen, identity)) {
+                callBackFailFbLogin("Facebook sign-in failed");
+            } else {
+                callBackSuccessFbLogin(identity.token, identity.id, identity.name);
+            }
+        },
+        "fbLogin");
 }
 
 void DesktopHost::fbLogout() {
@@ -461,55 +467,62 @@ void DesktopHost::fbLogout() {
 
 void DesktopHost::sendFbRequest(const std::string&, const std::string&, const std::string&) {
     logEvent("sendFbRequest", {});
-    enqueue([] {
-        switch (outcome()) {
-        case SocialOutcome::Success:
-            callBackSuccessSendRequest();
-            break;
-        case SocialOutcome::Cancel:
-            callBackCancelSendRequest();
-            break;
-        case SocialOutcome::Failure:
-            callBackFailSendRequest("Facebook request failed");
-            break;
-        }
-    }, "sendFbRequest");
+    enqueue(
+        [] {
+            switch (outcome()) {
+            case SocialOutcome::Success:
+                callBackSuccessSendRequest();
+                break;
+            case SocialOutcome::Cancel:
+                callBackCancelSendRequest();
+                break;
+            case SocialOutcome::Failure:
+                callBackFailSendRequest("Facebook request failed");
+                break;
+            }
+        },
+        "sendFbRequest");
 }
 
 void DesktopHost::postWall(const std::string&, const std::string&, const std::string&, const std::string&,
                            const std::string&) {
     logEvent("postWall", {});
-    enqueue([] {
-        // A wall post knows no cancel: a cancelled one is a failure.
-        if (outcome() == SocialOutcome::Success) {
-            callBackSuccessPostWall();
-        } else {
-            callBackFailPostWall(outcome() == SocialOutcome::Cancel ? "cancelled" : "Facebook post failed");
-        }
-    }, "postWall");
+    enqueue(
+        [] {
+            // A wall post knows no cancel: a cancelled one is a failure.
+            if (outcome() == SocialOutcome::Success) {
+                callBackSuccessPostWall();
+            } else {
+                callBackFailPostWall(outcome() == SocialOutcome::Cancel ? "cancelled"
+                                                                        : "Facebook post failed");
+            }
+        },
+        "postWall");
 }
 
 void DesktopHost::gplusLogin() {
     logEvent("gplusLogin", {});
     const std::string chosen = outcome() == SocialOutcome::Success ? identityFor(2) : std::string();
-    enqueue([this, chosen] {
-        Identity identity;
-        if (outcome() == SocialOutcome::Cancel || chosen == kCancelledIdentity) {
-            callBackCancelGplusLogin();
-        } else if (outcome() == SocialOutcome::Failure || !Identity::parse(chosen, identity)) {
-            callBackFailGplusLogin("Google+ sign-in failed");
-        } else {
-            // A sign-in hands out a live token, as the real service does.
-            if (std::string live = refreshedToken(identity); !live.empty()) {
-                identity.token = live;
+    enqueue(
+        [this, chosen] {
+            Identity identity;
+            if (outcome() == SocialOutcome::Cancel || chosen == kCancelledIdentity) {
+                callBackCancelGplusLogin();
+            } else if (outcome() == SocialOutcome::Failure || !Identity::parse(chosen, identity)) {
+                callBackFailGplusLogin("Google+ sign-in failed");
+            } else {
+                // A sign-in hands out a live token, as the real service does.
+                if (std::string live = refreshedToken(identity); !live.empty()) {
+                    identity.token = live;
+                }
+                {
+                    std::lock_guard lock(identityMutex_);
+                    googlePlus_ = identity;
+                }
+                callBackSuccessGplusLogin(identity.token, identity.id, identity.name);
             }
-            {
-                std::lock_guard lock(identityMutex_);
-                googlePlus_ = identity;
-            }
-            callBackSuccessGplusLogin(identity.token, identity.id, identity.name);
-        }
-    }, "gplusLogin");
+        },
+        "gplusLogin");
 }
 
 void DesktopHost::gplusSignOut() {
@@ -520,19 +533,21 @@ void DesktopHost::gplusSignOut() {
 
 void DesktopHost::gplusSendRequest(const std::string&, const std::string&, const std::string&) {
     logEvent("gplusSendRequest", {});
-    enqueue([] {
-        switch (outcome()) {
-        case SocialOutcome::Success:
-            callBackSuccessGplusSendRequest();
-            break;
-        case SocialOutcome::Cancel:
-            callBackCancelGplusSendRequest();
-            break;
-        case SocialOutcome::Failure:
-            callBackFailGplusSendRequest("Google+ request failed");
-            break;
-        }
-    }, "gplusSendRequest");
+    enqueue(
+        [] {
+            switch (outcome()) {
+            case SocialOutcome::Success:
+                callBackSuccessGplusSendRequest();
+                break;
+            case SocialOutcome::Cancel:
+                callBackCancelGplusSendRequest();
+                break;
+            case SocialOutcome::Failure:
+                callBackFailGplusSendRequest("Google+ request failed");
+                break;
+            }
+        },
+        "gplusSendRequest");
 }
 
 void DesktopHost::interactivePost(const std::string& text, const std::string& pageUrl) {
@@ -541,19 +556,21 @@ void DesktopHost::interactivePost(const std::string& text, const std::string& pa
 
 void DesktopHost::interactivePost(const std::string&, const std::string&, const std::string&) {
     logEvent("interactivePost", {});
-    enqueue([] {
-        switch (outcome()) {
-        case SocialOutcome::Success:
-            callBackSuccessPostInteractive();
-            break;
-        case SocialOutcome::Cancel:
-            callBackCancelPostInteractive();
-            break;
-        case SocialOutcome::Failure:
-            callBackfailPostInteractive("Google+ post failed");
-            break;
-        }
-    }, "interactivePost");
+    enqueue(
+        [] {
+            switch (outcome()) {
+            case SocialOutcome::Success:
+                callBackSuccessPostInteractive();
+                break;
+            case SocialOutcome::Cancel:
+                callBackCancelPostInteractive();
+                break;
+            case SocialOutcome::Failure:
+                callBackfailPostInteractive("Google+ post failed");
+                break;
+            }
+        },
+        "interactivePost");
 }
 
 void DesktopHost::updateGooglePlusToken() {
@@ -606,54 +623,58 @@ void DesktopHost::unlockAchievement(const std::string& achievementId) {
 
 void DesktopHost::requestProduct(const std::vector<std::string>& productIds) {
     logEvent("requestProduct", productIds);
-    enqueue([productIds] {
-        if (outcome() == SocialOutcome::Failure) {
-            callBackFailRequestProducts();
-            return;
-        }
-        // The desktop store prices every product by its place in the list.
-        CJsonPtr list(cJSON_CreateArray(), cJSON_Delete);
-        for (std::size_t i = 0; i < productIds.size(); ++i) {
-            cJSON* product = cJSON_CreateObject();
-            int price = 120 * static_cast<int>(i + 1);
-            cJSON_AddStringToObject(product, "productId", productIds[i].c_str());
-            cJSON_AddStringToObject(product, "price", ("JPY " + std::to_string(price)).c_str());
-            cJSON_AddNumberToObject(product, "numericPrice", price);
-            cJSON_AddItemToArray(list.get(), product);
-        }
-        callBackSuccessRequestProducts(printCompact(list.get()));
-    }, "requestProduct");
+    enqueue(
+        [productIds] {
+            if (outcome() == SocialOutcome::Failure) {
+                callBackFailRequestProducts();
+                return;
+            }
+            // The desktop store prices every product by its place in the list.
+            CJsonPtr list(cJSON_CreateArray(), cJSON_Delete);
+            for (std::size_t i = 0; i < productIds.size(); ++i) {
+                cJSON* product = cJSON_CreateObject();
+                int price = 120 * static_cast<int>(i + 1);
+                cJSON_AddStringToObject(product, "productId", productIds[i].c_str());
+                cJSON_AddStringToObject(product, "price", ("JPY " + std::to_string(price)).c_str());
+                cJSON_AddNumberToObject(product, "numericPrice", price);
+                cJSON_AddItemToArray(list.get(), product);
+            }
+            callBackSuccessRequestProducts(printCompact(list.get()));
+        },
+        "requestProduct");
 }
 
 void DesktopHost::addPaymentProduct(const std::string& userId, const std::string& productId, float price,
                                     const std::string& registrationUrl) {
     logEvent("addPaymentProduct", {kMasked, productId, std::to_string(price)});
-    enqueue([userId, productId, price, registrationUrl] {
-        if (outcome() != SocialOutcome::Success) {
-            callBackFailPayProduct();
-            return;
-        }
-        // The store has taken the payment; the purchase is registered with the game server.
-        CJsonPtr request(cJSON_CreateObject(), cJSON_Delete);
-        cJSON_AddStringToObject(request.get(), "uid", userId.c_str());
-        cJSON_AddStringToObject(request.get(), "product_id", productId.c_str());
-        cJSON_AddStringToObject(request.get(), "price", std::to_string(price).c_str());
-        // Unique per purchase: the server refuses to grant a receipt twice.
-        static std::atomic<long> purchases{0};
-        std::string receipt = "desktop-" + std::to_string(engine::Clock::nowMilliseconds()) + "-" +
-                              std::to_string(++purchases) + "-" + productId;
-        cJSON_AddStringToObject(request.get(), "receipt", receipt.c_str());
-        HttpResult result = httpPost(registrationUrl, printCompact(request.get()), limitsFromSettings());
-        Envelope answer = result.ok ? readEnvelope(result.body) : Envelope{};
-        int pearls = engine::textToInt(detailText(answer.detail, "pearl"));
-        if (answer.header == 0) {
-            callBackSuccessPayProduct(pearls);
-        } else if (answer.header == -2000) {
-            callBackMaintenancePayProduct(pearls);
-        } else {
-            callBackFailPayProduct();
-        }
-    }, "addPaymentProduct");
+    enqueue(
+        [userId, productId, price, registrationUrl] {
+            if (outcome() != SocialOutcome::Success) {
+                callBackFailPayProduct();
+                return;
+            }
+            // The store has taken the payment; the purchase is registered with the game server.
+            CJsonPtr request(cJSON_CreateObject(), cJSON_Delete);
+            cJSON_AddStringToObject(request.get(), "uid", userId.c_str());
+            cJSON_AddStringToObject(request.get(), "product_id", productId.c_str());
+            cJSON_AddStringToObject(request.get(), "price", std::to_string(price).c_str());
+            // Unique per purchase: the server refuses to grant a receipt twice.
+            static std::atomic<long> purchases{0};
+            std::string receipt = "desktop-" + std::to_string(engine::Clock::nowMilliseconds()) + "-" +
+                                  std::to_string(++purchases) + "-" + productId;
+            cJSON_AddStringToObject(request.get(), "receipt", receipt.c_str());
+            HttpResult result = httpPost(registrationUrl, printCompact(request.get()), limitsFromSettings());
+            Envelope answer = result.ok ? readEnvelope(result.body) : Envelope{};
+            int pearls = engine::textToInt(detailText(answer.detail, "pearl"));
+            if (answer.header == 0) {
+                callBackSuccessPayProduct(pearls);
+            } else if (answer.header == -2000) {
+                callBackMaintenancePayProduct(pearls);
+            } else {
+                callBackFailPayProduct();
+            }
+        },
+        "addPaymentProduct");
 }
 
 void DesktopHost::setBillingMessage(const std::string&, const std::string&, const std::string&) {
@@ -670,10 +691,12 @@ void DesktopHost::hideBanner() {
 void DesktopHost::showInterstitial() {
     logEvent("showInterstitial", {});
     // The simulated interstitial is received, shown and dismissed at once.
-    enqueue([] {
-        callBackInterstitialReceived();
-        callBackInterstitialDismiss();
-    }, "showInterstitial");
+    enqueue(
+        [] {
+            callBackInterstitialReceived();
+            callBackInterstitialDismiss();
+        },
+        "showInterstitial");
 }
 
 void DesktopHost::showFinishScreen() {

@@ -119,11 +119,14 @@ public:
     bool answersHeld() const { return requests_.held(); }
     std::size_t heldRequestCount() const { return requests_.heldCount(); }
     std::string nextHeldRequest() const { return requests_.nextLabel(); }
-    std::size_t runHeldRequests(std::size_t most = static_cast<std::size_t>(-1)) { return requests_.runHeld(most); }
+    std::size_t runHeldRequests(std::size_t most = static_cast<std::size_t>(-1)) {
+        return requests_.runHeld(most);
+    }
     std::size_t runHeldDownloads() { return downloads_.runHeld(); }
     // Sees each server answer as it is handed to the game: the path asked, and the body or the
     // failure's text. On the delivering thread.
-    using AnswerObserver = std::function<void(const std::string& path, bool ok, const std::string& bodyOrError)>;
+    using AnswerObserver =
+        std::function<void(const std::string& path, bool ok, const std::string& bodyOrError)>;
     void setAnswerObserver(AnswerObserver observer);
 
     void postServer(const std::string& baseUrl, const std::string& path, const std::string& body) override;
@@ -168,7 +171,9 @@ public:
     void setUserDimension(const std::string& dimension) override;
 
 private:
-    void enqueue(std::function<void()> job, std::string label) { requests_.enqueue(std::move(job), std::move(label)); }
+    void enqueue(std::function<void()> job, std::string label) {
+        requests_.enqueue(std::move(job), std::move(label));
+    }
     void observeAnswer(const std::string& path, bool ok, const std::string& bodyOrError);
     // One JSON line {"time", "call", "args"} in the events log.
     void logEvent(const char* call, const std::vector<std::string>& arguments);

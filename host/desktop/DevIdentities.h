@@ -41,7 +41,8 @@ inline constexpr std::array<DevIdentity, 10> kDevIdentities = {{
 // The identity of the first name (any case) on the network (0: either); nullptr when none.
 inline const DevIdentity* findDevIdentity(std::string_view firstName, int network = 0) {
     auto same = [firstName, network](const DevIdentity& identity) {
-        return (network == 0 || identity.network == network) && identity.firstName.size() == firstName.size() &&
+        return (network == 0 || identity.network == network) &&
+               identity.firstName.size() == firstName.size() &&
                std::equal(firstName.begin(), firstName.end(), identity.firstName.begin(),
                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
     };

@@ -24,9 +24,9 @@ struct Floor {
 };
 
 // Longest folder first wins: app/kit/ before app/.
-const Floor kFloors[] = {{"engine/", 0}, {"host/", 1},   {"model/", 2},   {"app/kit/", 3},
-                         {"services/", 4}, {"net/", 5},  {"app/", 6},     {"puzzle/", 7},
-                         {"play/", 8},    {"screens/", 8}, {"versus/", 8}};
+const Floor kFloors[] = {{"engine/", 0},   {"host/", 1},    {"model/", 2}, {"app/kit/", 3},
+                         {"services/", 4}, {"net/", 5},     {"app/", 6},   {"puzzle/", 7},
+                         {"play/", 8},     {"screens/", 8}, {"versus/", 8}};
 
 std::optional<Floor> floorOf(const std::string& path) {
     std::optional<Floor> best;
@@ -47,7 +47,8 @@ bool startsWith(const std::string& text, const char* prefix) {
 std::string wrongArrow(const std::string& file, const std::string& header) {
     const bool serverFile = startsWith(file, "server/");
     const bool serverHeader = startsWith(header, "server/");
-    if (serverFile != serverHeader && (serverFile ? floorOf(header).has_value() : !startsWith(file, "tests/"))) {
+    if (serverFile != serverHeader &&
+        (serverFile ? floorOf(header).has_value() : !startsWith(file, "tests/"))) {
         return "the development server and the client share no code";
     }
     auto from = floorOf(file);

@@ -29,16 +29,17 @@ Manifest projectManifest() {
 TEST(Manifest, ReadsEveryKindOfEntry) {
     Manifest manifest;
     std::string error;
-    ASSERT_TRUE(parseManifest("# art\n"
-                              "sheet Blocks locale\n"
-                              "    image Block_00.png 86x86 block type=0 frame=3\n"
-                              "end\n"
-                              "image Button_Yes.png 260x84 button tone=go pressed text=WORD_YES locale   # words\n"
-                              "image Spark.png 32x32 badge literal=\"x 2\"\n"
-                              "font Fnt_Point.fnt 32\n"
-                              "particle dash.plist Spark.png\n"
-                              "sound SE_8.mp3 0.35\n",
-                              manifest, error))
+    ASSERT_TRUE(
+        parseManifest("# art\n"
+                      "sheet Blocks locale\n"
+                      "    image Block_00.png 86x86 block type=0 frame=3\n"
+                      "end\n"
+                      "image Button_Yes.png 260x84 button tone=go pressed text=WORD_YES locale   # words\n"
+                      "image Spark.png 32x32 badge literal=\"x 2\"\n"
+                      "font Fnt_Point.fnt 32\n"
+                      "particle dash.plist Spark.png\n"
+                      "sound SE_8.mp3 0.35\n",
+                      manifest, error))
         << error;
     ASSERT_EQ(manifest.sheets.size(), 1u);
     EXPECT_TRUE(manifest.sheets[0].localized);

@@ -13,8 +13,8 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 namespace tk::assetgen {
 namespace {
@@ -29,7 +29,8 @@ std::string readText(const std::string& path) {
 std::string withoutSpaces(const std::string& text) {
     std::string kept;
     for (char c : text) {
-        if (c != ' ' && c != '\n') kept += c;
+        if (c != ' ' && c != '\n')
+            kept += c;
     }
     return kept;
 }
@@ -63,7 +64,8 @@ TEST_F(PictureText, EveryWordedPictureHasItsWordsInAllFourTables) {
         SCOPED_TRACE(image.name);
         EXPECT_FALSE(image.kind.empty()) << "the manifest does not say what " << image.name << " is";
         if (image.kind == "button" || image.kind == "tab") {
-            EXPECT_TRUE(image.hasText() || !image.attribute("look").empty()) << "a button says or shows what it does";
+            EXPECT_TRUE(image.hasText() || !image.attribute("look").empty())
+                << "a button says or shows what it does";
         }
         if ((image.kind == "logo" || image.kind == "title") && image.localized) {
             EXPECT_TRUE(image.hasText());
@@ -165,7 +167,7 @@ TEST_F(PictureText, NoPictureShowsItsNameOrAnyWordsButItsOwn) {
 // pixels of two different words differ, and the plain (English) picture differs from the others.
 TEST_F(PictureText, LanguageVariantsDrawTheirOwnScript) {
     Fonts fonts{FontSet(TK_DEJAVU_SANS), FontSet(TK_DEJAVU_SANS_BOLD), FontSet(TK_CJK_FALLBACK_FONT),
-                    FontSet(TK_HANGUL_FALLBACK_FONT)};
+                FontSet(TK_HANGUL_FALLBACK_FONT)};
     auto find = [&](const std::string& name) {
         auto found = std::find_if(pictures_.begin(), pictures_.end(),
                                   [&](const ImageEntry& image) { return image.name == name; });
@@ -176,7 +178,8 @@ TEST_F(PictureText, LanguageVariantsDrawTheirOwnScript) {
         Canvas canvas = drawPicture(image, pictureText(image, tables_, language), fonts);
         std::vector<float> values;
         for (int y = 0; y < canvas.height(); ++y)
-            for (int x = 0; x < canvas.width(); ++x) values.push_back(canvas.at(x, y).r);
+            for (int x = 0; x < canvas.width(); ++x)
+                values.push_back(canvas.at(x, y).r);
         return values;
     };
     // Every character of every picture's words has a glyph in one of the faces.
@@ -188,10 +191,12 @@ TEST_F(PictureText, LanguageVariantsDrawTheirOwnScript) {
                 std::size_t length = 1;
                 char32_t code = engine::decodeUtf8At(text, at, length);
                 at += length;
-                bool drawable = code == '\n' || std::any_of(std::begin(faces), std::end(faces), [&](TTF_Font* face) {
-                                    return face && TTF_GlyphIsProvided32(face, Uint32(code));
-                                });
-                EXPECT_TRUE(drawable) << image.name << " in " << language << ": U+" << std::hex << Uint32(code);
+                bool drawable =
+                    code == '\n' || std::any_of(std::begin(faces), std::end(faces), [&](TTF_Font* face) {
+                        return face && TTF_GlyphIsProvided32(face, Uint32(code));
+                    });
+                EXPECT_TRUE(drawable)
+                    << image.name << " in " << language << ": U+" << std::hex << Uint32(code);
             }
         }
     }

@@ -37,8 +37,8 @@ TEST(Atlas, NamesTextsThatOverflowRunOffOrLackGlyphs) {
     scene->addChild(share);
     EXPECT_TRUE(tk::desktop::textProblems(scene.get(), window).empty());
 
-    RefPtr<Label> tooLong = Label::createWithTTF("A message far too long for its small box", "Helvetica", 24,
-                                                 Size(120, 30));
+    RefPtr<Label> tooLong =
+        Label::createWithTTF("A message far too long for its small box", "Helvetica", 24, Size(120, 30));
     tooLong->setPosition(320, 300);
     scene->addChild(tooLong);
     RefPtr<Label> offScreen = Label::createWithTTF("Ranking", "Helvetica", 24);
@@ -48,7 +48,8 @@ TEST(Atlas, NamesTextsThatOverflowRunOffOrLackGlyphs) {
     percent->setPosition(320, 700);
     scene->addChild(percent);
     // Hidden texts are not on the screen.
-    RefPtr<Label> hidden = Label::createWithTTF("Hidden far too long for the box", "Helvetica", 24, Size(20, 20));
+    RefPtr<Label> hidden =
+        Label::createWithTTF("Hidden far too long for the box", "Helvetica", 24, Size(20, 20));
     hidden->setVisible(false);
     scene->addChild(hidden);
 

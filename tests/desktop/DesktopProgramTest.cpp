@@ -106,7 +106,8 @@ TEST_F(DesktopProgram, GalleryShowsEveryPageInBothOrientations) {
                 break;
             }
             EXPECT_NE(output.find(std::string("gallery page ") + std::to_string(page)), std::string::npos);
-            EXPECT_NE(output.find(size[0] == '6' ? "(portrait)" : "(landscape)"), std::string::npos) << output;
+            EXPECT_NE(output.find(size[0] == '6' ? "(portrait)" : "(landscape)"), std::string::npos)
+                << output;
             auto image = readPng(shot);
             ASSERT_TRUE(image) << output;
             EXPECT_GT(distinctColours(*image), 20);
@@ -198,7 +199,8 @@ TEST_F(DesktopProgram, OneScreenOpensAloneByTheNameHelpLists) {
 
     // Without --as the screen opens as it is, before anyone signed in.
     fs::path shot = folder_ / "item-select.png";
-    ASSERT_EQ(run("--screen item-select --screenshot '" + shot.string() + "' --after 1", output), 0) << output;
+    ASSERT_EQ(run("--screen item-select --screenshot '" + shot.string() + "' --after 1", output), 0)
+        << output;
     EXPECT_NE(output.find("screen item-select"), std::string::npos) << output;
     auto image = readPng(shot);
     ASSERT_TRUE(image) << output;

@@ -29,8 +29,9 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     int run(const std::string& arguments, std::string& output) {
-        std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" + (folder_ / "data").string() +
-                              "' --server-url=" + server_.baseUrl() + " " + arguments + " 2>&1";
+        std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" +
+                              (folder_ / "data").string() + "' --server-url=" + server_.baseUrl() + " " +
+                              arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) {
             return -1;

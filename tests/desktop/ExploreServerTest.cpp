@@ -21,7 +21,8 @@ TEST(ExploreServer, AMinuteFromTheTitleWithTheServerAwayReachesTheGameWithoutAPr
     const fs::path folder = fs::temp_directory_path() / ("tk-explore-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" + folder.string() +
-                          "' --server-url=" + server.baseUrl() + " --explore --minutes 1 --seed 11 --server-down 2>&1";
+                          "' --server-url=" + server.baseUrl() +
+                          " --explore --minutes 1 --seed 11 --server-down 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

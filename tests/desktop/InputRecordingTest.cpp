@@ -163,7 +163,8 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
     ASSERT_EQ(recording.answers.size(), 1u);
     EXPECT_EQ(recording.answers[0].frame, 4u);
     EXPECT_EQ(recording.answers[0].label, "user4/login/");
-    EXPECT_EQ(recording.answers[0].fields, (std::vector<std::string>{"header=0a1b2c3d", "detail.uid=11223344"}));
+    EXPECT_EQ(recording.answers[0].fields,
+              (std::vector<std::string>{"header=0a1b2c3d", "detail.uid=11223344"}));
 
     InputReplayer replayer(recording);
     EXPECT_TRUE(replayer.inputsFor(2).empty());
@@ -255,14 +256,16 @@ TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
     // A damaged line is named, not echoed whole.
     InputRecording recording;
     std::string huge = "tumblekit-input 1\n" + std::string(10 << 20, 'x') + "\n";
-    EXPECT_EQ(readInputRecording(huge, recording), "input recording line 2: a line of 10485760 bytes (at most 4096)");
+    EXPECT_EQ(readInputRecording(huge, recording),
+              "input recording line 2: a line of 10485760 bytes (at most 4096)");
     std::string longInput = "tumblekit-input 1\ninput 3 " + std::string(3000, 'y') + "\n";
     std::string error = readInputRecording(longInput, recording);
-    EXPECT_EQ(error, "input recording line 2: unknown input \"" + std::string(40, 'y') + "...\" (3000 bytes)");
+    EXPECT_EQ(error,
+              "input recording line 2: unknown input \"" + std::string(40, 'y') + "...\" (3000 bytes)");
 
     // The edges are accepted.
-    ASSERT_EQ(readInputRecording("tumblekit-input 1\nclock 10000000000\ninput 1000000000 back\nend 1000000000\n",
-                                 recording),
+    ASSERT_EQ(readInputRecording(
+                  "tumblekit-input 1\nclock 10000000000\ninput 1000000000 back\nend 1000000000\n", recording),
               "");
     EXPECT_EQ(recording.endFrame, 1000000000u);
     EXPECT_EQ(recording.clockSeconds, 1e10);

@@ -71,34 +71,38 @@ TEST_F(ReplayServerTest, ASignedInScreenReplaysToTheSamePictureAndAChangedAnswer
     const fs::path recording = folder_ / "run.txt";
     const fs::path recorded = folder_ / "recorded.png";
     std::string output;
-    ASSERT_EQ(run("--screen item-select --as aiko --seed 5 --offscreen --after 3 --record '" + recording.string() +
-                      "' --screenshot '" + recorded.string() + "'",
+    ASSERT_EQ(run("--screen item-select --as aiko --seed 5 --offscreen --after 3 --record '" +
+                      recording.string() + "' --screenshot '" + recorded.string() + "'",
                   output),
               0)
         << output;
     const std::string text = readAll(recording);
     // The sign-in's answers and the item list's are recorded with their frames and fields.
     std::smatch login;
-    ASSERT_TRUE(std::regex_search(text, login, std::regex("answer (\\d+) (user4/[a-z_]+/) header=[0-9a-f]{8}")))
+    ASSERT_TRUE(
+        std::regex_search(text, login, std::regex("answer (\\d+) (user4/[a-z_]+/) header=[0-9a-f]{8}")))
         << text;
     EXPECT_NE(text.find(" game4/itemList "), std::string::npos) << text;
 
     const fs::path replayed = folder_ / "replayed.png";
-    ASSERT_EQ(run("--replay '" + recording.string() + "' --screenshot '" + replayed.string() + "'", output), 0)
+    ASSERT_EQ(run("--replay '" + recording.string() + "' --screenshot '" + replayed.string() + "'", output),
+              0)
         << output;
     EXPECT_EQ(output.find("differ"), std::string::npos) << output;
     ASSERT_FALSE(readAll(recorded).empty());
     EXPECT_TRUE(readAll(recorded) == readAll(replayed)) << "the replay drew another picture";
 
     // The same recording with one field of the item list's answer changed.
-    std::string changed = std::regex_replace(text, std::regex("( game4/itemList [^\\n]*?detail\\.[A-Za-z_]+=)[0-9a-f]{8}"),
-                                             "$1deadbeef", std::regex_constants::format_first_only);
+    std::string changed =
+        std::regex_replace(text, std::regex("( game4/itemList [^\\n]*?detail\\.[A-Za-z_]+=)[0-9a-f]{8}"),
+                           "$1deadbeef", std::regex_constants::format_first_only);
     ASSERT_NE(changed, text);
     const fs::path damaged = folder_ / "changed.txt";
     std::ofstream(damaged, std::ios::binary) << changed;
     EXPECT_EQ(run("--replay '" + damaged.string() + "' --offscreen", output), 3) << output;
-    EXPECT_TRUE(std::regex_search(output, std::regex("answer \\d+ \\(game4/itemList\\) differs from the recording in "
-                                                     "detail\\.[A-Za-z_]+")))
+    EXPECT_TRUE(
+        std::regex_search(output, std::regex("answer \\d+ \\(game4/itemList\\) differs from the recording in "
+                                             "detail\\.[A-Za-z_]+")))
         << output;
     EXPECT_NE(output.find("1 answer differed from the recording"), std::string::npos) << output;
 }

@@ -231,7 +231,8 @@ TEST_F(SdlRendererTest, UprightAndTurnedSpritesBlendEveryTexelExactly) {
     for (int y = 0; y < kHigh; ++y)
         for (int x = 0; x < kWide; ++x) {
             std::uint8_t* p = pixels->pixel(x, y);
-            p[0] = std::uint8_t(40 + 9 * x), p[1] = std::uint8_t(250 - 7 * x), p[2] = std::uint8_t(30 * y), p[3] = std::uint8_t(alphaOf(x, y));
+            p[0] = std::uint8_t(40 + 9 * x), p[1] = std::uint8_t(250 - 7 * x), p[2] = std::uint8_t(30 * y),
+            p[3] = std::uint8_t(alphaOf(x, y));
         }
     auto texture = textureFromPixels("ramp", pixels);
     auto div255 = [](int v) { return (v + 127) / 255; };
@@ -256,7 +257,8 @@ TEST_F(SdlRendererTest, UprightAndTurnedSpritesBlendEveryTexelExactly) {
                 int a = div255(t[3] * c.opacity);
                 int tinted[3] = {div255(t[0] * c.tint.r), div255(t[1] * c.tint.g), div255(t[2] * c.tint.b)};
                 int below[3] = {60, 70, 80};
-                Rgb expected{div255(tinted[0] * a + below[0] * (255 - a)), div255(tinted[1] * a + below[1] * (255 - a)),
+                Rgb expected{div255(tinted[0] * a + below[0] * (255 - a)),
+                             div255(tinted[1] * a + below[1] * (255 - a)),
                              div255(tinted[2] * a + below[2] * (255 - a))};
                 // Texel row 0 is the picture's top row.
                 ASSERT_EQ(designPixel(101 + x, 300 + kHigh - 1 - y), expected)
@@ -300,7 +302,8 @@ TEST_F(SdlRendererTest, UprightAndTurnedSpritesBlendEveryTexelExactly) {
     for (int x = 0; x < kWide * 3; ++x) {
         const std::uint8_t* t = pixels->pixel(x / 3, kHigh - 1);
         int a = div255(t[3] * 200);
-        Rgb expected{div255(t[0] * a + 60 * (255 - a)), div255(t[1] * a + 70 * (255 - a)), div255(t[2] * a + 80 * (255 - a))};
+        Rgb expected{div255(t[0] * a + 60 * (255 - a)), div255(t[1] * a + 70 * (255 - a)),
+                     div255(t[2] * a + 80 * (255 - a))};
         ASSERT_EQ(designPixel(200 + x, 301), expected) << "pixel " << x;
     }
 }

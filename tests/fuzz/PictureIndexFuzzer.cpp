@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)index->getStringForKey(key);
     }
-    if (index->setString("fuzzkey", "http://img/fuzz") && index->getStringForKey("fuzzkey") != "http://img/fuzz") {
+    if (index->setString("fuzzkey", "http://img/fuzz") &&
+        index->getStringForKey("fuzzkey") != "http://img/fuzz") {
         std::abort();
     }
     return 0;

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)engine::formats::readSpriteSheet(*root, sheet, error);
     engine::formats::ParticleConfig config;
     if (engine::formats::readParticleConfig(*root, config, error)) {
-        (void)engine::formats::readImageHeader(config.textureImageBytes.data(), config.textureImageBytes.size(),
-                                               header);
+        (void)engine::formats::readImageHeader(config.textureImageBytes.data(),
+                                               config.textureImageBytes.size(), header);
     }
     return 0;
 }

@@ -15,7 +15,8 @@ namespace {
 
 const std::string& folder() {
     static const std::string path = [] {
-        auto made = std::filesystem::temp_directory_path() / ("tk_fuzz_userdefault_" + std::to_string(::getpid()));
+        auto made =
+            std::filesystem::temp_directory_path() / ("tk_fuzz_userdefault_" + std::to_string(::getpid()));
         std::filesystem::create_directories(made);
         return made.string() + "/";
     }();

@@ -19,13 +19,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -195,7 +195,8 @@ TEST_F(Transport, EveryBadAnswerEndsInTheFailureHandlerWithinItsBudgetAndChanges
         {"accepts and never answers", "", "silent/", "failure", "timed out|too slow"},
         {"drips a byte a second", "", "drip/", "failure", "timed out|too slow"},
         {"closes mid-body", "", "cut/", "failure", ""},
-        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", "ok/", "failure", ""},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", "ok/", "failure",
+         ""},
         {"redirect to another host", "", "redirect/", "failure", "HTTP status 302"},
         {"plain http to a remote host", "http://198.51.100.7/", "ok/", "failure", "only to loopback"},
     };
@@ -282,6 +283,7 @@ TEST_F(Transport, ASlowPictureDoesNotHoldUpTheRequestsAskedAfterIt) {
     server_.releaseThePicture();
     host_->drain();
     std::ifstream in(picture, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "picture bytes");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "picture bytes");
     std::remove(picture.c_str());
 }

@@ -1,9 +1,9 @@
 #include "model/UserDefaultUtil.h"
 
 #include "TempFolder.h"
+#include "engine/base/Base64.h"
 #include "engine/runtime/UserDefault.h"
 #include "host/Settings.h"
-#include "engine/base/Base64.h"
 #include "model/EncryptionString.h"
 #include "model/UserDefaultKeys.h"
 #include "model/UserModel.h"
@@ -120,7 +120,8 @@ TEST_F(UserDefaultUtilTest, RefusesIdsThatScramblingWouldDamage) {
 
 TEST_F(UserDefaultUtilTest, NamesAndClearingBackToGuest) {
     UserDefaultUtil::writeUserName(UserModel::kFacebook, "Ayu Kirishima");
-    EXPECT_EQ(store()->getStringForKey(UserDefaultKey::kFacebookUserName), engine::Base64::encode("Ayu Kirishima"));
+    EXPECT_EQ(store()->getStringForKey(UserDefaultKey::kFacebookUserName),
+              engine::Base64::encode("Ayu Kirishima"));
     ASSERT_TRUE(UserDefaultUtil::writeFacebook("42"));
     ASSERT_TRUE(UserDefaultUtil::writeGooglePlus("43"));
     store()->setBoolForKey(UserDefaultKey::kIsSelectNickName, true);

@@ -315,7 +315,8 @@ TEST_F(NetworkManagerTest, AFloodOfAchievementsIsCappedDeduplicatedAndLoggedBrie
     for (int i = 0; i < 20000; ++i) {
         list += ",\"x" + std::to_string(i) + "\"";
     }
-    const std::string flood = R"([{"key":"header","value":0},{"key":"detail","value":{"achieves":[)" + list + "]}}]";
+    const std::string flood =
+        R"([{"key":"header","value":0},{"key":"detail","value":{"achieves":[)" + list + "]}}]";
     for (int round = 0; round < 2; ++round) {
         send("game4/result/");
         stage_.step();
@@ -330,9 +331,10 @@ TEST_F(NetworkManagerTest, AFloodOfAchievementsIsCappedDeduplicatedAndLoggedBrie
     EXPECT_EQ(host_->countOf("unlockAchievement"), 2 * perAnswer);
     EXPECT_EQ(host_->callsOf("unlockAchievement")[2].arguments[0], "a2");
     EXPECT_LE(lines.size(), 2 * (perAnswer + 1));
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "achievements left out: 2 unusable ids, 19906 beyond the first 100, 0 beyond the 500 kept"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "achievements left out: 2 unusable ids, 19906 beyond the first 100, 0 beyond the 500 kept"),
+        lines.end());
     std::string expected = "a0,a1,a2";
     for (std::size_t i = 0; i + 6 < cap; ++i) {
         expected += ",x" + std::to_string(i);

@@ -26,7 +26,8 @@ protected:
         signInAiko();
     }
     // The brag screen pushed over a screen of the chain, its first page answered.
-    void openBrag(const char* firstPage = kFirstPage, const std::string& type = "1", const std::string& value = "13") {
+    void openBrag(const char* firstPage = kFirstPage, const std::string& type = "1",
+                  const std::string& value = "13") {
         stage_.run(Scene::create());
         if (firstPage) {
             answerNext(0, firstPage);
@@ -192,10 +193,11 @@ TEST_F(GameResultPostTest, AGuestIsAskedToSignInInstead) {
 
     // With the login flow's dialog, a sign-in reads the page.
     std::function<void()> signedIn;
-    GameResultPostScene::setSignInDialogFactory([&signedIn](const std::string& message, std::function<void()> after) {
-        signedIn = std::move(after);
-        return SingleButtonDialogScene::create(message);
-    });
+    GameResultPostScene::setSignInDialogFactory(
+        [&signedIn](const std::string& message, std::function<void()> after) {
+            signedIn = std::move(after);
+            return SingleButtonDialogScene::create(message);
+        });
     openBrag(nullptr);
     ASSERT_TRUE(signedIn);
     signInAiko();
@@ -239,7 +241,8 @@ TEST_F(GameResultPostTest, SearchFindsPlayersByNameAndSaysSoWhenNobodyMatches) {
     stage_.advance(1.0);
 
     brag()->getSearchBox()->setText("chloe");
-    answerNext(0, R"({"users":[{"fid":"100003","name":"Chloe Martin","score":273000,"pic_square":"","sent":0}]})");
+    answerNext(
+        0, R"({"users":[{"fid":"100003","name":"Chloe Martin","score":273000,"pic_square":"","sent":0}]})");
     brag()->btnSearchCallback(nullptr);
     stage_.advance(0.1);
     ASSERT_EQ(sentTo(GameResultPostScene::kSearchPath).size(), 1u);
@@ -301,7 +304,8 @@ TEST_F(GameResultPostTest, GooglePlusPlayersShareThroughTheInteractivePost) {
     stage_.advance(0.1);
     const auto posts = host_->callsOf("interactivePost");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_NE(posts[0].arguments[1].find("googleplus/bestscore_en.html"), std::string::npos) << posts[0].arguments[1];
+    EXPECT_NE(posts[0].arguments[1].find("googleplus/bestscore_en.html"), std::string::npos)
+        << posts[0].arguments[1];
     EXPECT_EQ(posts[0].arguments.back(), "100002");
     EXPECT_EQ(brag()->wallDescription(), "A best score of 616,000 by Grace Lee!");
 }

@@ -4,16 +4,17 @@
 
 #include "app/kit/YesNoDialogScene.h"
 #include "engine/ui/MenuItem.h"
+#include "net/TransferDataModel.h"
 #include "play/GameSaver.h"
 #include "play/ResultModel.h"
 #include "play/SleepData.h"
-#include "net/TransferDataModel.h"
 
 namespace playtest {
 namespace {
 
 // A complete answer to a single save, as the development server gives it.
-const std::string kSingleDetail = R"({"exp":"40","expGet":"31","lv":"12","bestScore":"61000","isBestScore":"1",
+const std::string kSingleDetail =
+    R"({"exp":"40","expGet":"31","lv":"12","bestScore":"61000","isBestScore":"1",
   "bonusLvScore":"6000","bonusLvAfter":"12","isLevelUp":"0","rank":"3","rankAfter":"2",
   "rankSelf":{"uid":"1","fid":"100001","name":"Aiko","pic":"p","score":"61000"},
   "rankTarget":[{"uid":"2","fid":"100002","name":"Ben","pic":"q","score":"58000"}],

@@ -2,8 +2,10 @@
 // moved by hand. Whole seconds of play pass by moving the clock and stepping frames (the screen
 // takes at most one second a frame).
 
+#include "play/GameScene2.h"
 #include "engine/base/Clock.h"
 #include "engine/runtime/Audio.h"
+#include "engine/runtime/GLView.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerGradient.h"
@@ -13,11 +15,9 @@
 #include "engine/ui/MenuItem.h"
 #include "model/UserModel.h"
 #include "play/ExtraTimeDialog.h"
-#include "play/GameScene2.h"
 #include "play/PauseDialogLayer.h"
 #include "puzzle/PuzzleBoard2.h"
 #include "puzzle/PuzzleBoardLayer.h"
-#include "engine/runtime/GLView.h"
 #include "puzzle/ScoreLayers.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,8 @@ public:
         UserModel::getInstance()->setExtendCost(5);
         UserModel::getInstance()->setPeal(30);
         GameScene2::setSaveHandler([this](GameScene2&, const PlayOutcome& outcome) { saved = outcome; });
-        GameScene2::setSleepDataHandlers([this](const PlayOutcome&) { ++sleepWrites; }, [this] { ++sleepClears; });
+        GameScene2::setSleepDataHandlers([this](const PlayOutcome&) { ++sleepWrites; },
+                                         [this] { ++sleepClears; });
     }
     void TearDown() override {
         GameScene2::setSaveHandler({});
@@ -122,7 +123,9 @@ struct OfferCase {
     bool offered;
 };
 
-void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.score << " at level " << c.level; }
+void PrintTo(const OfferCase& c, std::ostream* os) {
+    *os << c.score << " at level " << c.level;
+}
 
 class ExtensionOffer : public PlayScreen, public ::testing::WithParamInterface<OfferCase> {};
 
@@ -357,7 +360,9 @@ struct BackgroundCase {
     std::function<void(PlayScreen&)> check;
 };
 
-void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BackgroundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BackgroundAtEveryState : public PlayScreen, public ::testing::WithParamInterface<BackgroundCase> {
 public:
@@ -387,14 +392,21 @@ void toExtensionOffer(PlayScreen& test) {
 }
 
 const BackgroundCase kBackgroundCases[] = {
-    {"Opening", {}, [](PlayScreen& test) { test.stage.advance(1.0); },
+    {"Opening",
+     {},
+     [](PlayScreen& test) { test.stage.advance(1.0); },
      [](PlayScreen& test) {
          EXPECT_EQ(test.screen->state(), PlayState::Ready);
          test.stage.advance(1.3);
          EXPECT_EQ(test.screen->state(), PlayState::Playing);
          EXPECT_EQ(test.screen->remainingSeconds(), 60);
      }},
-    {"Playing", {}, [](PlayScreen& test) { test.pastOpening(); test.playSeconds(10); },
+    {"Playing",
+     {},
+     [](PlayScreen& test) {
+         test.pastOpening();
+         test.playSeconds(10);
+     },
      [](PlayScreen& test) {
          EXPECT_EQ(test.screen->state(), PlayState::Playing);
          test.stage.stepFrames(3);
@@ -419,7 +431,9 @@ const BackgroundCase kBackgroundCases[] = {
          EXPECT_FALSE(test.screen->isTimeStopRunning());
          EXPECT_EQ(test.screen->remainingSeconds(), 60);
      }},
-    {"ExtensionOffer", {}, toExtensionOffer,
+    {"ExtensionOffer",
+     {},
+     toExtensionOffer,
      [](PlayScreen& test) {
          ASSERT_TRUE(test.screen->extensionDialog());
          EXPECT_TRUE(test.screen->extensionDialog()->isVisible());
@@ -427,7 +441,8 @@ const BackgroundCase kBackgroundCases[] = {
          EXPECT_EQ(test.screen->state(), PlayState::Ending);
          EXPECT_FALSE(test.saved);
      }},
-    {"Refill", {},
+    {"Refill",
+     {},
      [](PlayScreen& test) {
          toExtensionOffer(test);
          test.screen->didTouchExtendsButtons(test.screen->extensionDialog()->getYesItem());
@@ -441,12 +456,18 @@ const BackgroundCase kBackgroundCases[] = {
          EXPECT_EQ(test.screen->state(), PlayState::Playing);
          EXPECT_EQ(test.screen->remainingSeconds(), 20);
      }},
-    {"Paused", {}, [](PlayScreen& test) { test.pastOpening(); test.screen->btnGameStopCallback(nullptr); },
+    {"Paused",
+     {},
+     [](PlayScreen& test) {
+         test.pastOpening();
+         test.screen->btnGameStopCallback(nullptr);
+     },
      [](PlayScreen& test) {
          EXPECT_EQ(test.screen->state(), PlayState::Playing);
          EXPECT_EQ(test.screen->remainingSeconds(), 60);
      }},
-    {"Saving", {},
+    {"Saving",
+     {},
      [](PlayScreen& test) {
          test.pastOpening();
          test.playSeconds(60);
@@ -552,7 +573,8 @@ TEST_F(PlayScreen, ATimeStopAtZeroThenAClosingBonusOverAHoardOfSpecialBlocksEnds
             const tk::puzzle::PuzzleBlock2* block = play.board().blockAt(column, row);
             ASSERT_TRUE(block) << column << ", " << row;
             EXPECT_EQ(block->state, tk::puzzle::BlockState::Idle);
-            EXPECT_FALSE(block->hyper || block->type == tk::puzzle::Roulette || block->type == tk::puzzle::Rundog);
+            EXPECT_FALSE(block->hyper || block->type == tk::puzzle::Roulette ||
+                         block->type == tk::puzzle::Rundog);
         }
     }
 }
@@ -577,7 +599,8 @@ TEST_F(PlayScreen, FeverShowsItsTrailsAndDogAndAPopupForThreeShowsFourHundredFif
     play.showScore({100, 100}, 3);
     const ScorePointLayer* popup = nullptr;
     for (const auto& child : play.getChildren()) {
-        if (auto* layer = dynamic_cast<const ScorePointLayer*>(child.get())) popup = layer;
+        if (auto* layer = dynamic_cast<const ScorePointLayer*>(child.get()))
+            popup = layer;
     }
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->label()->getString(), "450");

@@ -1,18 +1,18 @@
-// The item selection, its rare offer and the save's dialogs as a player sees them, in portrait and landscape: every
-// picture found in the art pack and every text inside the window. With TK_PICTURES_DIR set the
-// frames are also written there as PNG files, to be looked at.
+// The item selection, its rare offer and the save's dialogs as a player sees them, in portrait and landscape:
+// every picture found in the art pack and every text inside the window. With TK_PICTURES_DIR set the frames
+// are also written there as PNG files, to be looked at.
 #include "PlayFixture.h"
 
 #include "app/LoadingScene.h"
+#include "app/kit/YesNoDialogScene.h"
 #include "engine/backend/FrameCapture.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
-#include "net/JsonConverter.h"
-#include "app/kit/YesNoDialogScene.h"
 #include "engine/ui/MenuItem.h"
+#include "net/JsonConverter.h"
 #include "play/GameSaver.h"
 #include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
@@ -57,7 +57,8 @@ protected:
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
         UserModel* user = UserModel::getInstance();
-        user->setItems(JsonConverter::sharedConverter()->arrayFrom(R"([
+        user->setItems(JsonConverter::sharedConverter()
+                           ->arrayFrom(R"([
           {"item_id":"n4","need_lv":"5","pearl_qty":"3","item_name":"Double Bonus","effect_str":"Doubles the level bonus of the result"},
           {"item_id":"n3","need_lv":"3","pearl_qty":"2","item_name":"Ten More","effect_str":"The play lasts 70 seconds"},
           {"item_id":"n2","need_lv":"2","pearl_qty":"2","item_name":"Splash","effect_str":"Paint splashes appear in the play"},
@@ -71,7 +72,8 @@ protected:
     }
     void turn(float width, float height) {
         stage_.director().getOpenGLView()->setFrameSize(width, height);
-        stage_.director().getOpenGLView()->setDesignResolutionSize(width, height, engine::ResolutionPolicy::ShowAll);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(width, height,
+                                                                   engine::ResolutionPolicy::ShowAll);
         engine::NotificationCenter::getInstance()->postNotification(AndroidLayer::kOrientationChanged);
         stage_.advance(0.7);
     }

@@ -6,8 +6,8 @@
 #include "app/kit/SelectToggle.h"
 #include "app/kit/SingleButtonDialogScene.h"
 #include "engine/runtime/NotificationCenter.h"
-#include "engine/ui/MenuItem.h"
 #include "engine/scene/Label.h"
+#include "engine/ui/MenuItem.h"
 #include "net/JsonConverter.h"
 #include "net/TransferDataModel.h"
 #include "play/ItemSelectScene.h"
@@ -73,8 +73,9 @@ protected:
     // Forgets the stored selection and the review prompt's dates.
     static void forgetStore() {
         auto* store = engine::UserDefault::getInstance();
-        for (const char* key : {"item0_status", "item1_status", "item2_status", "item3_status", "reviewdialog_laterdate",
-                                "reviewdialog_reviewdate", "reviewdialog_closedate"}) {
+        for (const char* key :
+             {"item0_status", "item1_status", "item2_status", "item3_status", "reviewdialog_laterdate",
+              "reviewdialog_reviewdate", "reviewdialog_closedate"}) {
             store->deleteValueForKey(key);
         }
     }
@@ -202,7 +203,8 @@ TEST_F(ItemSelectSceneTest, TheStartsRefusalsTakeTheirPaths) {
             reply(c.body);
         }
         EXPECT_EQ(routesTaken_, c.route[0] ? std::vector<std::string>{c.route} : std::vector<std::string>{});
-        EXPECT_EQ(screen->getChildByTag(ItemSelectScene::kShortPearlDialogTag) != nullptr, c.pearlDialogs == 1);
+        EXPECT_EQ(screen->getChildByTag(ItemSelectScene::kShortPearlDialogTag) != nullptr,
+                  c.pearlDialogs == 1);
         EXPECT_EQ(SingleButtonDialogScene::countShownDialog(screen), c.pearlDialogs + c.failDialogs);
         EXPECT_TRUE(setups_.empty());
         EXPECT_EQ(UserModel::getInstance()->getPeal(), 30);
@@ -220,7 +222,10 @@ TEST_F(ItemSelectSceneTest, TheItemListComesFirstAndItsOfferOpensWithTheScreen) 
         bool offer;
     };
     const Case kCases[] = {
-        {"an offer", answer(0, R"({"items":[],"rare":[{"item_id":"r1","item_name":"Combo Rush","effect_str":"x","pearl_qty":"4"}]})"),
+        {"an offer",
+         answer(
+             0,
+             R"({"items":[],"rare":[{"item_id":"r1","item_name":"Combo Rush","effect_str":"x","pearl_qty":"4"}]})"),
          true, true},
         {"no offer", answer(0, R"({"items":[],"rare":[]})"), true, false},
         {"an offer without an item", answer(0, R"({"rare":[{"item_id":"","pearl_qty":"4"}]})"), true, false},
@@ -296,7 +301,8 @@ TEST_F(ItemSelectSceneTest, ShortOfPearlsShowsTheReviewPromptOrTheShortOfPearlsD
     const Case kCases[] = {
         {"never answered", R"({"after":"3","writed":"30","cancel":"7"})", "", true},
         {"switched off", R"({"after":"3","writed":"999","cancel":"7"})", "", false},
-        {"asked for later yesterday", R"({"after":"3","writed":"30","cancel":"7"})", "2025-12-31 00:00:00", false},
+        {"asked for later yesterday", R"({"after":"3","writed":"30","cancel":"7"})", "2025-12-31 00:00:00",
+         false},
     };
     Routes::setLayerFactory("review", [] { return engine::Layer::create(); });
     for (const Case& c : kCases) {
@@ -305,7 +311,8 @@ TEST_F(ItemSelectSceneTest, ShortOfPearlsShowsTheReviewPromptOrTheShortOfPearlsD
         if (c.laterDate[0]) {
             engine::UserDefault::getInstance()->setStringForKey("reviewdialog_laterdate", c.laterDate);
         }
-        UserModel::getInstance()->setReviewIntervals(JsonConverter::sharedConverter()->dictionaryFrom(c.intervals).get());
+        UserModel::getInstance()->setReviewIntervals(
+            JsonConverter::sharedConverter()->dictionaryFrom(c.intervals).get());
         UserModel::getInstance()->setPeal(7);
         ItemSelectScene* screen = open();
         tapNode(screen->getPlayButton());
@@ -337,8 +344,11 @@ TEST_F(ItemSelectSceneTest, DaysSinceADateCountWholeDays) {
         int days;
     };
     const Case kCases[] = {
-        {"2026-01-10 00:00:01", 0}, {"2026-01-09 12:00:00", 1}, {"2026-01-07 11:59:59", 3},
-        {"2026-01-11 09:00:00", 0}, {"", 0},
+        {"2026-01-10 00:00:01", 0},
+        {"2026-01-09 12:00:00", 1},
+        {"2026-01-07 11:59:59", 3},
+        {"2026-01-11 09:00:00", 0},
+        {"", 0},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(ItemSelectScene::daysSince(c.date, now), c.days) << c.date;
@@ -349,7 +359,8 @@ TEST_F(ItemSelectSceneTest, ARareItemBoughtIsPaidAtOnceAndSentWithEveryStart) {
     RareItemModel* offer = RareItemModel::getInstance();
     offer->setServerData(TransferDataModel::create().get());
     auto list = JsonConverter::sharedConverter()->arrayFrom(answer(
-        0, R"({"items":[],"rare":[{"item_id":"r2","item_name":"Time Stop","effect_str":"Stops¥nthe clock","pearl_qty":"4"}]})"));
+        0,
+        R"({"items":[],"rare":[{"item_id":"r2","item_name":"Time Stop","effect_str":"Stops¥nthe clock","pearl_qty":"4"}]})"));
     auto model = TransferDataModel::create();
     model->setData(list.get());
     offer->takeOffer(model.get());

@@ -90,7 +90,8 @@ TEST_F(OptionLayerTest, OpensAndClosesAlongTheirCurvesOverTheDimmedScreen) {
     EXPECT_NEAR(option().getPanelScale(), KestInterpolation::quarEaseIn(opened, 0, 0.2f, 0.2f, 1.05f), 1e-4);
     stage_.advance(0.2);
     const float later = opened + 12.0f / 60;
-    EXPECT_NEAR(option().getPanelScale(), KestInterpolation::quarEaseOut(later, 0.2f, 0.28f, 1.05f, 1.0f), 1e-4);
+    EXPECT_NEAR(option().getPanelScale(), KestInterpolation::quarEaseOut(later, 0.2f, 0.28f, 1.05f, 1.0f),
+                1e-4);
     stage_.advance(0.1);
     EXPECT_TRUE(option().isOpen());
     EXPECT_FALSE(option().isAnimating());
@@ -282,8 +283,8 @@ TEST_F(OptionLayerTest, TheShortcutsLieInsideTheOpenPanel) {
             const Rect box = worldBox(*option().getShortcut(shortcut));
             EXPECT_TRUE(box.getMinX() >= panel.getMinX() + kRim && box.getMaxX() <= panel.getMaxX() - kRim &&
                         box.getMinY() >= panel.getMinY() + kRim && box.getMaxY() <= panel.getMaxY() - kRim)
-                << "a shortcut at " << box.getMinX() << "," << box.getMinY() << " on a panel at " << panel.getMinX()
-                << "," << panel.getMinY();
+                << "a shortcut at " << box.getMinX() << "," << box.getMinY() << " on a panel at "
+                << panel.getMinX() << "," << panel.getMinY();
             EXPECT_TRUE(box.getMaxX() <= window.width && box.getMaxY() <= window.height);
         }
     }

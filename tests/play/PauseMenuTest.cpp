@@ -6,12 +6,12 @@
 
 #include "engine/base/Clock.h"
 #include "engine/runtime/Audio.h"
-#include "puzzle/ScoreLayers.h"
 #include "engine/ui/MenuItem.h"
 #include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
 #include "play/PauseDialogLayer.h"
 #include "play/RareItemModel.h"
+#include "puzzle/ScoreLayers.h"
 
 #include <algorithm>
 
@@ -49,8 +49,10 @@ TEST_F(PauseMenu, ReplayRetiresThePlayThenOpensTheItemSelection) {
     ASSERT_TRUE(running);
     EXPECT_TRUE(dynamic_cast<ItemSelectScene*>(running->getChildren().front().get()));
     auto views = host_->callsOf("sendView");
-    EXPECT_EQ(std::count_if(views.begin(), views.end(), [](const auto& call) { return call.arguments[0] == "ItemSelect"; }),
-              1) << "the item selection reports its own screen view";
+    EXPECT_EQ(std::count_if(views.begin(), views.end(),
+                            [](const auto& call) { return call.arguments[0] == "ItemSelect"; }),
+              1)
+        << "the item selection reports its own screen view";
 }
 
 TEST_F(PauseMenu, AReplayWhoseItemListFailsLeavesThePlayerPaused) {

@@ -37,8 +37,8 @@ inline std::vector<std::string> assetFolders() {
 
 // The answer envelope around a detail written as JSON.
 inline std::string answer(int header, const std::string& detail = "{}") {
-    return R"([{"key":"header","value":)" + std::to_string(header) + R"(},{"key":"detail","value":)" + detail +
-           R"(},{"key":"date","value":"2026-12-22"}])";
+    return R"([{"key":"header","value":)" + std::to_string(header) + R"(},{"key":"detail","value":)" +
+           detail + R"(},{"key":"date","value":"2026-12-22"}])";
 }
 
 // A screen standing in for the play screen: a plain screen of the base.

@@ -97,12 +97,20 @@ public:
             return;
         }
         if (step_ >= 0) {
-            const engine::Vec2 from = origin + engine::Vec2(tk::puzzle::cellCentre(column_), tk::puzzle::cellCentre(row_));
-            const engine::Vec2 way(float(tk::puzzle::columnStep(direction_)), float(tk::puzzle::rowStep(direction_)));
+            const engine::Vec2 from =
+                origin + engine::Vec2(tk::puzzle::cellCentre(column_), tk::puzzle::cellCentre(row_));
+            const engine::Vec2 way(float(tk::puzzle::columnStep(direction_)),
+                                   float(tk::puzzle::rowStep(direction_)));
             switch (step_++) {
-            case 0: stage.touchBegin(from); break;
-            case 1: stage.touchMove(from + way * 6.0f); break;
-            case 2: stage.touchMove(from + way * 30.0f); break;
+            case 0:
+                stage.touchBegin(from);
+                break;
+            case 1:
+                stage.touchMove(from + way * 6.0f);
+                break;
+            case 2:
+                stage.touchMove(from + way * 30.0f);
+                break;
             default:
                 stage.touchEnd(from + way * 30.0f);
                 step_ = -1;
@@ -130,10 +138,14 @@ private:
         auto makesLine = [&](int column, int row) {
             const int type = types[row][column];
             int across = 1, down = 1;
-            for (int c = column + 1; c < kBoardSize && types[row][c] == type; ++c) ++across;
-            for (int c = column - 1; c >= 0 && types[row][c] == type; --c) ++across;
-            for (int r = row + 1; r < kBoardSize && types[r][column] == type; ++r) ++down;
-            for (int r = row - 1; r >= 0 && types[r][column] == type; --r) ++down;
+            for (int c = column + 1; c < kBoardSize && types[row][c] == type; ++c)
+                ++across;
+            for (int c = column - 1; c >= 0 && types[row][c] == type; --c)
+                ++across;
+            for (int r = row + 1; r < kBoardSize && types[r][column] == type; ++r)
+                ++down;
+            for (int r = row - 1; r >= 0 && types[r][column] == type; --r)
+                ++down;
             return across >= 3 || down >= 3;
         };
         for (int row = 0; row < kBoardSize; ++row) {
@@ -146,7 +158,8 @@ private:
                     const int otherColumn = column + tk::puzzle::columnStep(direction);
                     const int otherRow = row + tk::puzzle::rowStep(direction);
                     const auto* other = board.blockAt(otherColumn, otherRow);
-                    if (!other || !other->isNormal() || other->state != BlockState::Idle || !other->canFlick) {
+                    if (!other || !other->isNormal() || other->state != BlockState::Idle ||
+                        !other->canFlick) {
                         continue;
                     }
                     std::swap(types[row][column], types[otherRow][otherColumn]);
@@ -227,7 +240,8 @@ protected:
         }
         return condition();
     }
-    RefPtr<TransferDataModel> send(const std::string& path, RefPtr<Dictionary> parameters = Dictionary::create()) {
+    RefPtr<TransferDataModel> send(const std::string& path,
+                                   RefPtr<Dictionary> parameters = Dictionary::create()) {
         auto answer = engine::makeRef<Answer>();
         auto request = NetworkManager::create();
         request->setTarget(answer.get(), &Answer::succeeded, &Answer::failed);
@@ -262,8 +276,9 @@ protected:
     }
     GameScene2* runningPlay() {
         engine::Scene* scene = stage_.runningScene();
-        return scene && !scene->getChildren().empty() ? dynamic_cast<GameScene2*>(scene->getChildren().front().get())
-                                                      : nullptr;
+        return scene && !scene->getChildren().empty()
+                   ? dynamic_cast<GameScene2*>(scene->getChildren().front().get())
+                   : nullptr;
     }
     ItemSelectScene* runningItemSelect() {
         engine::Scene* scene = stage_.runningScene();
@@ -315,7 +330,9 @@ protected:
             }
         }
         ASSERT_TRUE(timeUpSeen) << "state " << int(play.state()) << " left " << play.remainingSeconds();
-        ASSERT_TRUE(saveStarted_) << "board state " << int(play.board().boardState()) << "state " << int(play.state()) << " left " << play.remainingSeconds() << " moves " << player_.moves;
+        ASSERT_TRUE(saveStarted_) << "board state " << int(play.board().boardState()) << "state "
+                                  << int(play.state()) << " left " << play.remainingSeconds() << " moves "
+                                  << player_.moves;
     }
     // The player's row of this week's ranking, as the next login shows it.
     int weeklyScoreOf(const std::string& uid) {
@@ -343,7 +360,9 @@ protected:
         auto* event = dynamic_cast<Dictionary*>(ranking->getValue("event"));
         return event ? JsonExt::intValue(event->objectForKey("self_pt")) : -1;
     }
-    YesNoDialogScene* saveDialog(GameScene2& play, int tag) { return play.getChildByTag<YesNoDialogScene>(tag); }
+    YesNoDialogScene* saveDialog(GameScene2& play, int tag) {
+        return play.getChildByTag<YesNoDialogScene>(tag);
+    }
     void press(engine::MenuItem* button) {
         ASSERT_TRUE(button);
         stage_.advance(1.0);
@@ -495,7 +514,8 @@ TEST_F(PlayFlowServerTest, AVersusRoundLeftInTheBackgroundReachesTheServerAtTheN
     EXPECT_EQ(match->getString("situation"), "their turn");
     auto* scores = dynamic_cast<engine::Array*>(match->getValue("scores"));
     ASSERT_TRUE(scores);
-    EXPECT_NE(JsonConverter::sharedConverter()->strFrom(scores).find(std::to_string(score)), std::string::npos);
+    EXPECT_NE(JsonConverter::sharedConverter()->strFrom(scores).find(std::to_string(score)),
+              std::string::npos);
 }
 
 } // namespace

@@ -24,9 +24,9 @@ public:
     static constexpr long long kFixedTime = 1767009600;
 
     explicit PlayServer(std::vector<std::string> options = {}) : options_(std::move(options)) {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tk-playserver-" + std::to_string(getpid()) + "-" +
-                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tk-playserver-" + std::to_string(getpid()) + "-" +
+                                                      std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(folder_);
         start();
     }
@@ -43,9 +43,9 @@ public:
         if (pid_ > 0) {
             return true;
         }
-        std::vector<std::string> arguments = {TK_DEV_SERVER_PROGRAM, "serve", "--port", port_.empty() ? "0" : port_,
-                                              "--data-dir", folder_.string(), "--seed", "--fixed-time",
-                                              std::to_string(kFixedTime)};
+        std::vector<std::string> arguments = {
+            TK_DEV_SERVER_PROGRAM, "serve",  "--port",       port_.empty() ? "0" : port_, "--data-dir",
+            folder_.string(),      "--seed", "--fixed-time", std::to_string(kFixedTime)};
         arguments.insert(arguments.end(), options_.begin(), options_.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) {

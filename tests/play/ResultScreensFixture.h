@@ -19,11 +19,10 @@
 #include "engine/testing/Stage.h"
 #include "host/Callbacks.h"
 #include "host/testing/FakeHost.h"
+#include "model/StringUtil.h"
 #include "model/UserModel.h"
 #include "net/JsonConverter.h"
 #include "net/NetworkCache.h"
-#include "engine/runtime/UserDefault.h"
-#include "model/StringUtil.h"
 #include "play/ResultModel.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +149,12 @@ protected:
         const engine::Size size = node->getContentSize();
         return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
     }
-    void tap(const engine::Node* node) { stage_.tap(centreOf(node)); }
-    int routeTaken(const std::string& route) { return routesTaken_[route]; }
+    void tap(const engine::Node* node) {
+        stage_.tap(centreOf(node));
+    }
+    int routeTaken(const std::string& route) {
+        return routesTaken_[route];
+    }
 
     // One answer of the server for the next request: header and the detail's JSON text.
     void answerNext(int header, const std::string& detailJson = "{}") {
@@ -173,7 +176,8 @@ protected:
     std::vector<engine::RefPtr<engine::Dictionary>> sentTo(const std::string& path) const {
         std::vector<engine::RefPtr<engine::Dictionary>> sent;
         for (const std::string& body : bodiesSentTo(path)) {
-            engine::RefPtr<engine::Dictionary> parameters = JsonConverter::sharedConverter()->dictionaryFrom(body);
+            engine::RefPtr<engine::Dictionary> parameters =
+                JsonConverter::sharedConverter()->dictionaryFrom(body);
             sent.push_back(parameters ? parameters : engine::Dictionary::create());
         }
         return sent;

@@ -59,7 +59,8 @@ TEST_F(SleepDataTest, AFirstRoundCarriesItsOpponentAndAKnownMatchDoesNot) {
         EXPECT_EQ(body->valueForKey("score"), "41000");
         EXPECT_EQ(body->valueForKey("vsid"), c.vsid);
         EXPECT_EQ(body->valueForKey("used_items"), "n4");
-        EXPECT_EQ(body->hasKey("opponent_uid") && body->valueForKey("opponent_uid") == "3", c.carriesOpponent);
+        EXPECT_EQ(body->hasKey("opponent_uid") && body->valueForKey("opponent_uid") == "3",
+                  c.carriesOpponent);
         EXPECT_EQ(body->valueForKey("random_flg") == "1", c.carriesOpponent);
         reply(answer(0, R"({"vsid":"77","situation":"their turn"})"));
         EXPECT_FALSE(SleepData::hasSleepData());

@@ -30,7 +30,8 @@ Table plainDraw(tk::puzzle::BlockSelector& selector) {
     do {
         selector.setComboCount(1);
         for (int column = 0; column < kBoardSize; ++column)
-            for (int row = 0; row < kBoardSize; ++row) types[row][column] = selector.selectBlockType();
+            for (int row = 0; row < kBoardSize; ++row)
+                types[row][column] = selector.selectBlockType();
     } while (DecisionBlock::isMach3Block(types));
     return types;
 }
@@ -48,8 +49,10 @@ template <typename Draw> Drawn drawWith(long seed, bool warm, float base, bool r
     auto board = quietBoard();
     board->selector().setBaseProbability(base);
     if (warm)
-        for (int i = 0; i < 3; ++i) board->selector().selectBlockType();
-    if (roulette) board->requestRoulette();
+        for (int i = 0; i < 3; ++i)
+            board->selector().selectBlockType();
+    if (roulette)
+        board->requestRoulette();
     Drawn drawn{};
     drawn.types = draw(board->selector());
     drawn.state = engine::Random::state();
@@ -63,7 +66,10 @@ TEST(BoardDraw, FastDrawIsThePlainDrawExactly) {
         float base;
         bool roulette;
     };
-    const Case cases[] = {{false, 0.25f, false}, {true, 0.25f, false}, {true, 0.3f, false}, {true, 0.25f, true},
+    const Case cases[] = {{false, 0.25f, false},
+                          {true, 0.25f, false},
+                          {true, 0.3f, false},
+                          {true, 0.25f, true},
                           {false, 0.0f, false}};
     for (const Case& c : cases) {
         for (long seed = 1; seed <= 150; ++seed) {
@@ -72,7 +78,8 @@ TEST(BoardDraw, FastDrawIsThePlainDrawExactly) {
                 selector.drawLineFreeTable(t);
                 return t;
             });
-            Drawn plain = drawWith(seed, c.warm, c.base, c.roulette, [](auto& selector) { return plainDraw(selector); });
+            Drawn plain = drawWith(seed, c.warm, c.base, c.roulette,
+                                   [](auto& selector) { return plainDraw(selector); });
             ASSERT_EQ(fast.types, plain.types) << "seed " << seed << " base " << c.base;
             ASSERT_EQ(fast.state, plain.state) << "seed " << seed << " base " << c.base;
             ASSERT_EQ(fast.lastColor, plain.lastColor) << "seed " << seed << " base " << c.base;
@@ -93,7 +100,8 @@ TEST(BoardDraw, NewBoardsFollowThePlainDrawsDistribution) {
         size_t base = kBoardSize * kBoardSize * kColorCount;
         for (int row = 0; row < kBoardSize; ++row)
             for (int column = 0; column < kBoardSize; ++column) {
-                if (row + 1 < kBoardSize) counts[base + 2 * static_cast<size_t>(t[row][column] == t[row + 1][column])] += 1;
+                if (row + 1 < kBoardSize)
+                    counts[base + 2 * static_cast<size_t>(t[row][column] == t[row + 1][column])] += 1;
                 if (column + 1 < kBoardSize)
                     counts[base + 1 + 2 * static_cast<size_t>(t[row][column] == t[row][column + 1])] += 1;
             }
@@ -106,13 +114,15 @@ TEST(BoardDraw, NewBoardsFollowThePlainDrawsDistribution) {
         board->createBoard();
         Table t{};
         for (int row = 0; row < kBoardSize; ++row)
-            for (int column = 0; column < kBoardSize; ++column) t[row][column] = board->blockAt(column, row)->type;
+            for (int column = 0; column < kBoardSize; ++column)
+                t[row][column] = board->blockAt(column, row)->type;
         tally(made, t);
         engine::Random::seed(100000 + seed);
         auto other = quietBoard();
         // A new board also needs a move.
         Table drawn = plainDraw(other->selector());
-        while (tk::test::bruteMoves(drawn) == 0) drawn = plainDraw(other->selector());
+        while (tk::test::bruteMoves(drawn) == 0)
+            drawn = plainDraw(other->selector());
         tally(plain, drawn);
     }
     // The four neighbour bins pair up (different / equal, up and across): fold them per cell class.
@@ -120,7 +130,8 @@ TEST(BoardDraw, NewBoardsFollowThePlainDrawsDistribution) {
     int dof = 0;
     for (size_t bin = 0; bin < bins; ++bin) {
         double total = made[bin] + plain[bin];
-        if (total == 0) continue;
+        if (total == 0)
+            continue;
         double expected = total / 2;
         chi += (made[bin] - expected) * (made[bin] - expected) / expected +
                (plain[bin] - expected) * (plain[bin] - expected) / expected;
@@ -138,13 +149,15 @@ TEST(BoardDraw, NewBoardsFollowThePlainDrawsDistribution) {
         board->selector().setComboCount(1);
         Table t{};
         for (int column = 0; column < kBoardSize; ++column)
-            for (int row = 0; row < kBoardSize; ++row) t[row][column] = board->selector().selectBlockType();
+            for (int row = 0; row < kBoardSize; ++row)
+                t[row][column] = board->selector().selectBlockType();
         tally(unruled, t);
     }
     double unruledChi = 0;
     for (size_t bin = 0; bin < bins; ++bin) {
         double total = unruled[bin] + plain[bin];
-        if (total == 0) continue;
+        if (total == 0)
+            continue;
         double expected = total / 2;
         unruledChi += (unruled[bin] - expected) * (unruled[bin] - expected) / expected +
                       (plain[bin] - expected) * (plain[bin] - expected) / expected;

@@ -1,9 +1,9 @@
 // The board's layers placed upright and turned, and the board screen laying itself out again
 // when the device turns.
+#include "puzzle/BoardLayout.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/testing/Stage.h"
-#include "puzzle/BoardLayout.h"
 #include "puzzle/PuzzleBoardLayer.h"
 #include "puzzle/ScoreLayers.h"
 #include "tools/sim/BoardScene.h"
@@ -23,8 +23,8 @@ bool inside(const engine::Rect& part, const engine::Size& window) {
 
 TEST(BoardLayout, EveryPartStandsWholeInsideTheWindowUprightAndTurned) {
     const engine::Size scoreBoard{330, 120};
-    for (engine::Size window : {engine::Size(640, 960), engine::Size(640, 1136), engine::Size(960, 640),
-                                engine::Size(1136, 640)}) {
+    for (engine::Size window :
+         {engine::Size(640, 960), engine::Size(640, 1136), engine::Size(960, 640), engine::Size(1136, 640)}) {
         SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)));
         BoardLayout layout = boardLayoutFor(window, scoreBoard);
         EXPECT_EQ(layout.landscape, window.width > window.height);

@@ -5,8 +5,8 @@
 #include "puzzle/PuzzleBoard2.h"
 #include "puzzle/ScoreRules.h"
 #include "puzzle/VanishBlockEfect.h"
-#include "tools/sim/SimRunner.h"
 #include "tests/puzzle/Boards.h"
+#include "tools/sim/SimRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +27,22 @@ std::vector<std::string> run(const std::string& text) {
     std::string error;
     EXPECT_TRUE(tk::sim::parseScenario(text, scenario, error)) << error;
     std::vector<std::string> lines;
-    EXPECT_TRUE(tk::sim::runScenario(scenario, [&](const std::string& line) { lines.push_back(line); }, error)) << error;
+    EXPECT_TRUE(tk::sim::runScenario(
+        scenario, [&](const std::string& line) { lines.push_back(line); }, error))
+        << error;
     return lines;
 }
 
 int count(const std::vector<std::string>& lines, const std::string& part) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    }));
 }
 
 int firstIndex(const std::vector<std::string>& lines, const std::string& part) {
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find(part) != std::string::npos) return static_cast<int>(i);
+        if (lines[i].find(part) != std::string::npos)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -51,7 +55,8 @@ struct EventCase {
 
 const std::string kLineOfFour = std::string("time 0\nboard\n") + kFiller + "2304561\n0010234\n";
 const std::string kLOfFive = "time 0\nboard\n4613502\n1350246\n5024613\n2461350\n0010234\n3405612\n1203456\n";
-const std::string kColumnOfThree = "time 0\nboard\n4613502\n1350246\n5024613\n2461350\n1034562\n0234561\n0123456\n";
+const std::string kColumnOfThree =
+    "time 0\nboard\n4613502\n1350246\n5024613\n2461350\n1034562\n0234561\n0123456\n";
 
 // The line of four, and a column of three in the last column that its refill does not touch.
 const std::string kTwoMoves =
@@ -114,17 +119,20 @@ TEST(BoardScenario, EventsOfTheRules) {
 
 TEST(BoardScenario, ExplosionsChainAndVanishEachBlockOnce) {
     // Hyper blocks 'a' (blue) in the line and 'f' (white) just above it.
-    std::string text = std::string("time 0\nboard\n") + kFiller + "2f04561\n0a10234\n" + "drag 2 1 down\nrun 1.5\n";
+    std::string text =
+        std::string("time 0\nboard\n") + kFiller + "2f04561\n0a10234\n" + "drag 2 1 down\nrun 1.5\n";
     std::vector<std::string> lines = run(text);
     std::set<std::string> exploded;
     for (const std::string& line : lines) {
-        if (line.find("\"event\":\"explosion\"") != std::string::npos) exploded.insert(line.substr(line.find("\"col\"")));
+        if (line.find("\"event\":\"explosion\"") != std::string::npos)
+            exploded.insert(line.substr(line.find("\"col\"")));
     }
     EXPECT_EQ(exploded.size(), 2u);
     // No cell vanishes twice in the frame of the swap.
     std::vector<std::string> vanished;
     for (const std::string& line : lines) {
-        if (line.find("\"event\":\"vanish\"") != std::string::npos && line.find("\"frame\":8,") != std::string::npos) {
+        if (line.find("\"event\":\"vanish\"") != std::string::npos &&
+            line.find("\"frame\":8,") != std::string::npos) {
             std::string cell = line.substr(line.find("\"col\""));
             EXPECT_EQ(std::count(vanished.begin(), vanished.end(), cell), 0) << cell;
             vanished.push_back(cell);
@@ -157,7 +165,8 @@ TEST(BoardScenario, CascadeStartsAboveTheBoardAndKeepsItsSpacing) {
     session.touchEnd({103, 215});
     const auto& groups = session.board().dropGroups();
     int frames = 0;
-    while (!groups[0] && frames++ < 120) session.step();
+    while (!groups[0] && frames++ < 120)
+        session.step();
     ASSERT_TRUE(groups[0]);
     const auto& members = groups[0]->members;
     ASSERT_EQ(members.size(), 7u); // four blocks from above the gap and three new ones
@@ -189,11 +198,15 @@ TEST(BoardScenario, ComboEndsAfterTheThresholdAndStartsAgain) {
 // A board of 10 blue, 8 brown, 5 of each other colour and 6 roulette blocks, without a line.
 std::vector<std::string> rouletteBoard(unsigned seed) {
     std::vector<char> cells;
-    for (int i = 0; i < 10; ++i) cells.push_back('0');
-    for (int i = 0; i < 8; ++i) cells.push_back('1');
+    for (int i = 0; i < 10; ++i)
+        cells.push_back('0');
+    for (int i = 0; i < 8; ++i)
+        cells.push_back('1');
     for (char c = '2'; c <= '6'; ++c)
-        for (int i = 0; i < 5; ++i) cells.push_back(c);
-    for (int i = 0; i < 6; ++i) cells.push_back('R');
+        for (int i = 0; i < 5; ++i)
+            cells.push_back(c);
+    for (int i = 0; i < 6; ++i)
+        cells.push_back('R');
     std::mt19937 random(seed);
     for (;;) {
         std::shuffle(cells.begin(), cells.end(), random);
@@ -201,14 +214,19 @@ std::vector<std::string> rouletteBoard(unsigned seed) {
         for (int r = 0; r < 7 && !line; ++r)
             for (int c = 0; c < 7 && !line; ++c) {
                 char v = cells[static_cast<size_t>(r * 7 + c)];
-                if (v == 'R') continue;
-                line = (c + 2 < 7 && cells[static_cast<size_t>(r * 7 + c + 1)] == v && cells[static_cast<size_t>(r * 7 + c + 2)] == v) ||
-                       (r + 2 < 7 && cells[static_cast<size_t>((r + 1) * 7 + c)] == v && cells[static_cast<size_t>((r + 2) * 7 + c)] == v);
+                if (v == 'R')
+                    continue;
+                line = (c + 2 < 7 && cells[static_cast<size_t>(r * 7 + c + 1)] == v &&
+                        cells[static_cast<size_t>(r * 7 + c + 2)] == v) ||
+                       (r + 2 < 7 && cells[static_cast<size_t>((r + 1) * 7 + c)] == v &&
+                        cells[static_cast<size_t>((r + 2) * 7 + c)] == v);
             }
-        if (!line) break;
+        if (!line)
+            break;
     }
     std::vector<std::string> rows;
-    for (int r = 0; r < 7; ++r) rows.emplace_back(cells.begin() + r * 7, cells.begin() + r * 7 + 7);
+    for (int r = 0; r < 7; ++r)
+        rows.emplace_back(cells.begin() + r * 7, cells.begin() + r * 7 + 7);
     return rows;
 }
 
@@ -218,18 +236,22 @@ TEST(BoardScenario, RouletteTakesAPlentifulColourAndScoresItsSquare) {
         std::vector<std::string> rows = rouletteBoard(seed);
         int roulette = -1;
         for (int i = 0; i < 49 && roulette < 0; ++i)
-            if (rows[static_cast<size_t>(i / 7)][static_cast<size_t>(i % 7)] == 'R') roulette = i;
+            if (rows[static_cast<size_t>(i / 7)][static_cast<size_t>(i % 7)] == 'R')
+                roulette = i;
         std::string text = "seed " + std::to_string(seed) + "\ntime 0\nboard\n";
-        for (const auto& row : rows) text += row + "\n";
+        for (const auto& row : rows)
+            text += row + "\n";
         text += "tap " + std::to_string(roulette % 7) + " " + std::to_string(6 - roulette / 7) + "\nrun 2\n";
         std::vector<std::string> lines = run(text);
         int at = firstIndex(lines, "\"event\":\"roulette\"");
         ASSERT_GE(at, 0) << seed;
-        int colour = lines[static_cast<size_t>(at)][lines[static_cast<size_t>(at)].find("\"color\":") + 8] - '0';
+        int colour =
+            lines[static_cast<size_t>(at)][lines[static_cast<size_t>(at)].find("\"color\":") + 8] - '0';
         colours.insert(colour);
         ASSERT_TRUE(colour == 0 || colour == 1) << seed;
         int cleared = colour == 0 ? 10 : 8;
-        EXPECT_NE(lines[static_cast<size_t>(at)].find("\"cleared\":" + std::to_string(cleared)), std::string::npos);
+        EXPECT_NE(lines[static_cast<size_t>(at)].find("\"cleared\":" + std::to_string(cleared)),
+                  std::string::npos);
         EXPECT_EQ(count(lines, "\"count\":" + std::to_string(cleared * cleared) + ","), 1) << seed;
         EXPECT_EQ(count(lines, "\"file\":\"Voice_12.mp3\""), 1);
         // Every cleared block shows a popup of one, with one roulette sound per frame at most.
@@ -240,7 +262,8 @@ TEST(BoardScenario, RouletteTakesAPlentifulColourAndScoresItsSquare) {
 
 TEST(BoardScenario, DogsClearThreeColumnsAndSpareSpecialBlocks) {
     // A roulette block in every column; the rundog in the middle.
-    std::string text = "time 0\nboard\n4613502\n1350246\nRRRDRRR\n2461350\n6135024\n2304561\n0012234\ntap 3 4\nrun 3\n";
+    std::string text =
+        "time 0\nboard\n4613502\n1350246\nRRRDRRR\n2461350\n6135024\n2304561\n0012234\ntap 3 4\nrun 3\n";
     std::vector<std::string> lines = run(text);
     ASSERT_EQ(count(lines, "\"event\":\"dogs\""), 1);
     EXPECT_EQ(count(lines, "\"file\":\"SE_21.mp3\""), 1);
@@ -273,7 +296,8 @@ TEST(BoardScenario, SplashRepaintsACheckerboard) {
 
 TEST(BoardScenario, BoardWithoutMoveIsReshuffledWithTwoRouletteBlocks) {
     std::string text = "time 0\nboard\n";
-    for (const std::string& row : tk::test::movelessRows(8)) text += row + "\n";
+    for (const std::string& row : tk::test::movelessRows(8))
+        text += row + "\n";
     text += "run 2\n";
     std::vector<std::string> lines = run(text);
     EXPECT_EQ(count(lines, "\"event\":\"reshuffle\""), 1);
@@ -287,7 +311,8 @@ TEST(BoardScenario, BoardWithoutMoveIsReshuffledWithTwoRouletteBlocks) {
 // frame: the board is rebuilt first and the play ends from a board that can be played again.
 TEST(BoardScenario, ReshuffleBegunInTheFrameOfTimeUpRunsBeforeTheEnd) {
     std::string text = "board\n";
-    for (const std::string& row : tk::test::movelessRows(8)) text += row + "\n";
+    for (const std::string& row : tk::test::movelessRows(8))
+        text += row + "\n";
     text += "timeup\nrun 3\n";
     std::vector<std::string> lines = run(text);
     int respace = firstIndex(lines, "\"event\":\"state\",\"state\":\"Respace\"");
@@ -300,8 +325,8 @@ TEST(BoardScenario, ReshuffleBegunInTheFrameOfTimeUpRunsBeforeTheEnd) {
 }
 
 TEST(BoardScenario, TimeStopLetsEveryDragSwapAndScoresFivePerBlock) {
-    std::vector<std::string> lines =
-        run(std::string("items r2\nboard\n") + kFiller + "2304561\n0010234\ntimestop\nrun 0.2\ndrag 2 1 down\nrun 1\n");
+    std::vector<std::string> lines = run(std::string("items r2\nboard\n") + kFiller +
+                                         "2304561\n0010234\ntimestop\nrun 0.2\ndrag 2 1 down\nrun 1\n");
     EXPECT_EQ(count(lines, "\"event\":\"state\",\"state\":\"TheWorld\""), 1);
     EXPECT_EQ(count(lines, "\"event\":\"vanish\""), 0);
     EXPECT_EQ(count(lines, "\"event\":\"swap-back\""), 0);
@@ -331,14 +356,20 @@ TEST(BoardScenario, HappyBonusFiresHyperThenRouletteThenDogsThenFinishes) {
 }
 
 TEST(BoardScenario, PlayWithOnlySplashBlocksLeftGoesStraightToFinish) {
-    std::vector<std::string> lines = run(std::string("time 2\nboard\n") + kFiller + "23S4561\n0010234\nrun 6\n");
+    std::vector<std::string> lines =
+        run(std::string("time 2\nboard\n") + kFiller + "23S4561\n0010234\nrun 6\n");
     EXPECT_EQ(count(lines, "\"event\":\"state\",\"state\":\"HappyBonus\""), 0);
     EXPECT_EQ(count(lines, "\"event\":\"state\",\"state\":\"Finish\""), 1);
 }
 
 TEST(ScoreRules, PointsOfAScoreStep) {
-    struct Case { int count, combo; bool fever; int points; };
-    const Case kCases[] = {{3, 0, false, 300}, {3, 1, false, 330}, {5, 3, false, 690}, {3, 4, true, 680}, {3, -1, false, 260}};
+    struct Case {
+        int count, combo;
+        bool fever;
+        int points;
+    };
+    const Case kCases[] = {
+        {3, 0, false, 300}, {3, 1, false, 330}, {5, 3, false, 690}, {3, 4, true, 680}, {3, -1, false, 260}};
     for (const Case& c : kCases) {
         EXPECT_EQ(tk::puzzle::scorePoints(c.count, c.combo, c.fever), c.points) << c.count << " " << c.combo;
     }
@@ -387,7 +418,8 @@ TEST(VanishBurst, ShowsFiveFramesAndEndsAfterAQuarterSecond) {
     std::vector<int> shown;
     int updates = 0;
     while (!effect.update(1.0f / 60.0f)) {
-        if (shown.empty() || shown.back() != effect.shownFrame) shown.push_back(effect.shownFrame);
+        if (shown.empty() || shown.back() != effect.shownFrame)
+            shown.push_back(effect.shownFrame);
         ++updates;
     }
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -463,14 +495,18 @@ namespace {
 // that never vanished (seed 2, play 29), and a block swapped while its column refilled that was
 // taken into the falling group twice (seed 8, play 114).
 TEST(Simulator, PlaysThatOnceBrokeTheBoardStayWhole) {
-    struct Case { long seed; int play; };
+    struct Case {
+        long seed;
+        int play;
+    };
     const Case kCases[] = {{2, 29}, {8, 114}, {4, 23}};
     for (const Case& c : kCases) {
         tk::sim::PlayOptions options;
         options.seed = c.seed;
         options.firstPlay = c.play;
         options.bot = tk::sim::BotKind::Random;
-        if (c.seed == 4) options.items = tk::sim::parseItems("n2,r2");
+        if (c.seed == 4)
+            options.items = tk::sim::parseItems("n2,r2");
         int broken = -1;
         std::string error;
         std::string report = tk::sim::runPlays(options, broken, error);
@@ -502,7 +538,8 @@ TEST(BoardScenario, DogRunHoldsRefillsAndClocks) {
     float combo = board.comboIdleTimer();
     float fever = board.feverTimer();
     std::array<int, 3> columns{};
-    for (size_t i = 0; i < 3; ++i) columns[i] = board.dogs()[i].column;
+    for (size_t i = 0; i < 3; ++i)
+        columns[i] = board.dogs()[i].column;
     for (;;) {
         session.step();
         if (!board.dogsRunning()) {

@@ -16,9 +16,12 @@ inline bool bruteLine(const Table& t) {
     for (int r = 0; r < 7; ++r) {
         for (int c = 0; c < 7; ++c) {
             int v = t[r][c];
-            if (v >= 7) continue;
-            if (c + 2 < 7 && t[r][c + 1] == v && t[r][c + 2] == v) return true;
-            if (r + 2 < 7 && t[r + 1][c] == v && t[r + 2][c] == v) return true;
+            if (v >= 7)
+                continue;
+            if (c + 2 < 7 && t[r][c + 1] == v && t[r][c + 2] == v)
+                return true;
+            if (r + 2 < 7 && t[r + 1][c] == v && t[r + 2][c] == v)
+                return true;
         }
     }
     return false;
@@ -31,7 +34,8 @@ inline int bruteMoves(Table t) {
         for (int c = 0; c < 7; ++c) {
             for (int step = 0; step < 2; ++step) {
                 int r2 = r + step, c2 = c + 1 - step;
-                if (r2 >= 7 || c2 >= 7) continue;
+                if (r2 >= 7 || c2 >= 7)
+                    continue;
                 std::swap(t[r][c], t[r2][c2]);
                 moves += bruteLine(t) ? 1 : 0;
                 std::swap(t[r][c], t[r2][c2]);
@@ -45,7 +49,8 @@ inline Table randomTable(std::mt19937& random, int colors) {
     Table t{};
     do {
         for (auto& row : t)
-            for (int& v : row) v = static_cast<int>(random() % static_cast<unsigned>(colors));
+            for (int& v : row)
+                v = static_cast<int>(random() % static_cast<unsigned>(colors));
     } while (bruteLine(t));
     return t;
 }
@@ -58,8 +63,10 @@ inline Table moveless(std::mt19937& random) {
         int old = t[r][c];
         t[r][c] = static_cast<int>(random() % 7);
         int now = bruteLine(t) ? 1000 : bruteMoves(t);
-        if (now <= moves) moves = now;
-        else t[r][c] = old;
+        if (now <= moves)
+            moves = now;
+        else
+            t[r][c] = old;
     }
     return t;
 }
@@ -68,11 +75,13 @@ inline Table moveless(std::mt19937& random) {
 inline std::vector<std::string> movelessRows(unsigned seed) {
     std::mt19937 random(seed);
     Table t = moveless(random);
-    while (bruteMoves(t) != 0) t = moveless(random);
+    while (bruteMoves(t) != 0)
+        t = moveless(random);
     std::vector<std::string> rows;
     for (int r = 6; r >= 0; --r) {
         std::string row;
-        for (int c = 0; c < 7; ++c) row += static_cast<char>('0' + t[r][c]);
+        for (int c = 0; c < 7; ++c)
+            row += static_cast<char>('0' + t[r][c]);
         rows.push_back(row);
     }
     return rows;

@@ -5,8 +5,8 @@
 #include "engine/base/Random.h"
 #include "puzzle/DecisionBlock.h"
 #include "puzzle/PuzzleBoard2.h"
-#include "tools/sim/SimSession.h"
 #include "tests/puzzle/Boards.h"
+#include "tools/sim/SimSession.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +34,27 @@ std::vector<Hint> referenceHints(const Table& t) {
     for (int c = 0; c < 7; ++c) {
         for (int r = 0; r < 7; ++r) {
             int type = t[r][c];
-            if (type >= 7) continue;
+            if (type >= 7)
+                continue;
             for (const auto& step : steps) {
                 int dc = step[0], dr = step[1];
                 bool vertical = dc == 0;
                 int nc = c + dc, nr = r + dr;
-                if (!tk::puzzle::isOnBoard(nc, nr)) continue;
+                if (!tk::puzzle::isOnBoard(nc, nr))
+                    continue;
                 // From the cell that moves (the neighbour when a pair slides), one step on.
                 bool pair = at(nc, nr) == type;
                 int fc = pair ? nc : c, fr = pair ? nr : r;
                 int destC = fc + dc, destR = fr + dr;
                 Hint found;
-                if (at(fc + 2 * dc, fr + 2 * dr) == type) found.push_back({fc + 2 * dc, fr + 2 * dr});
+                if (at(fc + 2 * dc, fr + 2 * dr) == type)
+                    found.push_back({fc + 2 * dc, fr + 2 * dr});
                 if (tk::puzzle::isOnBoard(destC, destR)) {
                     int sc = vertical ? 1 : 0, sr = vertical ? 0 : 1;
-                    if (at(destC + sc, destR + sr) == type) found.push_back({destC + sc, destR + sr});
-                    if (at(destC - sc, destR - sr) == type) found.push_back({destC - sc, destR - sr});
+                    if (at(destC + sc, destR + sr) == type)
+                        found.push_back({destC + sc, destR + sr});
+                    if (at(destC - sc, destR - sr) == type)
+                        found.push_back({destC - sc, destR - sr});
                 }
                 if (pair && !found.empty()) {
                     if (vertical) {
@@ -104,7 +109,8 @@ TEST(MoveSearch, FindsNoMoveOnBoardsWithoutOne) {
     int moveless_boards = 0;
     for (int i = 0; i < 300; ++i) {
         Table t = moveless(random);
-        if (bruteMoves(t) != 0) continue;
+        if (bruteMoves(t) != 0)
+            continue;
         ++moveless_boards;
         ASSERT_FALSE(searchSays(t)) << "board " << i;
         // One special block anywhere makes a move.
@@ -131,7 +137,8 @@ TEST(MoveSearch, HintCandidatesAreRealMovesAndSpecialsGetNone) {
         }
     }
     Table moveless_board = moveless(random);
-    while (bruteMoves(moveless_board) != 0) moveless_board = moveless(random);
+    while (bruteMoves(moveless_board) != 0)
+        moveless_board = moveless(random);
     moveless_board[3][3] = tk::puzzle::Rundog;
     engine::Random::seed(1);
     auto board = tk::puzzle::PuzzleBoard2::create();
@@ -145,11 +152,13 @@ TEST(MoveSearch, ListsTheHintsInTheirOrder) {
     std::mt19937 random(21);
     for (int i = 0; i < 1000; ++i) {
         Table t = randomTable(random, 3 + i % 5);
-        if (i % 10 == 0) t[i % 7][(i / 7) % 7] = tk::puzzle::Roulette + i % 3;
+        if (i % 10 == 0)
+            t[i % 7][(i / 7) % 7] = tk::puzzle::Roulette + i % 3;
         auto board = loaded(t);
         board->sarchVanishedBlosk();
         std::vector<Hint> listed;
-        for (const auto& candidate : board->hintCandidates()) listed.emplace_back(candidate.begin(), candidate.end());
+        for (const auto& candidate : board->hintCandidates())
+            listed.emplace_back(candidate.begin(), candidate.end());
         ASSERT_EQ(listed, referenceHints(t)) << "board " << i;
     }
 }
@@ -159,7 +168,8 @@ TEST(LineCheck, GeneratedTableCheckAgreesWithBruteForce) {
     for (int i = 0; i < 5000; ++i) {
         Table t{};
         for (auto& row : t)
-            for (int& v : row) v = static_cast<int>(random() % 10);
+            for (int& v : row)
+                v = static_cast<int>(random() % 10);
         ASSERT_EQ(DecisionBlock::isMach3Block(t), bruteLine(t)) << i;
     }
 }
@@ -174,7 +184,8 @@ TEST(BoardCreation, NeverShowsALineOrABoardWithoutMove) {
         board->setRouletteBlock(3);
         int roulettes = 0;
         for (int r = 0; r < 7; ++r)
-            for (int c = 0; c < 7; ++c) roulettes += board->blockAt(c, r)->type == tk::puzzle::Roulette;
+            for (int c = 0; c < 7; ++c)
+                roulettes += board->blockAt(c, r)->type == tk::puzzle::Roulette;
         ASSERT_EQ(roulettes, 3) << seed;
     }
 }

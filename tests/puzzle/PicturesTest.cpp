@@ -40,7 +40,8 @@ TEST(ScorePointLayer, RisesFiftyPixelsAndLeavesAfterItsLife) {
     while (popup->getParent() != nullptr && frames < 120) {
         stage.step();
         ++frames;
-        if (popup->getParent() != nullptr) highest = std::max(highest, popup->getPositionY());
+        if (popup->getParent() != nullptr)
+            highest = std::max(highest, popup->getPositionY());
         if (frames == 25) {
             EXPECT_FLOAT_EQ(popup->getPositionY(), 250);
         }
@@ -125,7 +126,8 @@ TEST(PuzzleBoardLayer, SpecialBlocksShowTheirPictureUntilGivenAFrame) {
     EXPECT_EQ(shown(2, 1), "Block_06.png");
     EXPECT_EQ(shown(0, 0), "Block_ColorSplash.png");
     EXPECT_EQ(shown(1, 0), "Block_00.png");
-    for (int frame = 0; frame < 30; ++frame) layer->updateBoard(1 / 60.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        layer->updateBoard(1 / 60.0f);
     EXPECT_EQ(shown(1, 2), "Block_76.png");
     EXPECT_EQ(shown(2, 1), "Block_" + std::to_string(board.blockAt(2, 1)->frame) + "5.png");
 }
@@ -153,7 +155,8 @@ TEST(BoardScene, PlaysWithDragsAndSoundsThroughTheFacade) {
     stage.advance(2);
     EXPECT_FALSE(stage.audio().callsOf("playEffect").empty());
     bool swapSound = false;
-    for (const auto& call : stage.audio().callsOf("playEffect")) swapSound = swapSound || call.file == "SE_PZ_1.mp3";
+    for (const auto& call : stage.audio().callsOf("playEffect"))
+        swapSound = swapSound || call.file == "SE_PZ_1.mp3";
     EXPECT_TRUE(swapSound);
 }
 
@@ -176,7 +179,9 @@ TEST(BoardScene, ScenarioFramesShowPopupsRisingAndLeaving) {
             }
         }
     });
-    ASSERT_TRUE(tk::sim::runScenario(scenario, [](const std::string&) {}, error, hook)) << error;
+    ASSERT_TRUE(tk::sim::runScenario(
+        scenario, [](const std::string&) {}, error, hook))
+        << error;
     // The line vanishes at frame 8; its popup starts at the row's centre (43 above the board's origin).
     ASSERT_EQ(popups[9].size(), 1u);
     float start = popups[9][0].first;

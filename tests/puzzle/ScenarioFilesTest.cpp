@@ -20,13 +20,16 @@ std::vector<std::string> runFile(const std::string& name) {
     std::string error;
     EXPECT_TRUE(tk::sim::parseScenario(text.str(), scenario, error)) << error;
     std::vector<std::string> lines;
-    EXPECT_TRUE(tk::sim::runScenario(scenario, [&](const std::string& line) { lines.push_back(line); }, error)) << error;
+    EXPECT_TRUE(tk::sim::runScenario(
+        scenario, [&](const std::string& line) { lines.push_back(line); }, error))
+        << error;
     return lines;
 }
 
 int count(const std::vector<std::string>& lines, const std::string& part) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    }));
 }
 
 struct FileCase {

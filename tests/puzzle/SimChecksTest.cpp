@@ -11,7 +11,8 @@ using tk::sim::SimSession;
 
 int reportsOf(const SimSession& session, const std::string& what) {
     int count = 0;
-    for (const std::string& line : session.brokenInvariants()) count += line.find(what) != std::string::npos;
+    for (const std::string& line : session.brokenInvariants())
+        count += line.find(what) != std::string::npos;
     return count;
 }
 
@@ -33,7 +34,8 @@ TEST(SimChecks, FaultsAreReportedEveryFrameTheyLast) {
         {"keeps a type its block does not have",
          [](tk::puzzle::PuzzleBlock2& b, bool undo) {
              static int kept = 0;
-             if (!undo) kept = b.type;
+             if (!undo)
+                 kept = b.type;
              b.type = undo ? kept : (kept + 1) % 7;
          }},
     };
@@ -42,26 +44,30 @@ TEST(SimChecks, FaultsAreReportedEveryFrameTheyLast) {
         ASSERT_NE(block, nullptr);
         int before = session.brokenCount();
         fault.apply(*block, false);
-        for (int frame = 0; frame < 3; ++frame) session.step();
+        for (int frame = 0; frame < 3; ++frame)
+            session.step();
         EXPECT_GE(session.brokenCount() - before, 3) << fault.what;
         EXPECT_GE(reportsOf(session, fault.what), 1) << fault.what;
         fault.apply(*block, true);
         session.step();
         int after = session.brokenCount();
-        for (int frame = 0; frame < 3; ++frame) session.step();
+        for (int frame = 0; frame < 3; ++frame)
+            session.step();
         EXPECT_EQ(session.brokenCount(), after) << fault.what;
     }
 }
 
 TEST(SimChecks, AnIdleBoardWithALineIsReported) {
     // A line in the bottom row that no swap made: the board leaves it standing.
-    std::vector<std::string> rows = {"0123456", "1234560", "2345601", "3456012", "4560123", "5601234", "1110235"};
+    std::vector<std::string> rows = {"0123456", "1234560", "2345601", "3456012",
+                                     "4560123", "5601234", "1110235"};
     SimSession::Options options;
     options.skipOpening = true;
     options.remainingSeconds = 30;
     options.boardRows = &rows;
     SimSession session(options);
-    for (int frame = 0; frame < 3; ++frame) session.step();
+    for (int frame = 0; frame < 3; ++frame)
+        session.step();
     EXPECT_GE(reportsOf(session, "idle board shows a line"), 1);
 }
 

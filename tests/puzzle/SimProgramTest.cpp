@@ -34,14 +34,16 @@ TEST(SimProgram, ScenarioFramesAreWrittenAsPicturesOfTheBoard) {
     fs::remove_all(folder);
     std::string output;
     std::string scenario = std::string(TK_SOURCE_DIR) + "/tools/sim/scenarios/second-roulette.txt";
-    ASSERT_EQ(runSim("scenario '" + scenario + "' --frames '" + folder.string() + "' --frame-step 60", output), 0)
+    ASSERT_EQ(
+        runSim("scenario '" + scenario + "' --frames '" + folder.string() + "' --frame-step 60", output), 0)
         << output;
     EXPECT_NE(output.find("\"event\":\"final\""), std::string::npos) << output;
 
     int pictures = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         std::string error;
         auto image = engine::decodeImage(bytes, error);
         ASSERT_TRUE(image) << entry.path() << ": " << error;

@@ -6,9 +6,9 @@
 #include "ScreensFixture.h"
 
 #include "app/kit/YesNoDialogScene.h"
-#include "host/desktop/DesktopHost.h"
 #include "host/HostBridge.h"
 #include "host/Settings.h"
+#include "host/desktop/DesktopHost.h"
 #include "net/JsonExt.h"
 #include "net/NetworkManager.h"
 #include "net/TransferDataModel.h"
@@ -207,7 +207,8 @@ TEST_F(EventsAndInboxServerTest, PearlsBuyMilkAtTheServersRate) {
     auto* question = dynamic_cast<YesNoDialogScene*>(exchange->getChildByTag(ExchangeScene::kQuestionTag));
     ASSERT_NE(question, nullptr);
     exchange->exchangeAnswered(question->getYesButton());
-    ASSERT_TRUE(stepUntil([exchange] { return exchange->getChildByTag(ExchangeScene::kFinishTag) != nullptr; }));
+    ASSERT_TRUE(
+        stepUntil([exchange] { return exchange->getChildByTag(ExchangeScene::kFinishTag) != nullptr; }));
     EXPECT_EQ(user->getPeal(), pearls - ExchangeScene::ratePearl());
     EXPECT_EQ(user->getMilk() + user->getReserveMilk(), milk + ExchangeScene::rateMilk());
     EXPECT_EQ(serverPearlCount(), serverPearls - ExchangeScene::ratePearl());

@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollView.h"
 #include "net/JsonConverter.h"
 #include "net/JsonExt.h"
+#include "net/TransferDataModel.h"
 #include "screens/EventRankingScene.h"
 #include "screens/ExchangeScene.h"
 #include "screens/HeaderLayer.h"
@@ -21,7 +22,6 @@
 #include "screens/PesterScene.h"
 #include "screens/PesterScrollContents.h"
 #include "screens/ScrollRows.h"
-#include "net/TransferDataModel.h"
 #include "versus/VersusScreens.h"
 
 using namespace engine;
@@ -36,8 +36,8 @@ RefPtr<Dictionary> dictionaryOf(const std::string& json) {
     return JsonConverter::sharedConverter()->dictionaryFrom(json);
 }
 std::string answer(int header, const std::string& detail = "{}") {
-    return R"([{"key":"header","value":)" + std::to_string(header) + R"(},{"key":"detail","value":)" + detail +
-           R"(},{"key":"date","value":"2026-12-24"}])";
+    return R"([{"key":"header","value":)" + std::to_string(header) + R"(},{"key":"detail","value":)" +
+           detail + R"(},{"key":"date","value":"2026-12-24"}])";
 }
 
 class EventsAndInboxTest : public StageTest {
@@ -74,12 +74,10 @@ protected:
         }
         return rows;
     }
-    int posted(const std::string& notice) {
-        return notices_[notice];
-    }
+    int posted(const std::string& notice) { return notices_[notice]; }
     void watch(const std::string& notice) {
-        NotificationCenter::getInstance()->addObserver(watcher_.get(), [this, notice](Ref*) { ++notices_[notice]; },
-                                                       notice);
+        NotificationCenter::getInstance()->addObserver(
+            watcher_.get(), [this, notice](Ref*) { ++notices_[notice]; }, notice);
     }
     void TearDown() override {
         for (const auto& [notice, count] : notices_) {
@@ -102,19 +100,21 @@ TEST_F(EventsAndInboxTest, AWorldRowMayBeChallengedWithinTenPlacesAFriendAMatchO
         const char* vsid;
         bool challenge;
     };
-    const Case cases[] = {{39, "9001", "-1", false}, {40, "9002", "-1", true}, {39, "300", "-1", true},
-                          {20, "9003", "-1", false}, {20, "9004", "77", true}, {99, "9005", "-1", true},
+    const Case cases[] = {{39, "9001", "-1", false}, {40, "9002", "-1", true},   {39, "300", "-1", true},
+                          {20, "9003", "-1", false}, {20, "9004", "77", true},   {99, "9005", "-1", true},
                           {100, "9006", "-1", true}, {50, "100001", "-1", false}};
     for (const Case& c : cases) {
         RefPtr<Dictionary> row = Dictionary::create();
         row->setString(std::to_string(c.rank), "rank");
-        row->setString(c.rank == 50 && std::string(c.fid) == "100001" ? "1" : std::to_string(500 + c.rank), "uid");
+        row->setString(c.rank == 50 && std::string(c.fid) == "100001" ? "1" : std::to_string(500 + c.rank),
+                       "uid");
         row->setString(c.fid, "fid");
         row->setString(c.vsid, "vsid");
         world->addObject(row);
     }
     event->setWorldRanking(world);
-    event->setFriendRanking(arrayOf(R"([{"uid":"7","fid":"300","rank":"1"},{"uid":"1","fid":"100001","rank":"2"}])"));
+    event->setFriendRanking(
+        arrayOf(R"([{"uid":"7","fid":"300","rank":"1"},{"uid":"1","fid":"100001","rank":"2"}])"));
     event->setSelfWorldRank(50);
     event->setSelfPoint(25);
     event->appendFriendItem();
@@ -152,7 +152,8 @@ TEST_F(EventsAndInboxTest, ASavedVersusRoundSendsTheRankingsToBeFetchedAgain) {
     event->setWorldRanking(worldRows(3, 2));
     auto model = TransferDataModel::create();
     model->setData(arrayOf(answer(0, R"({"vsid":"5","event":{"name":"Winter","start_date":"2026-12-20",
-        "end_date":"2026-12-28"}})")).get());
+        "end_date":"2026-12-28"}})"))
+                       .get());
     applyVersusRoundAnswer(model.get());
     EXPECT_FALSE(event->getUpdated());
     EXPECT_EQ(event->getSelfPoint(), 0);
@@ -171,7 +172,8 @@ TEST_F(EventsAndInboxTest, ARefusedFriendRankingStillShowsTheWorldAndAStatusButt
     ASSERT_NE(screen, nullptr);
     host_->clearCalls();
     host_->scriptServerAnswer(answer(-5000));
-    host_->scriptServerAnswer(answer(0, R"({"event":{"name":"Winter","start_date":"2026-12-20","end_date":"2026-12-28",
+    host_->scriptServerAnswer(
+        answer(0, R"({"event":{"name":"Winter","start_date":"2026-12-20","end_date":"2026-12-28",
         "self_rank":"3","self_pt":"40","ranking":[{"rank":"1","uid":"9","fid":"900","name":"Nina","pt":"0","vsid":"-1"},
         {"rank":"2","uid":"8","fid":"800","name":"Otto","pt":"55","vsid":"31"},
         {"rank":"3","uid":"1","fid":"100001","name":"Me","pt":"40","vsid":"-1"}]}})"));
@@ -271,7 +273,8 @@ TEST_F(EventsAndInboxTest, GiftsFillTheMilkToFiveAndTheRestGoesToTheReserve) {
 TEST_F(EventsAndInboxTest, AFriendsMilkAsksToSendBackTheAdministrationsDoesNotAndTheLastNoLeaves) {
     setPlayer(false, 1, 0, 300, 0);
     UserModel::getInstance()->setUnread(2);
-    auto messages = arrayOf(R"([{"mid":"1","sid":"0","type":"1","from":"milk","name":"Team","fid":"admin","note":"hi"},
+    auto messages =
+        arrayOf(R"([{"mid":"1","sid":"0","type":"1","from":"milk","name":"Team","fid":"admin","note":"hi"},
         {"mid":"2","sid":"7","type":"1","from":"milk","name":"Ben","fid":"300","note":"milk!"}])");
     RefPtr<MessageScene> inbox(open<MessageScene>(MessageScene::scene(messages)));
     ASSERT_NE(inbox, nullptr);
@@ -303,7 +306,8 @@ TEST_F(EventsAndInboxTest, AFriendsMilkAsksToSendBackTheAdministrationsDoesNotAn
 
 TEST_F(EventsAndInboxTest, ARequestIsThankedCapsChangeNothingAndAFailureKeepsTheMessage) {
     setPlayer(false, 5, 999, 300, 0);
-    auto messages = arrayOf(R"([{"mid":"1","sid":"7","type":"2","from":"milk_req","name":"Ben","note":"please"},
+    auto messages =
+        arrayOf(R"([{"mid":"1","sid":"7","type":"2","from":"milk_req","name":"Ben","note":"please"},
         {"mid":"2","sid":"0","type":"1","from":"pearl","name":"Team"},
         {"nonsense":"row"}, "not a message"])");
     auto* inbox = open<MessageScene>(MessageScene::scene(messages));
@@ -345,7 +349,8 @@ TEST_F(EventsAndInboxTest, ThousandsOfMessagesOrRankingRowsKeepOnlyTheRowsNearTh
     setPlayer(false, 5, 0, 300, 0);
     RefPtr<Array> messages = Array::create();
     for (int index = 0; index < 5000; ++index) {
-        messages->addObject(dictionaryOf(R"({"mid":")" + std::to_string(index) + R"(","sid":"7","type":"1","from":"milk","name":"N"})"));
+        messages->addObject(dictionaryOf(R"({"mid":")" + std::to_string(index) +
+                                         R"(","sid":"7","type":"1","from":"milk","name":"N"})"));
     }
     auto* inbox = open<MessageScene>(MessageScene::scene(messages));
     ASSERT_EQ(inbox->getList()->getMessageCount(), 5000);

@@ -2,8 +2,8 @@
 
 #include "ScreensFixture.h"
 
-#include "engine/scene/Label.h"
 #include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "play/ResultModel.h"
 #include "screens/HeaderLayer.h"
@@ -171,8 +171,8 @@ TEST_F(HeaderLayerTest, EveryPartLiesInsideTheWindowAndTheBarsStayApart) {
         EXPECT_GE(parts.size(), 12u);
         for (const Node* part : parts) {
             const Rect box = worldBox(*part);
-            EXPECT_TRUE(box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f && box.getMinY() >= -0.5f &&
-                        box.getMaxY() <= window.height + 0.5f)
+            EXPECT_TRUE(box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f &&
+                        box.getMinY() >= -0.5f && box.getMaxY() <= window.height + 0.5f)
                 << "a part at " << box.getMinX() << "," << box.getMinY() << " size " << box.size.width << "x"
                 << box.size.height;
         }

@@ -20,8 +20,9 @@ using namespace screens_testing;
 namespace {
 
 RefPtr<TransferDataModel> answer(const std::string& detailJson) {
-    auto tree = JsonConverter::sharedConverter()->arrayFrom("[{\"key\":\"header\",\"value\":0},{\"key\":\"detail\",\"value\":" + detailJson +
-                                     "},{\"key\":\"date\",\"value\":\"2026-12-24\"}]");
+    auto tree = JsonConverter::sharedConverter()->arrayFrom(
+        "[{\"key\":\"header\",\"value\":0},{\"key\":\"detail\",\"value\":" + detailJson +
+        "},{\"key\":\"date\",\"value\":\"2026-12-24\"}]");
     RefPtr<TransferDataModel> model = TransferDataModel::create();
     model->setData(tree.get());
     return model;
@@ -37,7 +38,8 @@ TEST_F(LoginRulesTest, AnUpdateIsAskedOnlyAboveTheGamesVersion) {
     for (const Case& c : {Case{"27", false}, Case{"27.1", true}, Case{"28", true}, Case{"26.9", false},
                           Case{"", false}, Case{"abc", false}}) {
         SCOPED_TRACE(c.version);
-        EXPECT_EQ(LoginFlow::isVersionUp(answer(std::string("{\"ver\":\"") + c.version + "\"}").get()), c.update);
+        EXPECT_EQ(LoginFlow::isVersionUp(answer(std::string("{\"ver\":\"") + c.version + "\"}").get()),
+                  c.update);
     }
 }
 
@@ -114,9 +116,11 @@ protected:
 
 TEST_F(NicknameTest, TheBoxTakesEightCharactersAndNoMore) {
     screen_->getEditBox()->beginEditing();
-    screen_->getEditBox()->insertText("\xE3\x82\x82\xE3\x81\xA1" "abcdef");
+    screen_->getEditBox()->insertText("\xE3\x82\x82\xE3\x81\xA1"
+                                      "abcdef");
     screen_->getEditBox()->insertText("g");
-    EXPECT_EQ(screen_->getEditBox()->getText(), "\xE3\x82\x82\xE3\x81\xA1" "abcdef");
+    EXPECT_EQ(screen_->getEditBox()->getText(), "\xE3\x82\x82\xE3\x81\xA1"
+                                                "abcdef");
 }
 
 TEST_F(NicknameTest, TheDecisionRefusesUntilTheNameIsFitAndBothBoxesAreTicked) {
@@ -125,7 +129,8 @@ TEST_F(NicknameTest, TheDecisionRefusesUntilTheNameIsFitAndBothBoxesAreTicked) {
     for (const char* name : {"Mo\xC2\xA9", "Mo\xF0\x9F\x98\x80"}) {
         screen_->getEditBox()->setText(name);
         press(screen_->getDecisionButton());
-        EXPECT_EQ(refusal(), LocalizedString::getLocalizedString("MESSAGE_VSNAMESET_EMOJI_NOT_ALLOW")) << name;
+        EXPECT_EQ(refusal(), LocalizedString::getLocalizedString("MESSAGE_VSNAMESET_EMOJI_NOT_ALLOW"))
+            << name;
     }
     screen_->getEditBox()->setText("Momo");
     press(screen_->getDecisionButton());

@@ -85,8 +85,9 @@ TEST_F(MainSceneTest, TheEventBarShowsOnlyWithNameAndBothDates) {
         const char *name, *start, *end;
         bool bar;
     };
-    for (const Case& c : {Case{"Cup", "2026-12-01", "2026-12-31", true}, Case{"", "2026-12-01", "2026-12-31", false},
-                          Case{"Cup", "", "2026-12-31", false}, Case{"Cup", "2026-12-01", "", false}}) {
+    for (const Case& c :
+         {Case{"Cup", "2026-12-01", "2026-12-31", true}, Case{"", "2026-12-01", "2026-12-31", false},
+          Case{"Cup", "", "2026-12-31", false}, Case{"Cup", "2026-12-01", "", false}}) {
         EventModel::getInstance()->setName(c.name);
         EventModel::getInstance()->setStartDate(c.start);
         EventModel::getInstance()->setEndDate(c.end);
@@ -102,7 +103,8 @@ TEST_F(MainSceneTest, TheEventBarShowsOnlyWithNameAndBothDates) {
 TEST_F(MainSceneTest, AMilkButtonGoesFromActiveToServedAndBackWhenTheWaitEnds) {
     setPlayer(false, 5, 0, 300, 0);
     UserModel::getInstance()->setUid(1);
-    UserModel::getInstance()->setRanking(arrayOf(R"([{"uid":"1","fid":"100001","name":"Aiko","score":"900","plim":"0"},
+    UserModel::getInstance()->setRanking(
+        arrayOf(R"([{"uid":"1","fid":"100001","name":"Aiko","score":"900","plim":"0"},
         {"uid":"2","fid":"100002","name":"Ben","score":"0","plim":"0"},
         {"uid":"3","fid":"100003","name":"Chloe","score":"12345","plim":"2"}])"));
     MainScene* main = openMain();
@@ -122,7 +124,8 @@ TEST_F(MainSceneTest, AMilkButtonGoesFromActiveToServedAndBackWhenTheWaitEnds) {
     EXPECT_FALSE(list->getCountdown(2)->isVisible());
 
     // Sending: the answer makes the wait an hour.
-    host_->scriptServerAnswer(R"([{"key":"header","value":0},{"key":"detail","value":{}},{"key":"date","value":"2026-12-24"}])");
+    host_->scriptServerAnswer(
+        R"([{"key":"header","value":0},{"key":"detail","value":{}},{"key":"date","value":"2026-12-24"}])");
     main->sendMilkButtonTapped(list->getMilkButton(1));
     stage_.advance(0.1);
     EXPECT_EQ(ranking->at<Dictionary>(1)->valueForKey("plim"), "3600");

@@ -22,9 +22,9 @@
 #include "model/StaminaManager.h"
 #include "model/UserModel.h"
 #include "net/NetworkCache.h"
+#include "play/PlayScreens.h"
 #include "screens/EventModel.h"
 #include "screens/MainScene.h"
-#include "play/PlayScreens.h"
 #include "screens/MetaScreens.h"
 #include "versus/VersusScreens.h"
 #include "versus/VsModel.h"
@@ -70,7 +70,8 @@ inline void resetGame() {
 
 inline void loadSheets() {
     engine::FileUtils::getInstance()->setSearchPaths(assetFolders());
-    for (const char* sheet : {"TextureTitleScene.plist", "TextureOptionLayer.plist", "GameBackTextures.plist"}) {
+    for (const char* sheet :
+         {"TextureTitleScene.plist", "TextureOptionLayer.plist", "GameBackTextures.plist"}) {
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
@@ -92,7 +93,8 @@ inline SingleButtonDialogScene* findDialog(engine::Node* node) {
         return nullptr;
     }
     for (const auto& child : node->getChildren()) {
-        if (auto* dialog = dynamic_cast<SingleButtonDialogScene*>(child.get()); dialog && dialog->isVisible()) {
+        if (auto* dialog = dynamic_cast<SingleButtonDialogScene*>(child.get());
+            dialog && dialog->isVisible()) {
             return dialog;
         }
         if (auto* found = findDialog(child.get())) {

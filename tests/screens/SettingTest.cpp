@@ -23,8 +23,9 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         setPlayer(false, 5, 0, 480, 0);
-        for (const char* key : {UserDefaultKey::kReviewDialogLaterDate, UserDefaultKey::kReviewDialogReviewDate,
-                                UserDefaultKey::kReviewDialogCloseDate}) {
+        for (const char* key :
+             {UserDefaultKey::kReviewDialogLaterDate, UserDefaultKey::kReviewDialogReviewDate,
+              UserDefaultKey::kReviewDialogCloseDate}) {
             UserDefault::getInstance()->setStringForKey(key, "");
         }
     }
@@ -132,7 +133,8 @@ TEST_F(SettingTest, LaterAndCloseStoreTheirDatesAndPutTheRequestOff) {
     stage_.advance(0.8);
     press(dialog->laterButton());
     stage_.advance(0.8);
-    EXPECT_EQ(UserDefault::getInstance()->getStringForKey(UserDefaultKey::kReviewDialogLaterDate), "2026-12-24-00-00-00");
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey(UserDefaultKey::kReviewDialogLaterDate),
+              "2026-12-24-00-00-00");
     EXPECT_EQ(main->getChildByTag(10000), nullptr);
     EXPECT_EQ(host_->countOf("postServer"), 0u);
 }
@@ -172,7 +174,8 @@ TEST_F(SettingTest, TheNicknameFlagAlreadyInForceClosesWithoutARequest) {
     stage_.director().pushScene(SettingAccountScene::scene());
     stage_.advance(0.6);
     account = runningScreen<SettingAccountScene>();
-    host_->scriptServerAnswer(R"([{"key":"header","value":0},{"key":"detail","value":{}},{"key":"date","value":"2026-12-24"}])");
+    host_->scriptServerAnswer(
+        R"([{"key":"header","value":0},{"key":"detail","value":{}},{"key":"date","value":"2026-12-24"}])");
     press(account->realNameItem());
     press(account->decisionButton());
     stage_.advance(0.3);

@@ -128,7 +128,8 @@ TEST_F(ShopServerTest, PearlsBoughtInTheShopReachTheHeaderAndTheServerOnce) {
     ASSERT_NE(main->getHeader(), nullptr);
 
     press(main->getHeader()->getPearlButton());
-    ASSERT_TRUE(stepUntil([] { return runningScreen<ShopScene>() && runningScreen<ShopScene>()->isListBuilt(); }));
+    ASSERT_TRUE(
+        stepUntil([] { return runningScreen<ShopScene>() && runningScreen<ShopScene>()->isListBuilt(); }));
     auto* shop = runningScreen<ShopScene>();
     ASSERT_GE(shop->products().size(), 1u);
     const int quantity = shop->products()[0].qty;
@@ -149,8 +150,7 @@ TEST_F(ShopServerTest, PearlsBoughtInTheShopReachTheHeaderAndTheServerOnce) {
     EXPECT_EQ(textToInt(JsonExt::textValue(pearls->model->getDetail())), serverBefore + quantity);
 
     // A receipt the store sends twice is granted once.
-    const std::string buy = R"({"uid":")" + user->getGameUserId() +
-                            R"(","product_id":")" + productId +
+    const std::string buy = R"({"uid":")" + user->getGameUserId() + R"(","product_id":")" + productId +
                             R"(","receipt":"replayed-receipt"})";
     const std::string url = server_.baseUrl() + OSPurchaseWrapper::PurchaseWrapper::kRegistrationPath;
     ASSERT_TRUE(host::desktop::httpPost(url, buy, {}).ok);

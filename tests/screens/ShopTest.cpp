@@ -21,12 +21,13 @@ using OSPurchaseWrapper::PurchaseWrapper;
 namespace {
 
 std::string envelope(const std::string& detail, int header = 0) {
-    return R"([{"key":"header","value":)" + std::to_string(header) + R"(},{"key":"detail","value":)" + detail +
-           R"(},{"key":"date","value":"2026-12-24"}])";
+    return R"([{"key":"header","value":)" + std::to_string(header) + R"(},{"key":"detail","value":)" +
+           detail + R"(},{"key":"date","value":"2026-12-24"}])";
 }
 
-const char* kTwoProducts = R"([{"product_id":"p10","item_name":"10 Pearls","qty":"10","omake_qty":"0","price":"$0.99"},)"
-                           R"({"product_id":"p9","item_name":"9 Pearls","qty":"9","omake_qty":"0","price":"$0.89"}])";
+const char* kTwoProducts =
+    R"([{"product_id":"p10","item_name":"10 Pearls","qty":"10","omake_qty":"0","price":"$0.99"},)"
+    R"({"product_id":"p9","item_name":"9 Pearls","qty":"9","omake_qty":"0","price":"$0.89"}])";
 
 class ShopTest : public StageTest {
 protected:
@@ -81,7 +82,8 @@ TEST_F(ShopTest, APurchaseReachingTheCapIsRefusedAndOneBelowItIsPaid) {
 
     stage_.pressBack();
     EXPECT_EQ(shop->getChildByTag(ShopScene::kCapDialogTag), nullptr);
-    host_->script("addPaymentProduct", [](const host::testing::HostCall&) { host::callBackSuccessPayProduct(9); });
+    host_->script("addPaymentProduct",
+                  [](const host::testing::HostCall&) { host::callBackSuccessPayProduct(9); });
     press(shop->contents()->buyButton(1));
     stage_.advance(0.3);
     ASSERT_EQ(host_->countOf("addPaymentProduct"), 1u);
@@ -112,7 +114,8 @@ TEST_F(ShopTest, ALateAnswerIsGrantedOnceEvenAfterTheShopHasGone) {
 TEST_F(ShopTest, AFailedPaymentBringsTheListBackAndAFailedListLeaves) {
     ShopScene* shop = openShop();
     ASSERT_NE(shop, nullptr);
-    host_->script("addPaymentProduct", [](const host::testing::HostCall&) { host::callBackFailPayProduct(); });
+    host_->script("addPaymentProduct",
+                  [](const host::testing::HostCall&) { host::callBackFailPayProduct(); });
     press(shop->contents()->buyButton(0));
     stage_.advance(0.3);
     EXPECT_TRUE(shop->listView()->isVisible());
@@ -133,7 +136,8 @@ TEST_F(ShopTest, TheStoresProductTextIsReadWithCare) {
     EXPECT_FALSE(PurchaseWrapper::parseStoreProducts("not json", items));
     EXPECT_FALSE(PurchaseWrapper::parseStoreProducts(R"({"productId":"p"})", items));
     ASSERT_TRUE(PurchaseWrapper::parseStoreProducts(
-        R"([{"productId":"a","numericPrice":-3},{"price":"1"},{"productId":"b","numericPrice":"2.5"}])", items));
+        R"([{"productId":"a","numericPrice":-3},{"price":"1"},{"productId":"b","numericPrice":"2.5"}])",
+        items));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].storePrice, 0.0f);
     EXPECT_EQ(items[1].storePrice, 2.5f);
@@ -260,8 +264,9 @@ namespace {
 std::string pickList(int count, const std::string& prefix) {
     std::string users = "[";
     for (int i = 0; i < count; ++i) {
-        users += std::string(i ? "," : "") + R"({"uid":")" + prefix + std::to_string(i) + R"(","name":"Friend )" +
-                 std::to_string(i) + R"(","pic_square":"","sent":")" + (i == 0 ? "1" : "0") + R"("})";
+        users += std::string(i ? "," : "") + R"({"uid":")" + prefix + std::to_string(i) +
+                 R"(","name":"Friend )" + std::to_string(i) + R"(","pic_square":"","sent":")" +
+                 (i == 0 ? "1" : "0") + R"("})";
     }
     return envelope(R"({"max":"2","users":)" + users + "]}");
 }
@@ -291,7 +296,8 @@ TEST_F(ShopTest, InvitationPagesAreReadOnceAndASentCandidateCannotBeInvitedAgain
     // The sent first row does nothing; the second goes through the network's request, then the server.
     screen->sendRequest(screen->inviteButton(0));
     EXPECT_EQ(host_->countOf("sendFbRequest"), 0u);
-    host_->script("sendFbRequest", [](const host::testing::HostCall&) { host::callBackSuccessSendRequest(); });
+    host_->script("sendFbRequest",
+                  [](const host::testing::HostCall&) { host::callBackSuccessSendRequest(); });
     host_->scriptServerAnswer(envelope("{}"));
     screen->sendRequest(screen->inviteButton(1));
     stage_.advance(0.3);

@@ -18,8 +18,7 @@ namespace tk::server::testing {
 
 namespace {
 
-int connectTo(int port)
-{
+int connectTo(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -33,8 +32,7 @@ int connectTo(int port)
     return fd;
 }
 
-bool sendAll(int fd, const std::string& data)
-{
+bool sendAll(int fd, const std::string& data) {
     for (size_t sent = 0; sent < data.size();) {
         ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
@@ -44,16 +42,15 @@ bool sendAll(int fd, const std::string& data)
     return true;
 }
 
-std::string request(const std::string& path, const std::string& body)
-{
-    return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+std::string request(const std::string& path, const std::string& body) {
+    return "POST /" + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 // Reads one answer (header and its Content-Length body), or what came before the connection closed
 // or the budget ran out.
-std::string readAnswer(int fd, int budgetMs = 5000)
-{
+std::string readAnswer(int fd, int budgetMs = 5000) {
     std::string data;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
     for (;;) {
@@ -64,7 +61,8 @@ std::string readAnswer(int fd, int budgetMs = 5000)
                 data.size() >= headerEnd + 4 + std::stoul(data.substr(at + 16)))
                 return data;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd waiting{fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
             return data;
@@ -76,8 +74,7 @@ std::string readAnswer(int fd, int budgetMs = 5000)
     }
 }
 
-bool closedByServer(int fd, int budgetMs)
-{
+bool closedByServer(int fd, int budgetMs) {
     pollfd waiting{fd, POLLIN, 0};
     char byte;
     return poll(&waiting, 1, budgetMs) == 1 && recv(fd, &byte, 1, 0) <= 0;
@@ -87,21 +84,19 @@ const std::string kOk = R"([{"key":"header","value":0})";
 
 struct Sockets {
     std::vector<int> fds;
-    ~Sockets()
-    {
+    ~Sockets() {
         for (int fd : fds)
             if (fd >= 0)
                 close(fd);
     }
 };
 
-}  // namespace
+} // namespace
 
 class FrontTest : public ServerTest {
 protected:
     // A player who logs in and is answered within the client's budget (5 s), as often as asked.
-    void expectPlayerAnswered(int times)
-    {
+    void expectPlayerAnswered(int times) {
         httplib::Client client("127.0.0.1", server_->port());
         client.set_read_timeout(5);
         client.set_connection_timeout(5);
@@ -113,8 +108,7 @@ protected:
     }
 };
 
-TEST_F(FrontTest, SlowHeadersAreCutAtTheirDeadlineAndStarveNobody)
-{
+TEST_F(FrontTest, SlowHeadersAreCutAtTheirDeadlineAndStarveNobody) {
     startServer([](ServerConfig& config) { config.headerSeconds = 1; });
     // More dribbling clients than the front has threads, each with half a header.
     Sockets slow;
@@ -130,8 +124,7 @@ TEST_F(FrontTest, SlowHeadersAreCutAtTheirDeadlineAndStarveNobody)
     EXPECT_TRUE(closedByServer(slow.fds[63], 5000));
 }
 
-TEST_F(FrontTest, ThousandsOfIdleConnectionsAreHeldWhileOthersAreAnswered)
-{
+TEST_F(FrontTest, ThousandsOfIdleConnectionsAreHeldWhileOthersAreAnswered) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     const int count = static_cast<int>(std::min<rlim_t>(2000, (limit.rlim_cur - 200) / 2));
@@ -155,8 +148,7 @@ TEST_F(FrontTest, ThousandsOfIdleConnectionsAreHeldWhileOthersAreAnswered)
     }
 }
 
-TEST_F(FrontTest, ABurstOfConnectionsIsAnsweredInFull)
-{
+TEST_F(FrontTest, ABurstOfConnectionsIsAnsweredInFull) {
     constexpr int kBurst = 500;
     Sockets burst;
     for (int i = 0; i < kBurst; ++i) {
@@ -171,8 +163,7 @@ TEST_F(FrontTest, ABurstOfConnectionsIsAnsweredInFull)
     expectPlayerAnswered(1);
 }
 
-TEST_F(FrontTest, ABodyAboveTheLimitIsRefusedBeforeItIsRead)
-{
+TEST_F(FrontTest, ABodyAboveTheLimitIsRefusedBeforeItIsRead) {
     Sockets sockets;
     // Announced as 100 MB: the refusal comes back before a byte of the body is sent.
     sockets.fds.push_back(connectTo(server_->port()));
@@ -184,7 +175,8 @@ TEST_F(FrontTest, ABodyAboveTheLimitIsRefusedBeforeItIsRead)
     EXPECT_TRUE(closedByServer(sockets.fds[0], 5000));
     // Sent in chunks without a length: refused once the chunks pass the limit.
     sockets.fds.push_back(connectTo(server_->port()));
-    std::string chunked = "POST /user4/guest_login/ HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunked =
+        "POST /user4/guest_login/ HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (int i = 0; i < 20; ++i)
         chunked += "1000\r\n" + std::string(4096, ' ') + "\r\n";
     ASSERT_TRUE(sendAll(sockets.fds[1], chunked));
@@ -202,8 +194,7 @@ TEST_F(FrontTest, ABodyAboveTheLimitIsRefusedBeforeItIsRead)
     expectPlayerAnswered(1);
 }
 
-TEST_F(FrontTest, ASecondServerOnATakenPortFailsToStart)
-{
+TEST_F(FrontTest, ASecondServerOnATakenPortFailsToStart) {
     ServerConfig second = config_;
     second.port = server_->port();
     GameServer other(second);
@@ -214,4 +205,4 @@ TEST_F(FrontTest, ASecondServerOnATakenPortFailsToStart)
     expectPlayerAnswered(1);
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

@@ -4,8 +4,7 @@ namespace tk::server::testing {
 
 class MessagesTest : public ServerTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ServerTest::SetUp();
         seed();
         aiko_ = loginFacebook("100001");
@@ -15,8 +14,7 @@ protected:
     Fields ben() const { return asFacebook(ben_, "100002"); }
     Reply inbox(const Fields& who) { return post("shop4/get_message_list/", who); }
     // The first unopened message of the kind ("milk", "pearl", "milk_req") from the sender uid.
-    static const cJSON* find(const Reply& list, const std::string& kind, long long sid)
-    {
+    static const cJSON* find(const Reply& list, const std::string& kind, long long sid) {
         for (int i = 0; i < cJSON_GetArraySize(list.detail); ++i) {
             const cJSON* m = cJSON_GetArrayItem(list.detail, i);
             if (field(m, "from") == kind && (sid < 0 || field(m, "sid") == std::to_string(sid)))
@@ -24,16 +22,15 @@ protected:
         }
         return nullptr;
     }
-    Reply open(const Fields& who, const cJSON* message)
-    {
-        return post("shop4/open_message/", with(who, {{"mid", field(message, "mid")}, {"sid", field(message, "sid")},
+    Reply open(const Fields& who, const cJSON* message) {
+        return post("shop4/open_message/", with(who, {{"mid", field(message, "mid")},
+                                                      {"sid", field(message, "sid")},
                                                       {"type", field(message, "type")}}));
     }
     long long aiko_ = 0, ben_ = 0;
 };
 
-TEST_F(MessagesTest, MilkGiftsWaitAnHourPerFriendAndOpeningCreditsThem)
-{
+TEST_F(MessagesTest, MilkGiftsWaitAnHourPerFriendAndOpeningCreditsThem) {
     Fields gift = with(aiko(), {{"target_uid", std::to_string(ben_)}, {"type", "1"}});
     ASSERT_EQ(post("friend4/send_msg_app/", gift).header, 0);
     EXPECT_EQ(post("friend4/send_msg_app/", gift).header, 1904);
@@ -50,7 +47,8 @@ TEST_F(MessagesTest, MilkGiftsWaitAnHourPerFriendAndOpeningCreditsThem)
     EXPECT_TRUE(found);
     // Not a friend: Grace plays on the other network.
     Reply grace = post("user4/login/", googlePlus(0, "200001", "gp-dev-token-grace"));
-    EXPECT_EQ(post("friend4/send_msg_app/", with(aiko(), {{"target_uid", grace.text("uid")}, {"type", "1"}})).header,
+    EXPECT_EQ(post("friend4/send_msg_app/", with(aiko(), {{"target_uid", grace.text("uid")}, {"type", "1"}}))
+                  .header,
               -5000);
 
     // Ben spends all his milk, then opens Aiko's gift.
@@ -64,20 +62,21 @@ TEST_F(MessagesTest, MilkGiftsWaitAnHourPerFriendAndOpeningCreditsThem)
     ASSERT_EQ(opened.header, 0);
     EXPECT_EQ(opened.text("milk_value"), "1");
     EXPECT_EQ(post("user4/login/", ben()).text("milk"), "1");
-    EXPECT_EQ(open(ben(), fromAiko).header, -5000);  // opened once
+    EXPECT_EQ(open(ben(), fromAiko).header, -5000); // opened once
 
     advance(3600);
     EXPECT_EQ(post("friend4/send_msg_app/", gift).header, 0);
 }
 
-TEST_F(MessagesTest, RequestsAskFriendsAndAcceptingOneSendsMilkBack)
-{
+TEST_F(MessagesTest, RequestsAskFriendsAndAcceptingOneSendsMilkBack) {
     Reply candidates = post("friend4/gimme/", aiko());
     ASSERT_EQ(candidates.header, 0);
     EXPECT_EQ(cJSON_GetArraySize(candidates.detail), 3);
-    ASSERT_EQ(post("friend4/send_msg_app/", with(aiko(), {{"target_uid", std::to_string(ben_)}, {"type", "2"}})).header,
-              0);
-    EXPECT_EQ(cJSON_GetArraySize(post("friend4/gimme/", aiko()).detail), 2);  // Ben was asked
+    ASSERT_EQ(
+        post("friend4/send_msg_app/", with(aiko(), {{"target_uid", std::to_string(ben_)}, {"type", "2"}}))
+            .header,
+        0);
+    EXPECT_EQ(cJSON_GetArraySize(post("friend4/gimme/", aiko()).detail), 2); // Ben was asked
 
     Reply benInbox = inbox(ben());
     const cJSON* request = find(benInbox, "milk_req", aiko_);
@@ -89,8 +88,7 @@ TEST_F(MessagesTest, RequestsAskFriendsAndAcceptingOneSendsMilkBack)
     EXPECT_NE(find(aikoInbox, "milk", ben_), nullptr);
 }
 
-TEST_F(MessagesTest, CapsRefuseOpeningAndTheExchangeFollowsTheRate)
-{
+TEST_F(MessagesTest, CapsRefuseOpeningAndTheExchangeFollowsTheRate) {
     // Seeded for Aiko: an administration gift of 2 milk and one of 10 pearls.
     Reply list = inbox(aiko());
     const cJSON* milk = find(list, "milk", 0);
@@ -103,7 +101,7 @@ TEST_F(MessagesTest, CapsRefuseOpeningAndTheExchangeFollowsTheRate)
     startServer([](ServerConfig& c) { c.game.maxReserveMilk = 0; });
     EXPECT_EQ(open(aiko(), milk).header, 1903);
     startServer([](ServerConfig& c) { c.game.maxPearls = 55; });
-    EXPECT_EQ(open(aiko(), pearls).header, 1905);  // 50 + 10 > 55
+    EXPECT_EQ(open(aiko(), pearls).header, 1905); // 50 + 10 > 55
     startServer();
     Reply credited = open(aiko(), pearls);
     ASSERT_EQ(credited.header, 0);
@@ -111,7 +109,7 @@ TEST_F(MessagesTest, CapsRefuseOpeningAndTheExchangeFollowsTheRate)
     ASSERT_EQ(open(aiko(), milk).header, 0);
     Reply login = post("user4/login/", aiko());
     EXPECT_EQ(login.text("milk"), "5");
-    EXPECT_EQ(login.text("reserve_milk"), "2");  // full milk: the gift goes to the reserve
+    EXPECT_EQ(login.text("reserve_milk"), "2"); // full milk: the gift goes to the reserve
     EXPECT_EQ(login.text("unread"), "2");
 
     // The exchange: 10 pearls for 5 milk, refused without the pearls.
@@ -122,34 +120,39 @@ TEST_F(MessagesTest, CapsRefuseOpeningAndTheExchangeFollowsTheRate)
     EXPECT_EQ(exchanged.number("pearl"), pearlCount - 10);
     const long long poor = newGuest();
     for (int i = 0; i < 2; ++i)
-        post("shop4/milk/", guest(poor));  // 11 pearls: one exchange, then none
+        post("shop4/milk/", guest(poor)); // 11 pearls: one exchange, then none
     EXPECT_EQ(post("shop4/milk/", guest(poor)).header, -5000);
 }
 
-TEST_F(MessagesTest, BraggingInvitingAndInvitationCodes)
-{
+TEST_F(MessagesTest, BraggingInvitingAndInvitationCodes) {
     Reply brag = post("friend4/get_picklist_msg_fb/", with(aiko(), {{"page", "1"}, {"type", "1"}}));
     ASSERT_EQ(brag.header, 0);
     EXPECT_EQ(brag.text("max"), "1");
     EXPECT_EQ(cJSON_GetArraySize(brag.item("users")), 3);
-    ASSERT_EQ(post("friend4/send_msg_fb/", with(aiko(), {{"target_fid", "100002"}, {"type", "1"}, {"value", "12"}})).header,
-              0);
+    ASSERT_EQ(
+        post("friend4/send_msg_fb/", with(aiko(), {{"target_fid", "100002"}, {"type", "1"}, {"value", "12"}}))
+            .header,
+        0);
     Reply marked = post("friend4/search_players/", with(aiko(), {{"search_str", "ben"}, {"type", "1"}}));
     ASSERT_EQ(cJSON_GetArraySize(marked.item("users")), 1);
     EXPECT_EQ(field(cJSON_GetArrayItem(marked.item("users"), 0), "sent"), "1");
-    EXPECT_EQ(post("friend4/search_players/", with(aiko(), {{"search_str", "zzz"}, {"type", "1"}})).header, -5000);
+    EXPECT_EQ(post("friend4/search_players/", with(aiko(), {{"search_str", "zzz"}, {"type", "1"}})).header,
+              -5000);
     const long long guestUid = newGuest();
-    EXPECT_EQ(post("friend4/get_picklist_msg_fb/", with(guest(guestUid), {{"page", "1"}, {"type", "1"}})).header, -5000);
+    EXPECT_EQ(
+        post("friend4/get_picklist_msg_fb/", with(guest(guestUid), {{"page", "1"}, {"type", "1"}})).header,
+        -5000);
 
     // Invitations go to friends who do not play yet: Elena and Farid.
     Reply invite = post("friend4/get_picklist_req_fb/", with(aiko(), {{"page", "1"}}));
     ASSERT_EQ(cJSON_GetArraySize(invite.item("users")), 2);
     ASSERT_EQ(post("friend4/send_req_fb/", with(aiko(), {{"target_fid", "100005"}})).header, 0);
-    EXPECT_EQ(post("friend4/send_req_fb/", with(aiko(), {{"target_fid", "100002"}})).header, -5000);  // plays already
+    EXPECT_EQ(post("friend4/send_req_fb/", with(aiko(), {{"target_fid", "100002"}})).header,
+              -5000); // plays already
     Reply search = post("friend4/search_anti_players/", with(aiko(), {{"search_str", "elena"}}));
     EXPECT_EQ(field(cJSON_GetArrayItem(search.item("users"), 0), "sent"), "1");
     const long long unreadBefore = post("user4/login/", aiko()).number("unread");
-    loginFacebook("100005");  // Elena accepts: Aiko is thanked
+    loginFacebook("100005"); // Elena accepts: Aiko is thanked
     EXPECT_EQ(post("user4/login/", aiko()).number("unread"), unreadBefore + 1);
 
     // Wall posts: rewarded once a day.
@@ -162,8 +165,9 @@ TEST_F(MessagesTest, BraggingInvitingAndInvitationCodes)
     wrong.back() = static_cast<char>('0' + (code.back() - '0' + 1) % 10);
     const Fields newcomer = guest(guestUid);
     EXPECT_EQ(post("user4/invitationInput/", with(newcomer, {{"invitation_code", wrong}})).header, -9999);
-    EXPECT_EQ(post("user4/invitationInput/", with(newcomer, {{"invitation_code", invitationCode(guestUid)}})).header,
-              -9999);  // one's own
+    EXPECT_EQ(post("user4/invitationInput/", with(newcomer, {{"invitation_code", invitationCode(guestUid)}}))
+                  .header,
+              -9999); // one's own
     ASSERT_EQ(post("user4/invitationInput/", with(newcomer, {{"invitation_code", code}})).header, 0);
     EXPECT_EQ(post("user4/invitationInput/", with(newcomer, {{"invitation_code", code}})).header, -5000);
     EXPECT_EQ(post("user4/guest_login/", newcomer).text("unread"), "1");
@@ -176,8 +180,7 @@ TEST_F(MessagesTest, BraggingInvitingAndInvitationCodes)
     EXPECT_NE(page->body.find(code), std::string::npos);
 }
 
-TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
-{
+TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld) {
     Reply friends = post("event4/getFriendRanking/", aiko());
     ASSERT_EQ(friends.header, 0);
     const cJSON* event = friends.item("event");
@@ -190,15 +193,18 @@ TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
     Reply world = post("event4/getWorldRanking/", aiko());
     ASSERT_EQ(world.header, 0);
     // The login's event record tells the same place.
-    EXPECT_EQ(field(post("user4/login/", aiko()).item("event"), "self_rank"), field(world.item("event"), "self_rank"));
+    EXPECT_EQ(field(post("user4/login/", aiko()).item("event"), "self_rank"),
+              field(world.item("event"), "self_rank"));
     const cJSON* ranking = cJSON_GetObjectItem(world.item("event"), "ranking");
-    EXPECT_EQ(cJSON_GetArraySize(ranking), 10);  // every seeded player collected points
+    EXPECT_EQ(cJSON_GetArraySize(ranking), 10); // every seeded player collected points
     for (int i = 0; i < cJSON_GetArraySize(ranking); ++i)
         EXPECT_EQ(field(cJSON_GetArrayItem(ranking, i), "rank"), std::to_string(i + 1));
     // A stranger who shows a nickname is not named by the social id; a friend is; a guest has none.
     const long long grace = post("user4/login/", googlePlus(0, "200001", "gp-dev-token-grace")).number("uid");
-    ASSERT_EQ(post("user4/updateNNFlg/", with(googlePlus(grace, "200001", "gp-dev-token-grace"), {{"nn_flg", "1"}})).header,
-              0);
+    ASSERT_EQ(
+        post("user4/updateNNFlg/", with(googlePlus(grace, "200001", "gp-dev-token-grace"), {{"nn_flg", "1"}}))
+            .header,
+        0);
     auto fidOf = [&](long long uid) {
         Reply answer = post("event4/getWorldRanking/", aiko());
         const cJSON* rows = cJSON_GetObjectItem(answer.item("event"), "ranking");
@@ -209,7 +215,7 @@ TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
     };
     EXPECT_EQ(fidOf(grace), "");
     EXPECT_EQ(fidOf(ben_), "100002");
-    EXPECT_EQ(fidOf(8), "");  // Mochi, a guest
+    EXPECT_EQ(fidOf(8), ""); // Mochi, a guest
 
     // A play adds points; when the event has ended there is nothing to rank.
     post("game4/start/", with(aiko(), {{"use_items", ""}, {"use_items_rare", ""}}));
@@ -220,13 +226,16 @@ TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
     advance(6 * 86400);
     EXPECT_EQ(post("event4/getWorldRanking/", aiko()).header, -5000);
     // A scheduled event starts on its first day.
-    ASSERT_EQ(post("admin4/event/", {{"name", "Spring Cup"}, {"start_date", "2027-01-01"}, {"end_date", "2027-01-03"}})
+    ASSERT_EQ(post("admin4/event/",
+                   {{"name", "Spring Cup"}, {"start_date", "2027-01-01"}, {"end_date", "2027-01-03"}})
                   .header,
               0);
-    EXPECT_EQ(post("admin4/event/", {{"name", "Bad"}, {"start_date", "2027-01-05"}, {"end_date", "2027-01-01"}}).header,
-              -1000);
+    EXPECT_EQ(
+        post("admin4/event/", {{"name", "Bad"}, {"start_date", "2027-01-05"}, {"end_date", "2027-01-01"}})
+            .header,
+        -1000);
     Reply login = post("user4/login/", aiko());
-    EXPECT_NE(login.item("last_event_world"), nullptr);  // it closed since the last visit
+    EXPECT_NE(login.item("last_event_world"), nullptr); // it closed since the last visit
     EXPECT_NE(login.item("last_event_friends"), nullptr);
     const long long now = post("admin4/clock/", {}).number("now");
     advance(ServerClock(0, 0).parseDate("2027-01-01") - now);
@@ -234,11 +243,10 @@ TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld)
     ASSERT_EQ(spring.header, 0);
     EXPECT_EQ(field(spring.item("event"), "name"), "Spring Cup");
     EXPECT_EQ(field(spring.item("event"), "end_date"), "2027-01-03");
-    EXPECT_EQ(field(spring.item("event"), "self_rank"), "0");  // no points yet
+    EXPECT_EQ(field(spring.item("event"), "self_rank"), "0"); // no points yet
 }
 
-TEST_F(MessagesTest, PurchasesGrantTheirPearlsOncePerReceipt)
-{
+TEST_F(MessagesTest, PurchasesGrantTheirPearlsOncePerReceipt) {
     Reply products = post("purchase4/aproducts/", aiko());
     ASSERT_EQ(products.header, 0);
     ASSERT_GE(cJSON_GetArraySize(products.detail), 1);
@@ -255,9 +263,10 @@ TEST_F(MessagesTest, PurchasesGrantTheirPearlsOncePerReceipt)
     EXPECT_EQ(replayed.header, 0);
     EXPECT_EQ(replayed.text("pearl"), "0");
     EXPECT_EQ(replayed.text("replayed"), "1");
-    EXPECT_EQ(post("purchase4/apearl/", with(buy, {{"product_id", "nothing"}, {"receipt", "r2"}})).header, -5000);
+    EXPECT_EQ(post("purchase4/apearl/", with(buy, {{"product_id", "nothing"}, {"receipt", "r2"}})).header,
+              -5000);
     EXPECT_EQ(post("purchase4/apearl/", with(buy, {{"receipt", ""}})).header, -1000);
     EXPECT_EQ(post("user4/login/", aiko()).number("pearl"), before + qty);
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

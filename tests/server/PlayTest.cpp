@@ -5,17 +5,15 @@ namespace tk::server::testing {
 using PlayTest = ServerTest;
 
 namespace {
-Fields play(const Fields& base, const std::string& items = "", const std::string& rare = "")
-{
+Fields play(const Fields& base, const std::string& items = "", const std::string& rare = "") {
     Fields f = base;
     f["use_items"] = items;
     f["use_items_rare"] = rare;
     return f;
 }
-}  // namespace
+} // namespace
 
-TEST_F(PlayTest, MilkIsTakenPerPlayReserveFirstAndRecoversByTime)
-{
+TEST_F(PlayTest, MilkIsTakenPerPlayReserveFirstAndRecoversByTime) {
     const long long uid = newGuest();
     const Fields me = guest(uid);
     for (int i = 0; i < 5; ++i)
@@ -36,7 +34,7 @@ TEST_F(PlayTest, MilkIsTakenPerPlayReserveFirstAndRecoversByTime)
     EXPECT_EQ(three.text("milk"), "3");
     EXPECT_EQ(three.text("elapsed_time"), "30");
     advance(config_.game.recoverySeconds * 10);
-    EXPECT_EQ(post("user4/guest_login/", me).text("milk"), "5");  // never above the maximum
+    EXPECT_EQ(post("user4/guest_login/", me).text("milk"), "5"); // never above the maximum
 
     // The exchange fills milk to 5 and puts the rest in the reserve, which a play spends first.
     ASSERT_EQ(post("shop4/milk/", me).header, 0);
@@ -48,8 +46,7 @@ TEST_F(PlayTest, MilkIsTakenPerPlayReserveFirstAndRecoversByTime)
     EXPECT_EQ(after.number("reserve_milk"), config_.game.changeRateMilk - 1);
 }
 
-TEST_F(PlayTest, StartChargesItemsAndRefusesWhatCannotBePaid)
-{
+TEST_F(PlayTest, StartChargesItemsAndRefusesWhatCannotBePaid) {
     startServer([](ServerConfig& c) { c.game.rareOfferRate = 1; });
     const long long uid = newGuest();
     const Fields me = guest(uid);
@@ -68,7 +65,7 @@ TEST_F(PlayTest, StartChargesItemsAndRefusesWhatCannotBePaid)
     const std::string rare = field(offer, "item_id");
     EXPECT_TRUE(rare == "r1" || rare == "r2");
     ASSERT_EQ(post("game4/start/", play(me, "", rare)).header, 0);
-    EXPECT_EQ(post("game4/start/", play(me, "", rare)).header, -9999);  // spent with that play
+    EXPECT_EQ(post("game4/start/", play(me, "", rare)).header, -9999); // spent with that play
 
     // Pearls never go negative: a start that cannot be paid is refused and takes no milk.
     startServer([](ServerConfig& c) { c.game.items.back().pearls = 1000; });
@@ -77,8 +74,7 @@ TEST_F(PlayTest, StartChargesItemsAndRefusesWhatCannotBePaid)
     EXPECT_EQ(post("user4/guest_login/", me).text("milk"), milkBefore);
 }
 
-TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
-{
+TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores) {
     const long long uid = newGuest();
     const Fields me = guest(uid);
     // Without a start there is nothing to save.
@@ -88,7 +84,8 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
 
     ASSERT_EQ(post("game4/start/", play(me)).header, 0);
     const long long ceiling = 60 * config_.game.maxPointsPerSecond;
-    Reply tooHigh = post("game4/result/", with(me, {{"score", std::to_string(ceiling + 1)}, {"used_items", ""}}));
+    Reply tooHigh =
+        post("game4/result/", with(me, {{"score", std::to_string(ceiling + 1)}, {"used_items", ""}}));
     EXPECT_EQ(tooHigh.header, -9999);
     EXPECT_GT(cJSON_GetArraySize(tooHigh.item("steps")), 0);
 
@@ -104,18 +101,19 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
     EXPECT_EQ(saved.text("rank"), "1");
     EXPECT_EQ(saved.text("rankAfter"), "1");
     EXPECT_EQ(saved.text("isRankUp"), "0");
-    EXPECT_EQ(saved.text("pt"), "0");  // no event runs
+    EXPECT_EQ(saved.text("pt"), "0"); // no event runs
     EXPECT_EQ(field(cJSON_GetArrayItem(saved.item("weekly"), 0), "score"), "404000");
     Reply login = post("user4/guest_login/", me);
     EXPECT_EQ(login.text("lv"), "2");
-    EXPECT_EQ(login.text("milk"), "5");  // a level up refills the milk
+    EXPECT_EQ(login.text("milk"), "5"); // a level up refills the milk
     // Experience within level 2 (needs 150): 212 - 100 = 112, 74 %.
     EXPECT_EQ(login.text("exp"), "74");
 
     // With n3 and the extension the ceiling grows to 80 seconds; "n4" doubles the bonus only
     // when it was bought at the start.
     ASSERT_EQ(post("game4/start/", play(me, "")).header, 0);
-    Reply extended = post("game4/result/", with(me, {{"score", std::to_string(ceiling + 1)}, {"used_items", "r3,n4"}}));
+    Reply extended =
+        post("game4/result/", with(me, {{"score", std::to_string(ceiling + 1)}, {"used_items", "r3,n4"}}));
     ASSERT_EQ(extended.header, 0);
     EXPECT_EQ(extended.number("bonusLvScore"), (ceiling + 1) * 2 / 100);
     // Thousands of experience points still raise one level only, as the client counts it up.
@@ -132,15 +130,17 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
 
     // The client's report of a save that failed is kept.
     const std::string report = "score:10,used_item:,steps:[start:none]";
-    ASSERT_EQ(post("backdoor4/save_app_error/",
-                   with(me, {{"path", "GameScene2::failSaveResultSingle()"}, {"code", "-9999"}, {"message", report}}))
+    ASSERT_EQ(post("backdoor4/save_app_error/", with(me, {{"path", "GameScene2::failSaveResultSingle()"},
+                                                          {"code", "-9999"},
+                                                          {"message", report}}))
                   .header,
               0);
     std::string stored;
     server_->withDatabase([&](Database& db) {
         auto row = db.prepare("SELECT uid, path, code, message FROM app_errors");
         while (row.step())
-            stored += std::to_string(row.integer(0)) + " " + row.text(1) + " " + row.text(2) + " " + row.text(3);
+            stored +=
+                std::to_string(row.integer(0)) + " " + row.text(1) + " " + row.text(2) + " " + row.text(3);
         row.reset();
     });
     EXPECT_EQ(stored, std::to_string(uid) + " GameScene2::failSaveResultSingle() -9999 " + report);
@@ -148,8 +148,7 @@ TEST_F(PlayTest, ResultGivesExperienceLevelsBestScoreAndRefusesImpossibleScores)
 
 // The save reached the server but its answer was lost, and the client sends the same result again:
 // it gets the first answer back, and nothing is counted twice.
-TEST_F(PlayTest, AResultResentAfterItsAnswerWasLostGetsTheSameAnswerAndStoresNothingTwice)
-{
+TEST_F(PlayTest, AResultResentAfterItsAnswerWasLostGetsTheSameAnswerAndStoresNothingTwice) {
     const Fields me = guest(newGuest());
     ASSERT_EQ(post("game4/start/", play(me, "n1")).header, 0);
     const Fields result = with(me, {{"score", "400000"}, {"used_items", "r3"}});
@@ -184,8 +183,7 @@ TEST_F(PlayTest, AResultResentAfterItsAnswerWasLostGetsTheSameAnswerAndStoresNot
     EXPECT_EQ(post("game4/result/", result).header, -9999);
 }
 
-TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday)
-{
+TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday) {
     seed();
     const long long aiko = loginFacebook("100001");
     const Fields me = asFacebook(aiko, "100001");
@@ -197,7 +195,7 @@ TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday)
                 return i + 1;
         return 0;
     }();
-    ASSERT_GT(rankBefore, 1);  // seeded behind a friend
+    ASSERT_GT(rankBefore, 1); // seeded behind a friend
     ASSERT_EQ(post("game4/start/", play(me)).header, 0);
     Reply saved = post("game4/result/", with(me, {{"score", "900000"}, {"used_items", ""}}));
     ASSERT_EQ(saved.header, 0);
@@ -213,9 +211,10 @@ TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday)
         const cJSON* row = cJSON_GetArrayItem(saved.item("rankTarget"), i);
         const std::string pic = field(row, "pic");
         EXPECT_EQ(pic.rfind("http://", 0), 0u) << pic;
-        EXPECT_EQ(pic, post("user4/getProfile/", with(me, {{"target_uid", field(row, "uid")}})).text("pic_square"));
+        EXPECT_EQ(
+            pic, post("user4/getProfile/", with(me, {{"target_uid", field(row, "uid")}})).text("pic_square"));
     }
-    EXPECT_GT(saved.number("pt"), 0);  // the seeded event runs
+    EXPECT_GT(saved.number("pt"), 0); // the seeded event runs
 
     // Move to the next Monday: a new week starts empty and the last one comes with the login.
     std::string timeLeft = login.text("time_left");
@@ -233,4 +232,4 @@ TEST_F(PlayTest, FriendRankingRankUpAndTheWeekClosingOnMonday)
         EXPECT_EQ(field(cJSON_GetArrayItem(fresh, i), "score"), "0");
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

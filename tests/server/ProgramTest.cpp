@@ -20,11 +20,10 @@ namespace {
 
 struct Child {
     pid_t pid = -1;
-    FILE* output = nullptr;  // the child's standard output
+    FILE* output = nullptr; // the child's standard output
 };
 
-Child launch(const std::vector<std::string>& args)
-{
+Child launch(const std::vector<std::string>& args) {
     int ends[2];
     if (pipe(ends) != 0)
         return {};
@@ -49,8 +48,7 @@ Child launch(const std::vector<std::string>& args)
     return child;
 }
 
-int finish(Child& child)
-{
+int finish(Child& child) {
     int status = 0;
     waitpid(child.pid, &status, 0);
     if (child.output)
@@ -58,17 +56,16 @@ int finish(Child& child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-std::string readLine(Child& child)
-{
+std::string readLine(Child& child) {
     char line[512] = {};
     return fgets(line, sizeof line, child.output) ? line : "";
 }
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() / ("tk-server-program-" + std::to_string(std::random_device()()));
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tk-server-program-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder_);
         db_ = (folder_ / "world.sqlite").string();
     }
@@ -77,13 +74,12 @@ protected:
     std::string db_;
 };
 
-TEST_F(ProgramTest, SeedsServesOnAnAnnouncedPortAndStopsOnSigterm)
-{
+TEST_F(ProgramTest, SeedsServesOnAnAnnouncedPortAndStopsOnSigterm) {
     Child seed = launch({"seed", "--db", db_});
     EXPECT_EQ(readLine(seed).rfind("seeded", 0), 0u);
     EXPECT_EQ(finish(seed), 0);
     Child again = launch({"seed", "--db", db_});
-    EXPECT_EQ(readLine(again).rfind("error:", 0), 0u);  // a world is there already
+    EXPECT_EQ(readLine(again).rfind("error:", 0), 0u); // a world is there already
     EXPECT_EQ(finish(again), 1);
 
     Child server = launch({"--port", "0", "--db", db_});
@@ -102,8 +98,7 @@ TEST_F(ProgramTest, SeedsServesOnAnAnnouncedPortAndStopsOnSigterm)
     EXPECT_EQ(finish(server), 0);
 }
 
-TEST_F(ProgramTest, RefusesBadOptionsAndRemoteAddresses)
-{
+TEST_F(ProgramTest, RefusesBadOptionsAndRemoteAddresses) {
     Child bad = launch({"--port", "eighty"});
     EXPECT_EQ(finish(bad), 2);
     Child remote = launch({"--host", "0.0.0.0", "--port", "0", "--db", db_});
@@ -113,8 +108,7 @@ TEST_F(ProgramTest, RefusesBadOptionsAndRemoteAddresses)
     EXPECT_EQ(finish(help), 0);
 }
 
-TEST_F(ProgramTest, MigrationsRunOnceAndKeepTheData)
-{
+TEST_F(ProgramTest, MigrationsRunOnceAndKeepTheData) {
     {
         tk::server::Database db(db_);
         EXPECT_EQ(db.migrate(), 5);
@@ -133,10 +127,9 @@ TEST_F(ProgramTest, MigrationsRunOnceAndKeepTheData)
     EXPECT_THROW(tk::server::Database("/nonexistent-folder/x.sqlite"), tk::server::DatabaseError);
 }
 
-}  // namespace
+} // namespace
 
-int portOf(Child& server)
-{
+int portOf(Child& server) {
     std::string line = readLine(server);
     auto colon = line.find("127.0.0.1:");
     return colon == std::string::npos ? -1 : std::stoi(line.substr(colon + 10));
@@ -144,8 +137,7 @@ int portOf(Child& server)
 
 const std::string kOk = R"([{"key":"header","value":0})";
 
-std::string detailText(const std::string& body, const std::string& key)
-{
+std::string detailText(const std::string& body, const std::string& key) {
     auto at = body.find("\"" + key + "\":\"");
     if (at == std::string::npos)
         return "";
@@ -165,14 +157,13 @@ struct Load {
     std::atomic<int> acknowledged{0}, running{0};
     std::vector<std::thread> clients;
 
-    Load(const std::vector<int>& ports, int count, int rounds) : saved(static_cast<size_t>(count)), running(count)
-    {
+    Load(const std::vector<int>& ports, int count, int rounds)
+        : saved(static_cast<size_t>(count)), running(count) {
         for (int c = 0; c < count; ++c)
             clients.emplace_back([this, ports, c, rounds] { play(ports, c, rounds); });
     }
 
-    void play(const std::vector<int>& ports, int c, int rounds)
-    {
+    void play(const std::vector<int>& ports, int c, int rounds) {
         struct Leaving {
             std::atomic<int>& running;
             ~Leaving() { --running; }
@@ -196,7 +187,8 @@ struct Load {
                 if (send("/game4/start/", me + R"(,"use_items":"","use_items_rare":""})").empty())
                     return;
                 const int score = round * 10 + play;
-                if (send("/game4/result/", me + R"(,"score":")" + std::to_string(score) + R"(","used_items":""})")
+                if (send("/game4/result/",
+                         me + R"(,"score":")" + std::to_string(score) + R"(","used_items":""})")
                         .empty())
                     return;
                 saved[static_cast<size_t>(c)].push_back({uid, score});
@@ -205,19 +197,18 @@ struct Load {
         }
     }
 
-    void join()
-    {
+    void join() {
         for (auto& client : clients)
             client.join();
     }
 
     // Every acknowledged result is saved, once.
-    void expectAllSaved(const std::string& target)
-    {
+    void expectAllSaved(const std::string& target) {
         tk::server::Database db(target);
         for (const auto& own : saved)
             for (const auto& play : own) {
-                auto row = db.prepare("SELECT COUNT(*) FROM plays WHERE uid = ? AND score = ? AND state = 'done'");
+                auto row =
+                    db.prepare("SELECT COUNT(*) FROM plays WHERE uid = ? AND score = ? AND state = 'done'");
                 row.with(static_cast<int64_t>(std::stoll(play.uid)), play.score);
                 ASSERT_TRUE(row.step());
                 EXPECT_EQ(row.integer(0), 1) << "uid " << play.uid << " score " << play.score;
@@ -225,14 +216,13 @@ struct Load {
     }
 };
 
-void emptyPostgres()
-{
-    tk::server::Database(tk::server::testing::postgresUrl()).execute("DROP SCHEMA public CASCADE; CREATE SCHEMA public");
+void emptyPostgres() {
+    tk::server::Database(tk::server::testing::postgresUrl())
+        .execute("DROP SCHEMA public CASCADE; CREATE SCHEMA public");
 }
 
 // Every save the server acknowledged is in the database after the process is killed mid-load.
-void killDuringLoad(const std::string& target)
-{
+void killDuringLoad(const std::string& target) {
     Child server = launch({"--port", "0", "--db", target});
     const int port = portOf(server);
     ASSERT_GT(port, 0);
@@ -246,10 +236,11 @@ void killDuringLoad(const std::string& target)
     load.expectAllSaved(target);
 }
 
-TEST_F(ProgramTest, KillDuringLoadLosesNoAcknowledgedSave) { killDuringLoad(db_); }
+TEST_F(ProgramTest, KillDuringLoadLosesNoAcknowledgedSave) {
+    killDuringLoad(db_);
+}
 
-TEST_F(ProgramTest, KillDuringLoadLosesNoAcknowledgedSaveOnPostgres)
-{
+TEST_F(ProgramTest, KillDuringLoadLosesNoAcknowledgedSaveOnPostgres) {
     if (!tk::server::testing::postgresUrl())
         GTEST_SKIP() << "needs a PostgreSQL cluster: runs in the server_tests_postgresql suite";
     emptyPostgres();
@@ -259,8 +250,7 @@ TEST_F(ProgramTest, KillDuringLoadLosesNoAcknowledgedSaveOnPostgres)
 // Two server processes on one PostgreSQL database, each request of a player to either of them:
 // every acknowledged save is there once, a receipt posted to both at once grants its pearls once,
 // and a gift opened on both at once is credited once.
-TEST_F(ProgramTest, TwoServersShareOnePostgresDatabaseUnderLoad)
-{
+TEST_F(ProgramTest, TwoServersShareOnePostgresDatabaseUnderLoad) {
     const char* url = tk::server::testing::postgresUrl();
     if (!url)
         GTEST_SKIP() << "needs a PostgreSQL cluster: runs in the server_tests_postgresql suite";
@@ -285,7 +275,8 @@ TEST_F(ProgramTest, TwoServersShareOnePostgresDatabaseUnderLoad)
     auto inbox = a.Post("/shop4/get_message_list/", me + "}", "application/json");
     ASSERT_TRUE(inbox);
     std::vector<std::string> mids;
-    for (auto at = inbox->body.find("\"mid\":\""); at != std::string::npos; at = inbox->body.find("\"mid\":\"", at + 1))
+    for (auto at = inbox->body.find("\"mid\":\""); at != std::string::npos;
+         at = inbox->body.find("\"mid\":\"", at + 1))
         mids.push_back(inbox->body.substr(at + 7, inbox->body.find('"', at + 7) - at - 7));
     ASSERT_FALSE(mids.empty());
     int opened = 0, granted = 0;
@@ -302,9 +293,8 @@ TEST_F(ProgramTest, TwoServersShareOnePostgresDatabaseUnderLoad)
         count(answers[1]);
     };
     for (const auto& mid : mids)
-        both("/shop4/open_message/", me + ",\"mid\":\"" + mid + "\"}", [&](const std::string& answer) {
-            opened += answer.rfind(kOk, 0) == 0;
-        });
+        both("/shop4/open_message/", me + ",\"mid\":\"" + mid + "\"}",
+             [&](const std::string& answer) { opened += answer.rfind(kOk, 0) == 0; });
     constexpr int kReceipts = 10;
     for (int i = 0; i < kReceipts; ++i)
         both("/purchase4/apearl/",
@@ -335,8 +325,7 @@ TEST_F(ProgramTest, TwoServersShareOnePostgresDatabaseUnderLoad)
 
 // Processes on one database draw their chances from one sequence: rare offers asked of two
 // processes in turn are those one process alone gives, and neither repeats the other's.
-TEST_F(ProgramTest, ServersOnOnePostgresDatabaseDrawOneSequenceOfChances)
-{
+TEST_F(ProgramTest, ServersOnOnePostgresDatabaseDrawOneSequenceOfChances) {
     const char* url = tk::server::testing::postgresUrl();
     if (!url)
         GTEST_SKIP() << "needs a PostgreSQL cluster: runs in the server_tests_postgresql suite";
@@ -345,14 +334,17 @@ TEST_F(ProgramTest, ServersOnOnePostgresDatabaseDrawOneSequenceOfChances)
         std::vector<Child> servers;
         std::vector<std::unique_ptr<httplib::Client>> clients;
         for (int i = 0; i < processes; ++i) {
-            servers.push_back(launch({"--port", "0", "--db", url, "--random-seed", "42", "--rare-rate", "0.5"}));
+            servers.push_back(
+                launch({"--port", "0", "--db", url, "--random-seed", "42", "--rare-rate", "0.5"}));
             clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", portOf(servers.back())));
         }
         auto login = clients[0]->Post("/user4/guest_login/", R"({"uid":"0"})", "application/json");
-        const std::string me = R"({"uid":")" + (login ? detailText(login->body, "uid") : "") + R"(","sns":"0"})";
+        const std::string me =
+            R"({"uid":")" + (login ? detailText(login->body, "uid") : "") + R"(","sns":"0"})";
         std::string seen;
         for (int i = 0; i < 24; ++i) {
-            auto list = clients[static_cast<size_t>(i % processes)]->Post("/game4/itemList/", me, "application/json");
+            auto list =
+                clients[static_cast<size_t>(i % processes)]->Post("/game4/itemList/", me, "application/json");
             const std::string rare = list ? list->body.substr(list->body.find("\"rare\":")) : "?";
             seen += rare.rfind("\"rare\":[]", 0) == 0 ? "-" : detailText(rare, "item_id");
             seen += " ";

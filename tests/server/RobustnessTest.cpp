@@ -9,8 +9,7 @@ namespace tk::server::testing {
 
 using RobustnessTest = ServerTest;
 
-TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
-{
+TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing) {
     const long long uid = newGuest();
     const std::string me = std::to_string(uid);
     struct Case {
@@ -26,16 +25,16 @@ TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
         {"user4/guest_login/", "{\"uid\": ", -1000},
         {"user4/guest_login/", "[1, 2]", -1000},
         {"user4/guest_login/", "", -1000},
-        {"game4/start/", "{}", -1000},                                                       // no uid
-        {"game4/start/", "{\"uid\": \"abc\"}", -1000},                                       // not a number
-        {"game4/start/", "{\"uid\": {\"x\": 1}}", -1000},                                    // not a text
-        {"game4/start/", "{\"uid\": \"99999999\", \"use_items\": \"\"}", -1004},             // no such player
-        {"game4/start/", "{\"uid\": \"" + me + "\", \"use_items\": \"n1,zz\"}", -1000},      // unknown item
+        {"game4/start/", "{}", -1000},                                                  // no uid
+        {"game4/start/", "{\"uid\": \"abc\"}", -1000},                                  // not a number
+        {"game4/start/", "{\"uid\": {\"x\": 1}}", -1000},                               // not a text
+        {"game4/start/", "{\"uid\": \"99999999\", \"use_items\": \"\"}", -1004},        // no such player
+        {"game4/start/", "{\"uid\": \"" + me + "\", \"use_items\": \"n1,zz\"}", -1000}, // unknown item
         {"game4/result/", "{\"uid\": \"" + me + "\", \"score\": \"12abc\"}", -1000},
-        {"shop4/open_message/", "{\"uid\": \"" + me + "\"}", -1000},                        // no mid
+        {"shop4/open_message/", "{\"uid\": \"" + me + "\"}", -1000}, // no mid
         {"user4/login/", "{\"uid\": \"0\", \"sns\": \"7\"}", -1000},
-        {"user4/updateNickname/", "{\"uid\": \"" + me + "\", \"nickname\": " + std::string(70000, ' ') + "\"x\"}",
-         -1002},
+        {"user4/updateNickname/",
+         "{\"uid\": \"" + me + "\", \"nickname\": " + std::string(70000, ' ') + "\"x\"}", -1002},
         // Texts: NUL (which would cut "a" out of the rest), control characters, and bytes or
         // escapes that are not UTF-8 (a stray byte, an overlong form, surrogates).
         {"user4/updateNickname/", nickname("a\\u0000bcdefghijkl"), -1000},
@@ -73,8 +72,7 @@ TEST_F(RobustnessTest, BadRequestsGetANonZeroHeaderAndStoreNothing)
 
 // What the server says and keeps is UTF-8: a refusal quoting a client's text cuts it between
 // characters, a report keeps its line breaks, and an escaped backslash is not taken for an escape.
-TEST_F(RobustnessTest, AnswersAndStoredTextsStayUtf8)
-{
+TEST_F(RobustnessTest, AnswersAndStoredTextsStayUtf8) {
     const Fields me = guest(newGuest());
     std::string longId;
     for (int i = 0; i < 30; ++i)
@@ -88,7 +86,10 @@ TEST_F(RobustnessTest, AnswersAndStoredTextsStayUtf8)
     EXPECT_EQ(post("user4/updateNickname/", with(me, {{"nickname", "\\u0000"}})).header, 0);
     EXPECT_EQ(post("user4/guest_login/", me).text("nickname"), "\\u0000");
     const std::string report = "steps:[a,b]\n\tat play";
-    ASSERT_EQ(post("backdoor4/save_app_error/", with(me, {{"path", "p"}, {"code", "-1"}, {"message", report}})).header, 0);
+    ASSERT_EQ(
+        post("backdoor4/save_app_error/", with(me, {{"path", "p"}, {"code", "-1"}, {"message", report}}))
+            .header,
+        0);
     std::string stored;
     server_->withDatabase([&](Database& db) {
         auto row = db.prepare("SELECT message FROM app_errors");
@@ -97,8 +98,7 @@ TEST_F(RobustnessTest, AnswersAndStoredTextsStayUtf8)
     EXPECT_EQ(stored, report);
 }
 
-TEST_F(RobustnessTest, MaintenanceAnswersEveryPathWithTheNoteButKeepsPurchases)
-{
+TEST_F(RobustnessTest, MaintenanceAnswersEveryPathWithTheNoteButKeepsPurchases) {
     const long long uid = newGuest();
     ASSERT_EQ(post("admin4/maintenance/", {{"on", "1"}, {"note", "Back at 10:00"}}).header, 0);
     for (const char* path : {"user4/guest_login/", "game4/start/", "no/such/path/"}) {
@@ -108,23 +108,23 @@ TEST_F(RobustnessTest, MaintenanceAnswersEveryPathWithTheNoteButKeepsPurchases)
         EXPECT_EQ(field(cJSON_GetArrayItem(reply.detail, 0), "note"), "Back at 10:00");
     }
     // The host reports a paid purchase: it is kept and its pearls told along with the note.
-    Reply bought = post("purchase4/apearl/",
-                        {{"uid", std::to_string(uid)}, {"product_id", "com.tumblekit.game.pearl10"}, {"receipt", "m1"}});
+    Reply bought =
+        post("purchase4/apearl/",
+             {{"uid", std::to_string(uid)}, {"product_id", "com.tumblekit.game.pearl10"}, {"receipt", "m1"}});
     EXPECT_EQ(bought.header, -2000);
     EXPECT_EQ(bought.text("pearl"), "10");
     EXPECT_EQ(bought.text("note"), "Back at 10:00");
     ASSERT_EQ(post("admin4/maintenance/", {{"on", "0"}}).header, 0);
     Reply login = post("user4/guest_login/", guest(uid));
     EXPECT_EQ(login.header, 0);
-    EXPECT_EQ(login.number("pearl"), 10 + 1 + 10);  // start, first login bonus, purchase
+    EXPECT_EQ(login.number("pearl"), 10 + 1 + 10); // start, first login bonus, purchase
 
     // A server started in maintenance.
     startServer([](ServerConfig& c) { c.maintenance = true; });
     EXPECT_EQ(post("user4/guest_login/", guest(uid)).header, -2000);
 }
 
-TEST_F(RobustnessTest, AdminPathsAndNonLoopbackAddressesNeedPermission)
-{
+TEST_F(RobustnessTest, AdminPathsAndNonLoopbackAddressesNeedPermission) {
     Answer answer = server_->handlePost("/admin4/clock/", "{\"advance\": \"100\"}", "192.168.1.20");
     EXPECT_NE(answer.body.find("-1005"), std::string::npos);
     EXPECT_EQ(post("admin4/clock/", {}).text("offset"), "0");
@@ -140,8 +140,7 @@ TEST_F(RobustnessTest, AdminPathsAndNonLoopbackAddressesNeedPermission)
     EXPECT_FALSE(isLoopbackAddress("10.0.0.1"));
 }
 
-TEST_F(RobustnessTest, PagesAnswerSmallHtml)
-{
+TEST_F(RobustnessTest, PagesAnswerSmallHtml) {
     const long long uid = newGuest();
     struct Case {
         std::string path;
@@ -169,10 +168,10 @@ TEST_F(RobustnessTest, PagesAnswerSmallHtml)
 
 // Players' pictures are portraits a photo frame can show: the size of a thumbnail, the same for the
 // same player every time, and told apart by colour between players.
-TEST_F(RobustnessTest, PlayersPicturesArePortraitsOfTheirOwnColour)
-{
+TEST_F(RobustnessTest, PlayersPicturesArePortraitsOfTheirOwnColour) {
     auto readBigEndian = [](const std::string& bytes, std::size_t at) {
-        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
+               (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
                (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
     };
     std::set<std::string> pictures;
@@ -191,11 +190,10 @@ TEST_F(RobustnessTest, PlayersPicturesArePortraitsOfTheirOwnColour)
     EXPECT_EQ(pictures.size(), 3u) << "one picture per player, the same one each time";
 }
 
-TEST_F(RobustnessTest, CommandLineAndEnvironment)
-{
+TEST_F(RobustnessTest, CommandLineAndEnvironment) {
     ServerConfig config = defaultConfig();
-    EXPECT_EQ(applyArguments(config, {"--port", "9000", "--db=/tmp/x.sqlite", "--maintenance", "--item", "n3:4:7",
-                                      "--change-rate", "3:6", "--clock-offset", "-60"}),
+    EXPECT_EQ(applyArguments(config, {"--port", "9000", "--db=/tmp/x.sqlite", "--maintenance", "--item",
+                                      "n3:4:7", "--change-rate", "3:6", "--clock-offset", "-60"}),
               "");
     EXPECT_EQ(config.port, 9000);
     EXPECT_EQ(config.databasePath, "/tmp/x.sqlite");
@@ -207,8 +205,12 @@ TEST_F(RobustnessTest, CommandLineAndEnvironment)
     ServerConfig folder = defaultConfig();
     EXPECT_EQ(applyArguments(folder, {"--data-dir", "/tmp/tk"}), "");
     EXPECT_EQ(folder.databasePath, "/tmp/tk/server.sqlite");
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "x"}, {"--nope"}, {"--item", "n9:1:1"},
-                                         {"--rare-rate", "2"}, {"--port"}, {"stray"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "x"},
+                                         {"--nope"},
+                                         {"--item", "n9:1:1"},
+                                         {"--rare-rate", "2"},
+                                         {"--port"},
+                                         {"stray"}}) {
         ServerConfig c = defaultConfig();
         EXPECT_NE(applyArguments(c, bad), "") << bad[0];
     }
@@ -216,8 +218,7 @@ TEST_F(RobustnessTest, CommandLineAndEnvironment)
 }
 
 // Many players at once: plays, milk gifts and versus turns from parallel clients, then the totals.
-TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
-{
+TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals) {
     constexpr int kPlayers = 8, kPlays = 4;
     std::vector<long long> uids;
     for (int i = 0; i < kPlayers; ++i)
@@ -232,7 +233,8 @@ TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
                 Json object = makeObject();
                 for (const auto& [key, value] : fields)
                     put(object.get(), key.c_str(), value);
-                auto result = client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
+                auto result =
+                    client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
                 if (!result)
                     return std::string("no answer");
                 Json root(cJSON_Parse(result->body.c_str()));
@@ -243,23 +245,29 @@ TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
             const Fields me = guest(uids[i]);
             const long long opponent = uids[(i + 1) % kPlayers];
             // Guests have no friends, so every gift is refused: none may slip through meanwhile.
-            if (send("friend4/send_msg_app/", with(me, {{"target_uid", std::to_string(opponent)}, {"type", "1"}})) !=
-                "-5000")
+            if (send("friend4/send_msg_app/",
+                     with(me, {{"target_uid", std::to_string(opponent)}, {"type", "1"}})) != "-5000")
                 failures[i] += "gift to a stranger accepted; ";
             for (int p = 0; p < kPlays; ++p) {
-                std::string start = send("game4/start/", with(me, {{"use_items", "n1"}, {"use_items_rare", ""}}));
-                std::string result = send("game4/result/", with(me, {{"score", std::to_string(1000 * (p + 1))},
-                                                                     {"used_items", ""}}));
+                std::string start =
+                    send("game4/start/", with(me, {{"use_items", "n1"}, {"use_items_rare", ""}}));
+                std::string result =
+                    send("game4/result/",
+                         with(me, {{"score", std::to_string(1000 * (p + 1))}, {"used_items", ""}}));
                 if (start != "0" || result != "0")
                     failures[i] += "play " + std::to_string(p) + ": " + start + " " + result + "; ";
             }
             // One versus opening against the next player; the match is created by the result.
-            std::string vsStart = send("vs4/start/", with(me, {{"vsid", "-1"}, {"opponent_uid", std::to_string(opponent)},
-                                                              {"random_flg", "1"}, {"use_items", ""},
-                                                              {"use_items_rare", ""}}));
-            std::string vsResult = send("vs4/result/", with(me, {{"score", "5000"}, {"vsid", "-1"}, {"used_items", ""},
-                                                                {"opponent_uid", std::to_string(opponent)},
-                                                                {"random_flg", "1"}}));
+            std::string vsStart = send("vs4/start/", with(me, {{"vsid", "-1"},
+                                                               {"opponent_uid", std::to_string(opponent)},
+                                                               {"random_flg", "1"},
+                                                               {"use_items", ""},
+                                                               {"use_items_rare", ""}}));
+            std::string vsResult = send("vs4/result/", with(me, {{"score", "5000"},
+                                                                 {"vsid", "-1"},
+                                                                 {"used_items", ""},
+                                                                 {"opponent_uid", std::to_string(opponent)},
+                                                                 {"random_flg", "1"}}));
             if (vsStart != "0" || vsResult != "0")
                 failures[i] += "versus " + vsStart + " " + vsResult + "; ";
         });
@@ -277,7 +285,8 @@ TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
         EXPECT_EQ(login.text("milk"), "0") << i;
         // The week keeps the best single play (1 % level bonus); the best score also counts versus.
         EXPECT_EQ(field(cJSON_GetArrayItem(login.item("weekly"), 0), "score"), "4040") << i;
-        Reply profile = post("user4/getProfile/", with(guest(uids[i]), {{"target_uid", std::to_string(uids[i])}}));
+        Reply profile =
+            post("user4/getProfile/", with(guest(uids[i]), {{"target_uid", std::to_string(uids[i])}}));
         EXPECT_EQ(profile.text("best_score"), "5050") << i;
         const cJSON* situations = login.item("situations");
         const cJSON* group = nullptr;
@@ -288,8 +297,7 @@ TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals)
 }
 
 // Friends sending each other milk while they play, all at once: every gift arrives exactly once.
-TEST_F(RobustnessTest, ConcurrentGiftsBetweenFriendsArriveOnce)
-{
+TEST_F(RobustnessTest, ConcurrentGiftsBetweenFriendsArriveOnce) {
     seed();
     const std::vector<std::pair<std::string, std::vector<std::string>>> players = {
         {"100001", {"100002", "100003", "100004"}},
@@ -302,7 +310,9 @@ TEST_F(RobustnessTest, ConcurrentGiftsBetweenFriendsArriveOnce)
     for (const auto& [fid, friends] : players) {
         uid[fid] = loginFacebook(fid);
         Reply inbox = post("shop4/get_message_list/", asFacebook(uid[fid], fid));
-        newestMid[fid] = cJSON_GetArraySize(inbox.detail) ? std::stoll(field(cJSON_GetArrayItem(inbox.detail, 0), "mid")) : 0;
+        newestMid[fid] = cJSON_GetArraySize(inbox.detail)
+                             ? std::stoll(field(cJSON_GetArrayItem(inbox.detail, 0), "mid"))
+                             : 0;
     }
     std::vector<std::thread> threads;
     std::vector<int> refused(players.size(), 0);
@@ -314,18 +324,21 @@ TEST_F(RobustnessTest, ConcurrentGiftsBetweenFriendsArriveOnce)
                 Json object = makeObject();
                 for (const auto& [key, value] : fields)
                     put(object.get(), key.c_str(), value);
-                auto result = client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
+                auto result =
+                    client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
                 Json root(result ? cJSON_Parse(result->body.c_str()) : nullptr);
                 const cJSON* value = cJSON_GetObjectItem(cJSON_GetArrayItem(root.get(), 0), "value");
                 return cJSON_IsNumber(value) ? value->valueint : -1;
             };
             const Fields me = asFacebook(uid.at(fid), fid);
             for (const auto& target : friends) {
-                refused[i] += send("friend4/send_msg_app/", with(me, {{"target_uid", std::to_string(uid.at(target))},
-                                                                      {"type", "1"}})) != 0;
+                refused[i] +=
+                    send("friend4/send_msg_app/",
+                         with(me, {{"target_uid", std::to_string(uid.at(target))}, {"type", "1"}})) != 0;
                 // The second gift within the hour is always refused.
-                refused[i] += send("friend4/send_msg_app/", with(me, {{"target_uid", std::to_string(uid.at(target))},
-                                                                      {"type", "1"}})) != 1904;
+                refused[i] +=
+                    send("friend4/send_msg_app/",
+                         with(me, {{"target_uid", std::to_string(uid.at(target))}, {"type", "1"}})) != 1904;
                 send("game4/start/", with(me, {{"use_items", ""}, {"use_items_rare", ""}}));
                 send("game4/result/", with(me, {{"score", "1000"}, {"used_items", ""}}));
             }
@@ -349,4 +362,4 @@ TEST_F(RobustnessTest, ConcurrentGiftsBetweenFriendsArriveOnce)
     }
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

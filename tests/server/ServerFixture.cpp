@@ -5,22 +5,21 @@
 
 namespace tk::server::testing {
 
-std::string field(const cJSON* object, const char* key)
-{
+std::string field(const cJSON* object, const char* key) {
     const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
     return cJSON_IsString(item) ? item->valuestring : "";
 }
 
-std::string Reply::text(const char* key) const { return field(detail, key); }
+std::string Reply::text(const char* key) const {
+    return field(detail, key);
+}
 
-const char* postgresUrl()
-{
+const char* postgresUrl() {
     const char* url = std::getenv("TK_SERVER_TEST_POSTGRES");
     return url && *url ? url : nullptr;
 }
 
-void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure)
-{
+void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure) {
     if (folder_.empty()) {
         std::random_device device;
         folder_ = std::filesystem::temp_directory_path() / ("tk-server-test-" + std::to_string(device()));
@@ -41,7 +40,7 @@ void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure
     }
     config_.randomSeed = 7;
     // A Tuesday noon, standing still: time moves only when a test advances it.
-    config_.fixedTime = 1797940800;  // 2026-12-22 12:00 UTC
+    config_.fixedTime = 1797940800; // 2026-12-22 12:00 UTC
     config_.game.rareOfferRate = 0;
     if (configure)
         configure(config_);
@@ -51,18 +50,18 @@ void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure
     client_->set_tcp_nodelay(true);
 }
 
-void ServerTest::TearDown()
-{
+void ServerTest::TearDown() {
     client_.reset();
     server_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
-void ServerTest::seed() { ASSERT_EQ(seedWorld(*server_).rfind("seeded", 0), 0u); }
+void ServerTest::seed() {
+    ASSERT_EQ(seedWorld(*server_).rfind("seeded", 0), 0u);
+}
 
-Reply ServerTest::postRaw(const std::string& path, const std::string& body)
-{
+Reply ServerTest::postRaw(const std::string& path, const std::string& body) {
     Reply reply;
     auto result = client_->Post(("/" + path).c_str(), body, "application/json");
     if (!result)
@@ -75,8 +74,7 @@ Reply ServerTest::postRaw(const std::string& path, const std::string& body)
         return reply;
     }
     const cJSON* element = nullptr;
-    cJSON_ArrayForEach(element, reply.root.get())
-    {
+    cJSON_ArrayForEach(element, reply.root.get()) {
         std::string key = field(element, "key");
         const cJSON* value = cJSON_GetObjectItem(element, "value");
         if (key == "header")
@@ -89,48 +87,43 @@ Reply ServerTest::postRaw(const std::string& path, const std::string& body)
     return reply;
 }
 
-Reply ServerTest::post(const std::string& path, const Fields& fields)
-{
+Reply ServerTest::post(const std::string& path, const Fields& fields) {
     Json object = makeObject();
     for (const auto& [key, value] : fields)
         put(object.get(), key.c_str(), value);
     return postRaw(path, printCompact(object.get()));
 }
 
-httplib::Result ServerTest::get(const std::string& path) { return client_->Get(("/" + path).c_str()); }
+httplib::Result ServerTest::get(const std::string& path) {
+    return client_->Get(("/" + path).c_str());
+}
 
-void ServerTest::advance(long long seconds)
-{
+void ServerTest::advance(long long seconds) {
     Reply reply = post("admin4/clock/", {{"advance", std::to_string(seconds)}});
     ASSERT_EQ(reply.header, 0);
 }
 
-Fields ServerTest::with(Fields base, const Fields& extra)
-{
+Fields ServerTest::with(Fields base, const Fields& extra) {
     for (const auto& [key, value] : extra)
         base[key] = value;
     return base;
 }
 
-Fields ServerTest::guest(long long uid) const
-{
-    return {{"device_type", "3"}, {"user_agent", "test"}, {"country", "JP"}, {"language", "en"},
-            {"sns", "0"}, {"uid", std::to_string(uid)}, {"fid", "-1"}, {"access_token", "-1"},
-            {"gid", "-1"}, {"g_access_token", "-1"}};
+Fields ServerTest::guest(long long uid) const {
+    return {{"device_type", "3"}, {"user_agent", "test"},       {"country", "JP"}, {"language", "en"},
+            {"sns", "0"},         {"uid", std::to_string(uid)}, {"fid", "-1"},     {"access_token", "-1"},
+            {"gid", "-1"},        {"g_access_token", "-1"}};
 }
 
-Fields ServerTest::facebook(long long uid, const std::string& fid, const std::string& token) const
-{
+Fields ServerTest::facebook(long long uid, const std::string& fid, const std::string& token) const {
     return with(guest(uid), {{"sns", "1"}, {"fid", fid}, {"access_token", token}});
 }
 
-Fields ServerTest::googlePlus(long long uid, const std::string& gid, const std::string& token) const
-{
+Fields ServerTest::googlePlus(long long uid, const std::string& gid, const std::string& token) const {
     return with(guest(uid), {{"sns", "2"}, {"gid", gid}, {"g_access_token", token}});
 }
 
-long long ServerTest::newGuest()
-{
+long long ServerTest::newGuest() {
     Reply reply = post("user4/guest_login/", guest(0));
     EXPECT_EQ(reply.header, 0);
     return reply.number("uid");
@@ -138,20 +131,18 @@ long long ServerTest::newGuest()
 
 namespace {
 const std::map<std::string, std::string> kTokens = {
-    {"100001", "fb-dev-token-aiko"}, {"100002", "fb-dev-token-ben"}, {"100003", "fb-dev-token-chloe"},
+    {"100001", "fb-dev-token-aiko"},   {"100002", "fb-dev-token-ben"},   {"100003", "fb-dev-token-chloe"},
     {"100004", "fb-dev-token-dmitri"}, {"100005", "fb-dev-token-elena"}, {"100006", "fb-dev-token-farid"}};
 }
 
-Fields ServerTest::asFacebook(long long uid, const std::string& fid) const
-{
+Fields ServerTest::asFacebook(long long uid, const std::string& fid) const {
     return facebook(uid, fid, kTokens.at(fid));
 }
 
-long long ServerTest::loginFacebook(const std::string& fid)
-{
+long long ServerTest::loginFacebook(const std::string& fid) {
     Reply reply = post("user4/login/", facebook(0, fid, kTokens.at(fid)));
     EXPECT_EQ(reply.header, 0) << fid;
     return reply.number("uid");
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

@@ -73,4 +73,4 @@ protected:
     std::unique_ptr<httplib::Client> client_;
 };
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

@@ -10,8 +10,7 @@ namespace tk::server::testing {
 
 using StorageTest = ServerTest;
 
-TEST_F(StorageTest, TheWriteAheadLogStaysBoundedUnderSustainedLoad)
-{
+TEST_F(StorageTest, TheWriteAheadLogStaysBoundedUnderSustainedLoad) {
     if (postgresUrl())
         GTEST_SKIP() << "SQLite's write-ahead log";
     startServer([](ServerConfig& config) { config.game.maxMilk = 1000000; });
@@ -52,14 +51,13 @@ TEST_F(StorageTest, TheWriteAheadLogStaysBoundedUnderSustainedLoad)
     EXPECT_LT(largestWal, 6u << 20);
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing
 
 namespace tk::server::testing {
 
 // Requests answered together in one commit keep or lose their changes each on their own: refused
 // guest logins (made, then found mistyped) among accepted ones leave exactly the accepted guests.
-TEST_F(StorageTest, ARefusedRequestRollsBackAloneInsideItsGroup)
-{
+TEST_F(StorageTest, ARefusedRequestRollsBackAloneInsideItsGroup) {
     constexpr int kClients = 8, kEach = 40;
     std::atomic<int> accepted{0}, refused{0};
     std::vector<std::thread> clients;
@@ -89,14 +87,13 @@ TEST_F(StorageTest, ARefusedRequestRollsBackAloneInsideItsGroup)
     EXPECT_EQ(players, accepted);
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing
 
 namespace tk::server::testing {
 
 // PostgreSQL restarted, or the server's session ended by an administrator: the request that finds
 // the connection lost is refused as a server error, the next one is answered on a new connection.
-TEST_F(StorageTest, ALostPostgresConnectionIsOpenedAgain)
-{
+TEST_F(StorageTest, ALostPostgresConnectionIsOpenedAgain) {
     if (!postgresUrl())
         GTEST_SKIP() << "needs a PostgreSQL cluster: runs in the server_tests_postgresql suite";
     ASSERT_GT(newGuest(), 0);
@@ -111,4 +108,4 @@ TEST_F(StorageTest, ALostPostgresConnectionIsOpenedAgain)
     EXPECT_EQ(post("user4/guest_login/", {{"uid", "0"}}).header, 0);
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

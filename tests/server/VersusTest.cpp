@@ -5,16 +5,20 @@ namespace tk::server::testing {
 class VersusTest : public ServerTest {
 protected:
     // Starts and saves one versus play; returns the result's answer.
-    Reply playRound(const Fields& me, const std::string& vsid, long long opponent, long long score)
-    {
-        Reply start = post("vs4/start/", with(me, {{"vsid", vsid}, {"opponent_uid", std::to_string(opponent)},
-                                                   {"random_flg", "0"}, {"use_items", ""}, {"use_items_rare", ""}}));
+    Reply playRound(const Fields& me, const std::string& vsid, long long opponent, long long score) {
+        Reply start = post("vs4/start/", with(me, {{"vsid", vsid},
+                                                   {"opponent_uid", std::to_string(opponent)},
+                                                   {"random_flg", "0"},
+                                                   {"use_items", ""},
+                                                   {"use_items_rare", ""}}));
         EXPECT_EQ(start.header, 0) << "start " << vsid;
-        return post("vs4/result/", with(me, {{"score", std::to_string(score)}, {"vsid", vsid}, {"used_items", ""},
-                                             {"opponent_uid", std::to_string(opponent)}, {"random_flg", "0"}}));
+        return post("vs4/result/", with(me, {{"score", std::to_string(score)},
+                                             {"vsid", vsid},
+                                             {"used_items", ""},
+                                             {"opponent_uid", std::to_string(opponent)},
+                                             {"random_flg", "0"}}));
     }
-    static std::string scores(const Reply& reply, const char* key)
-    {
+    static std::string scores(const Reply& reply, const char* key) {
         std::string out;
         const cJSON* list = reply.item(key);
         for (int i = 0; i < cJSON_GetArraySize(list); ++i) {
@@ -24,15 +28,13 @@ protected:
         return out;
     }
     // Milk for many rounds: each test player gets a reserve first.
-    void fillMilk(const Fields& me)
-    {
+    void fillMilk(const Fields& me) {
         for (int i = 0; i < 2; ++i)
             ASSERT_EQ(post("shop4/milk/", me).header, 0);
     }
 };
 
-TEST_F(VersusTest, ThreeRoundsInTurnsWithPointsAndOutcome)
-{
+TEST_F(VersusTest, ThreeRoundsInTurnsWithPointsAndOutcome) {
     const long long a = newGuest(), b = newGuest();
     const Fields asA = guest(a), asB = guest(b);
     post("user4/updateNickname/", with(asA, {{"nickname", "Anna"}}));
@@ -45,7 +47,8 @@ TEST_F(VersusTest, ThreeRoundsInTurnsWithPointsAndOutcome)
     EXPECT_EQ(before.text("opponent_name"), "Bo");
     EXPECT_EQ(scores(before, "scores"), "-1:-1 -1:-1 -1:-1");
     // The profile's battle button asks the status with the profile's vsid -1 and the opponent.
-    Reply fromProfile = post("vs4/opponentStatus/", with(asA, {{"vsid", "-1"}, {"opponent_uid", std::to_string(b)}}));
+    Reply fromProfile =
+        post("vs4/opponentStatus/", with(asA, {{"vsid", "-1"}, {"opponent_uid", std::to_string(b)}}));
     ASSERT_EQ(fromProfile.header, 0);
     EXPECT_EQ(fromProfile.text("vsid"), "-1");
     EXPECT_EQ(fromProfile.text("opponent_uid"), std::to_string(b));
@@ -56,10 +59,13 @@ TEST_F(VersusTest, ThreeRoundsInTurnsWithPointsAndOutcome)
     const std::string vsid = a1.text("vsid");
     EXPECT_NE(vsid, "-1");
     EXPECT_EQ(a1.text("situation"), "their turn");
-    EXPECT_EQ(post("vs4/start/", with(asA, {{"vsid", vsid}, {"opponent_uid", std::to_string(b)}, {"random_flg", "0"},
-                                            {"use_items", ""}, {"use_items_rare", ""}}))
+    EXPECT_EQ(post("vs4/start/", with(asA, {{"vsid", vsid},
+                                            {"opponent_uid", std::to_string(b)},
+                                            {"random_flg", "0"},
+                                            {"use_items", ""},
+                                            {"use_items_rare", ""}}))
                   .header,
-              -9999);  // not A's turn
+              -9999); // not A's turn
     EXPECT_EQ(post("vs4/opponentStatus/", with(asB, {{"vsid", vsid}})).text("situation"), "your turn");
 
     // B finishes round 1 (and keeps the turn to open round 2), then A finishes 2 and opens 3, B ends.
@@ -68,8 +74,10 @@ TEST_F(VersusTest, ThreeRoundsInTurnsWithPointsAndOutcome)
         long long score;
         const char* situationForPlayer;
     };
-    const Step steps[] = {{false, 200000, "your turn"}, {false, 500000, "their turn"},
-                          {true, 400000, "your turn"},  {true, 100000, "their turn"},
+    const Step steps[] = {{false, 200000, "your turn"},
+                          {false, 500000, "their turn"},
+                          {true, 400000, "your turn"},
+                          {true, 100000, "their turn"},
                           {false, 350000, "you win"}};
     for (const auto& step : steps) {
         Reply r = playRound(step.byA ? asA : asB, vsid, step.byA ? b : a, step.score);
@@ -96,8 +104,7 @@ TEST_F(VersusTest, ThreeRoundsInTurnsWithPointsAndOutcome)
     EXPECT_NE(again.text("vsid"), vsid);
 }
 
-TEST_F(VersusTest, ResultIsSavedOnceAndTheInterstitialComesEveryFewResults)
-{
+TEST_F(VersusTest, ResultIsSavedOnceAndTheInterstitialComesEveryFewResults) {
     const long long a = newGuest(), b = newGuest();
     const Fields asA = guest(a), asB = guest(b);
     Reply first = playRound(asA, "-1", b, 1000);
@@ -107,11 +114,14 @@ TEST_F(VersusTest, ResultIsSavedOnceAndTheInterstitialComesEveryFewResults)
     Reply repeat = post("vs4/result/", with(asA, {{"score", "999"}, {"vsid", vsid}, {"used_items", ""}}));
     EXPECT_EQ(repeat.header, 0);
     EXPECT_EQ(scores(repeat, "scores"), "1000:-1 -1:-1 -1:-1");
-    EXPECT_EQ(post("vs4/result/", with(asA, {{"score", "5"}, {"vsid", "-1"}, {"used_items", ""}})).header, -9999);
+    EXPECT_EQ(post("vs4/result/", with(asA, {{"score", "5"}, {"vsid", "-1"}, {"used_items", ""}})).header,
+              -9999);
     // The first round resent as it was stored on the device (vsid -1, the opponent, no
     // "used_items"): the match its save created, so the device can let the stored play go.
-    Reply resent = post("vs4/result/", with(asA, {{"score", "1000"}, {"vsid", "-1"},
-                                                  {"opponent_uid", std::to_string(b)}, {"random_flg", "0"}}));
+    Reply resent = post(
+        "vs4/result/",
+        with(asA,
+             {{"score", "1000"}, {"vsid", "-1"}, {"opponent_uid", std::to_string(b)}, {"random_flg", "0"}}));
     EXPECT_EQ(resent.header, 0);
     EXPECT_EQ(resent.text("vsid"), vsid);
     EXPECT_EQ(scores(resent, "scores"), "1000:-1 -1:-1 -1:-1");
@@ -127,8 +137,7 @@ TEST_F(VersusTest, ResultIsSavedOnceAndTheInterstitialComesEveryFewResults)
     EXPECT_EQ(playRound(asA, vsid, b, 5000).text("interstitial"), "1");
 }
 
-TEST_F(VersusTest, UnplayedTurnEndsTheMatchAsGameOver)
-{
+TEST_F(VersusTest, UnplayedTurnEndsTheMatchAsGameOver) {
     const long long a = newGuest(), b = newGuest();
     Reply first = playRound(guest(a), "-1", b, 1000);
     const std::string vsid = first.text("vsid");
@@ -141,17 +150,23 @@ TEST_F(VersusTest, UnplayedTurnEndsTheMatchAsGameOver)
     EXPECT_EQ(field(cJSON_GetArrayItem(yours, 0), "time_left"), "3d 00h");
     advance(2 * 3600 + 60);
     their = post("vs4/situationList/", guest(a));
-    EXPECT_EQ(field(cJSON_GetArrayItem(cJSON_GetObjectItem(their.item("situations"), "their turn"), 0), "time_ago"),
-              "2 h ago");
+    EXPECT_EQ(
+        field(cJSON_GetArrayItem(cJSON_GetObjectItem(their.item("situations"), "their turn"), 0), "time_ago"),
+        "2 h ago");
     theirs = post("vs4/situationList/", guest(b));
-    EXPECT_EQ(field(cJSON_GetArrayItem(cJSON_GetObjectItem(theirs.item("situations"), "your turn"), 0), "time_left"),
+    EXPECT_EQ(field(cJSON_GetArrayItem(cJSON_GetObjectItem(theirs.item("situations"), "your turn"), 0),
+                    "time_left"),
               "2d 21h");
 
     advance(config_.game.versusTurnSeconds + 1);
     for (long long uid : {a, b})
-        EXPECT_EQ(post("vs4/opponentStatus/", with(guest(uid), {{"vsid", vsid}})).text("situation"), "game over");
-    EXPECT_EQ(post("vs4/start/", with(guest(b), {{"vsid", vsid}, {"opponent_uid", std::to_string(a)},
-                                                 {"random_flg", "0"}, {"use_items", ""}, {"use_items_rare", ""}}))
+        EXPECT_EQ(post("vs4/opponentStatus/", with(guest(uid), {{"vsid", vsid}})).text("situation"),
+                  "game over");
+    EXPECT_EQ(post("vs4/start/", with(guest(b), {{"vsid", vsid},
+                                                 {"opponent_uid", std::to_string(a)},
+                                                 {"random_flg", "0"},
+                                                 {"use_items", ""},
+                                                 {"use_items_rare", ""}}))
                   .header,
               -9999);
     Reply ended = post("vs4/situationList/", guest(a));
@@ -163,11 +178,11 @@ TEST_F(VersusTest, UnplayedTurnEndsTheMatchAsGameOver)
         EXPECT_EQ(profile.text("win") + profile.text("lose") + profile.text("draw"), "000") << uid;
     }
     // The pair may start afresh.
-    EXPECT_EQ(post("vs4/opponent_user/", with(guest(a), {{"opponent_uid", std::to_string(b)}})).text("vsid"), "-1");
+    EXPECT_EQ(post("vs4/opponent_user/", with(guest(a), {{"opponent_uid", std::to_string(b)}})).text("vsid"),
+              "-1");
 }
 
-TEST_F(VersusTest, RandomOpponentAndFriendLists)
-{
+TEST_F(VersusTest, RandomOpponentAndFriendLists) {
     const long long lonely = newGuest();
     EXPECT_EQ(post("vs4/opponent_random/", with(guest(lonely), {{"nn_flg", "1"}})).header, 4901);
     seed();
@@ -181,7 +196,7 @@ TEST_F(VersusTest, RandomOpponentAndFriendLists)
     const Fields me = asFacebook(aiko, "100001");
     Reply lists = post("vs4/opponentList_fb/", me);
     ASSERT_EQ(lists.header, 0);
-    EXPECT_EQ(cJSON_GetArraySize(lists.item("friend")), 3);  // Ben, Chloe, Dmitri play
+    EXPECT_EQ(cJSON_GetArraySize(lists.item("friend")), 3); // Ben, Chloe, Dmitri play
     EXPECT_EQ(cJSON_GetArraySize(lists.item("pts")), 4);
     // The seeded world has a match in every situation for her.
     Reply all = post("vs4/situationList/", me);
@@ -196,4 +211,4 @@ TEST_F(VersusTest, RandomOpponentAndFriendLists)
     EXPECT_EQ(post("vs4/itemList/", me).header, 0);
 }
 
-}  // namespace tk::server::testing
+} // namespace tk::server::testing

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <map>
+#include <thread>
 
 namespace {
 

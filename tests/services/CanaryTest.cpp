@@ -4,10 +4,10 @@
 
 #include "Pictures.h"
 #include "ServiceFixture.h"
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/UserDefault.h"
 #include "engine/scene/TextureCache.h"
-#include "engine/base/Base64.h"
 #include "model/EncryptionString.h"
 #include "model/UserDefaultUtil.h"
 #include "services/AsyncSprite.h"
@@ -71,7 +71,8 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
     for (int picture = 0; picture < 3; ++picture) {
         fakeHost->script("downloadImage", [](const host::testing::HostCall& call) {
             bool own = call.arguments[0] == "http://img/self";
-            std::ofstream(call.arguments[1], std::ios::binary) << (own ? "<html>502</html>" : pictures::kTwoByTwo);
+            std::ofstream(call.arguments[1], std::ios::binary)
+                << (own ? "<html>502</html>" : pictures::kTwoByTwo);
             host::callBackDownloadImage(true);
         });
     }
@@ -137,7 +138,8 @@ TEST_F(CanaryTest, SecretsLeaveNoTraceButTheScrambledStore) {
             }
             std::string text = folder.read(std::filesystem::relative(file.path(), folder.path()).string());
             EXPECT_EQ(text.find(canary), std::string::npos) << file.path();
-            EXPECT_EQ(text.find(engine::Base64::encode(canary)), std::string::npos) << file.path() << " (Base64)";
+            EXPECT_EQ(text.find(engine::Base64::encode(canary)), std::string::npos)
+                << file.path() << " (Base64)";
         }
     }
 

@@ -7,7 +7,6 @@
 #include "PlayServer.h"
 #include "app/AndroidLayer.h"
 #include "app/LoadingScene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/LocalizedString.h"
 #include "app/kit/Routes.h"
@@ -16,6 +15,7 @@
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/UserDefault.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/testing/Stage.h"
 #include "host/Callbacks.h"
 #include "host/HostBridge.h"
@@ -138,7 +138,8 @@ protected:
         }
         return condition();
     }
-    RefPtr<TransferDataModel> send(const std::string& path, RefPtr<Dictionary> parameters = Dictionary::create()) {
+    RefPtr<TransferDataModel> send(const std::string& path,
+                                   RefPtr<Dictionary> parameters = Dictionary::create()) {
         auto answer = makeRef<Answer>();
         auto request = NetworkManager::create();
         request->setTarget(answer.get(), &Answer::succeeded, &Answer::failed);
@@ -169,7 +170,8 @@ protected:
     }
     template <typename T> T* running() {
         Scene* scene = stage_.runningScene();
-        return scene && !scene->getChildren().empty() ? dynamic_cast<T*>(scene->getChildren().front().get()) : nullptr;
+        return scene && !scene->getChildren().empty() ? dynamic_cast<T*>(scene->getChildren().front().get())
+                                                      : nullptr;
     }
     void tapNode(Node* node) {
         ASSERT_TRUE(node);
@@ -200,7 +202,8 @@ protected:
         for (int score : scores) {
             VsStatusScene* status = openStatus(opponent);
             ASSERT_TRUE(status);
-            ASSERT_TRUE(status->getPlayButton()->isEnabled()) << self.name << " " << status->getMatch().situation();
+            ASSERT_TRUE(status->getPlayButton()->isEnabled())
+                << self.name << " " << status->getMatch().situation();
             tapNode(status->getPlayButton());
             ASSERT_TRUE(stepUntil([&] { return running<VsItemSelectScene>() != nullptr; }));
             stage_.advance(1);
@@ -211,8 +214,7 @@ protected:
             }
             nextScore_ = score;
             tapNode(running<VsItemSelectScene>()->getPlayButton());
-            ASSERT_TRUE(stepUntil([&] { return running<VsGameResultScene>() != nullptr; }))
-;
+            ASSERT_TRUE(stepUntil([&] { return running<VsGameResultScene>() != nullptr; }));
             vsid_ = VsModel::getInstance()->getVsid();
             EXPECT_NE(vsid_, "-1");
             // The round's result counts up, then leads to the match after it.
@@ -226,7 +228,10 @@ protected:
             ASSERT_TRUE(after);
             const int visits = mainVisits_;
             tapNode(after->getCloseButton());
-            ASSERT_TRUE(stepUntil([&] { stage_.advance(0.1); return mainVisits_ > visits; }));
+            ASSERT_TRUE(stepUntil([&] {
+                stage_.advance(0.1);
+                return mainVisits_ > visits;
+            }));
             ASSERT_TRUE(stepUntil([&] { return !LoadingLayer::isShowing(); }));
         }
     }
@@ -251,7 +256,7 @@ TEST_F(VersusServerTest, TwoPlayersPlayAWholeMatchInTurnsAndSeeTheOutcomeTheServ
     ASSERT_FALSE(a.uid.empty());
     ASSERT_NE(a.uid, b.uid);
 
-    playTurn(a, b, {300000});  // A1
+    playTurn(a, b, {300000}); // A1
     {
         const VsMatchView seenByA = matchOf(a, b);
         EXPECT_EQ(seenByA.situation(), VsModel::kTheirTurn);
@@ -264,11 +269,11 @@ TEST_F(VersusServerTest, TwoPlayersPlayAWholeMatchInTurnsAndSeeTheOutcomeTheServ
         signIn(a.uid);
         EXPECT_FALSE(openStatus(b)->getPlayButton()->isEnabled());
     }
-    playTurn(b, a, {250000, 400000});  // B1 B2
+    playTurn(b, a, {250000, 400000}); // B1 B2
     EXPECT_EQ(matchOf(a, b).situation(), VsModel::kYourTurn);
-    playTurn(a, b, {350000, 500000});  // A2 A3
+    playTurn(a, b, {350000, 500000}); // A2 A3
     EXPECT_EQ(matchOf(b, a).situation(), VsModel::kYourTurn);
-    playTurn(b, a, {200000});  // B3
+    playTurn(b, a, {200000}); // B3
 
     // Rounds: A 300000 > 250000, B 400000 > 350000, A 500000 > 200000: A wins two rounds of three.
     const VsMatchView endA = matchOf(a, b);

@@ -7,13 +7,13 @@
 #include "engine/base/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/EditBox.h"
 #include "model/UserDefaultKeys.h"
 #include "net/JsonConverter.h"
 #include "net/TransferDataModel.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/Sprite.h"
 #include "play/GameSaver.h"
 #include "play/OptionLayer.h"
 #include "play/ResultModel.h"
@@ -21,10 +21,10 @@
 #include "versus/VersusScreens.h"
 #include "versus/VsGameResultScene.h"
 #include "versus/VsGameResultStatusScene.h"
+#include "versus/VsHNSetScene.h"
 #include "versus/VsItemSelectScene.h"
 #include "versus/VsMatch.h"
 #include "versus/VsModel.h"
-#include "versus/VsHNSetScene.h"
 #include "versus/VsOpponentSelectScene.h"
 #include "versus/VsStatusScene.h"
 
@@ -80,7 +80,7 @@ TEST(VsMatchView, TheirTurnMarksTheOpponentsNextRound) {
 
 TEST(VsMatchView, MissingRoundsReadAsNotPlayedAndExtraRecordsAreIgnored) {
     auto odd = rounds({{500, 400}});
-    odd->addObject(makeRef<Dictionary>());  // a record without sides
+    odd->addObject(makeRef<Dictionary>()); // a record without sides
     const VsMatchView shortMatch = VsMatchView::read("who knows", odd.get(), nullptr);
     EXPECT_EQ(shortMatch.round(1).self, -1);
     EXPECT_EQ(shortMatch.round(2).opponent, -1);
@@ -105,9 +105,12 @@ TEST(VsMatchView, BarsAndBadges) {
         float selfShare, opponentShare;
     };
     const Case cases[] = {
-        {1500, 1500, "", false, 0.5f, 0.5f},   {3000, 1000, "", false, 0.725f, 0.275f},
-        {3000, 1000, "your turn", false, 0.5f, 0.5f}, {3000, 1000, "", true, 0.5f, 0.5f},
-        {3000, -1, "", false, 0.5f, 0.5f},     {0, 0, "", false, 0.5f, 0.5f},
+        {1500, 1500, "", false, 0.5f, 0.5f},
+        {3000, 1000, "", false, 0.725f, 0.275f},
+        {3000, 1000, "your turn", false, 0.5f, 0.5f},
+        {3000, 1000, "", true, 0.5f, 0.5f},
+        {3000, -1, "", false, 0.5f, 0.5f},
+        {0, 0, "", false, 0.5f, 0.5f},
     };
     for (const Case& c : cases) {
         const auto shares = VsMatchView::barShares(c.self, c.opponent, c.label, c.hidden);
@@ -237,7 +240,8 @@ TEST_F(VersusScreensTest, AStaleStartShowsTheMatchAsTheServerNowSeesIt) {
     reply(answer(0, R"({"vsid":"9","uid":"7","isFriend":"1","situation":"their turn",
                        "scores":[{"self":"700","opponent":"-1"}],"pts":[]})"));
     stage_.advance(1);
-    auto* status = dynamic_cast<VsStatusScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get());
+    auto* status =
+        dynamic_cast<VsStatusScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get());
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->getMatch().situation(), VsModel::kTheirTurn);
     EXPECT_FALSE(status->getPlayButton()->isEnabled());
@@ -246,7 +250,8 @@ TEST_F(VersusScreensTest, AStaleStartShowsTheMatchAsTheServerNowSeesIt) {
 TEST_F(VersusScreensTest, TheSavedRoundsAnswerGivesANewMatchItsId) {
     setMatch(VsModel::kYourTurn, rounds({}), "-1");
     auto model = TransferDataModel::create();
-    auto body = JsonConverter::sharedConverter()->arrayFrom(answer(0, R"({"vsid":"55","situation":"their turn",
+    auto body =
+        JsonConverter::sharedConverter()->arrayFrom(answer(0, R"({"vsid":"55","situation":"their turn",
         "interstitial":"1","scores":[{"self":"1000","opponent":"-1"}],"pts":[{"self":"0","opponent":"0"}]})"));
     ASSERT_NE(body, nullptr);
     model->setData(body.get());
@@ -390,8 +395,9 @@ TEST_F(VersusScreensTest, ACandidateOpensItsRunningMatchOrANewOne) {
     EXPECT_TRUE(vs->getFriendFlg());
     EXPECT_TRUE(vs->getNnFlg());
     EXPECT_EQ(vs->getVsStatusSceneBackFlag(), 1);
-    EXPECT_NE(dynamic_cast<VsStatusScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<VsStatusScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get()),
+        nullptr);
 }
 
 } // namespace
@@ -489,8 +495,8 @@ TEST_F(VersusScreensTest, TheStatusLiesInsideTheWindowInEachShape) {
         EXPECT_GE(parts.size(), 12u);
         for (const Node* part : parts) {
             const Rect box = worldBox(*part);
-            EXPECT_TRUE(box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f && box.getMinY() >= -0.5f &&
-                        box.getMaxY() <= window.height + 0.5f)
+            EXPECT_TRUE(box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f &&
+                        box.getMinY() >= -0.5f && box.getMaxY() <= window.height + 0.5f)
                 << "a part at " << box.getMinX() << "," << box.getMinY() << " size " << box.size.width << "x"
                 << box.size.height;
         }

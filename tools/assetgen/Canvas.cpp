@@ -91,8 +91,10 @@ void Canvas::blend(int x, int y, const Rgba& color, float coverage) {
 
 void Canvas::fillShape(const std::function<float(float, float)>& distance,
                        const std::function<Rgba(float, float)>& color, const Bounds& bounds) {
-    int x0 = std::max(0, int(std::floor(bounds.x0)) - 1), x1 = std::min(width_, int(std::ceil(bounds.x1)) + 2);
-    int y0 = std::max(0, int(std::floor(bounds.y0)) - 1), y1 = std::min(height_, int(std::ceil(bounds.y1)) + 2);
+    int x0 = std::max(0, int(std::floor(bounds.x0)) - 1),
+        x1 = std::min(width_, int(std::ceil(bounds.x1)) + 2);
+    int y0 = std::max(0, int(std::floor(bounds.y0)) - 1),
+        y1 = std::min(height_, int(std::ceil(bounds.y1)) + 2);
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             float px = x + 0.5f, py = y + 0.5f;
@@ -293,8 +295,8 @@ int Canvas::measureText(Fonts& fonts, bool bold, const std::string& text, int si
     return measureRuns(runsOf(fonts, bold, text, size)).width;
 }
 
-bool Canvas::drawText(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size, float maxWidth,
-                      const Rgba& color, const Rgba& outlineColor) {
+bool Canvas::drawText(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size,
+                      float maxWidth, const Rgba& color, const Rgba& outlineColor) {
     if (text.empty()) {
         return true;
     }
@@ -334,7 +336,9 @@ bool Canvas::drawText(Fonts& fonts, bool bold, const std::string& text, float cx
                 return false;
             }
             drawSurface(surface, pen - grow + dx, runTop - grow + dy,
-                        pass == 0 ? shadow_ : pass == 1 ? outlineColor : color);
+                        pass == 0   ? shadow_
+                        : pass == 1 ? outlineColor
+                                    : color);
             SDL_FreeSurface(surface);
             int w = 0, h = 0;
             TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
@@ -373,8 +377,10 @@ bool Canvas::drawTextBox(Fonts& fonts, bool bold, const std::string& text, float
             // A size at which some word would have to be broken inside does not fit either.
             for (std::size_t start = 0; fits && start <= text.size();) {
                 std::size_t end = std::min(text.find('\n', start), text.size());
-                for (std::string_view piece : engine::splitAtLineBreaks(std::string_view(text).substr(start, end - start))) {
-                    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+                for (std::string_view piece :
+                     engine::splitAtLineBreaks(std::string_view(text).substr(start, end - start))) {
+                    while (!piece.empty() && piece.back() == ' ')
+                        piece.remove_suffix(1);
                     fits = fits && measureText(fonts, bold, std::string(piece), s) + 2 * outline <= maxWidth;
                 }
                 start = end + 1;

@@ -89,12 +89,13 @@ public:
 
     // Draws one line of text centred at (cx, cy), shrunk until it fits maxWidth; with an outline
     // when outlineColor has alpha. Returns false when the font cannot render.
-    bool drawText(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size, float maxWidth,
-                  const Rgba& color, const Rgba& outlineColor = {0, 0, 0, 0});
+    bool drawText(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size,
+                  float maxWidth, const Rgba& color, const Rgba& outlineColor = {0, 0, 0, 0});
     // Draws text (it may hold "\n") centred in a box, as large as it fits up to `size`: on one
     // line, or broken into lines by the languages' rules when that gives larger letters.
-    bool drawTextBox(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size, float maxWidth,
-                     float maxHeight, const Rgba& color, const Rgba& outlineColor = {0, 0, 0, 0});
+    bool drawTextBox(Fonts& fonts, bool bold, const std::string& text, float cx, float cy, int size,
+                     float maxWidth, float maxHeight, const Rgba& color,
+                     const Rgba& outlineColor = {0, 0, 0, 0});
     // The width of one line of text at a size, in pixels.
     static int measureText(Fonts& fonts, bool bold, const std::string& text, int size);
 

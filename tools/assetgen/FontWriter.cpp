@@ -125,10 +125,14 @@ bool writeBitmapFont(const std::string& fontFile, const std::string& fntName, in
     // keeps its sign instead of losing it.
     auto standIn = [](std::uint32_t id) -> std::uint32_t {
         switch (id) {
-        case 0xFF05u: return '%';
-        case 0xFF5Eu: return '~';
-        case 0x301Cu: return '~';
-        default: return 0;
+        case 0xFF05u:
+            return '%';
+        case 0xFF5Eu:
+            return '~';
+        case 0x301Cu:
+            return '~';
+        default:
+            return 0;
         }
     };
     std::vector<Glyph> glyphs;

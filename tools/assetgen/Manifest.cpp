@@ -122,9 +122,8 @@ bool isSafeName(const std::string& name) {
 
 const std::vector<std::string>& pictureKinds() {
     static const std::vector<std::string> kinds{
-        "background", "panel", "board",  "bar",     "button",    "tab",      "checkbox", "icon",
-        "badge",      "logo",  "title",  "block",   "effect",    "character", "avatar",  "tutorial",
-        "splash"};
+        "background", "panel", "board", "bar",    "button",    "tab",    "checkbox", "icon",  "badge",
+        "logo",       "title", "block", "effect", "character", "avatar", "tutorial", "splash"};
     return kinds;
 }
 
@@ -230,7 +229,8 @@ bool parseManifest(const std::string& text, Manifest& manifest, std::string& err
             ImageEntry image;
             if (argumentCount < 2 || !endsWith(words[1], ".png") ||
                 !parseSize(words[2], image.width, image.height)) {
-                return fail("expected: image FILE.png WxH KIND [WORD...] [text=KEY | literal=\"TEXT\"] [locale]");
+                return fail(
+                    "expected: image FILE.png WxH KIND [WORD...] [text=KEY | literal=\"TEXT\"] [locale]");
             }
             if (!claim(words[1])) {
                 return fail("duplicate or unsafe name " + words[1]);

@@ -352,20 +352,20 @@ void drawAvatar(Canvas& canvas, const Rgba& color) {
 // The pack's small palette: every tone a manifest entry may name.
 Rgba toneColor(const std::string& tone, const Rgba& otherwise) {
     static const std::map<std::string, Rgba> kTones = {
-        {"go", Rgba::bytes(70, 180, 80)},        {"stop", Rgba::bytes(225, 85, 70)},
-        {"buy", Rgba::bytes(250, 155, 40)},      {"blue", Rgba::bytes(60, 140, 225)},
-        {"pink", Rgba::bytes(240, 120, 170)},    {"purple", Rgba::bytes(150, 100, 220)},
-        {"gold", Rgba::bytes(245, 190, 40)},     {"gray", Rgba::bytes(150, 150, 155)},
-        {"facebook", Rgba::bytes(60, 90, 165)},  {"google", Rgba::bytes(220, 75, 55)},
-        {"guest", Rgba::bytes(120, 130, 145)},   {"wood", Rgba::bytes(200, 145, 85)},
-        {"cream", Rgba::bytes(252, 242, 218)},   {"sky", Rgba::bytes(95, 170, 220)},
-        {"battle", Rgba::bytes(170, 55, 65)},    {"sunset", Rgba::bytes(250, 170, 80)},
-        {"night", Rgba::bytes(45, 55, 115)},     {"green", Rgba::bytes(110, 195, 90)},
-        {"red", Rgba::bytes(225, 105, 85)},      {"white", Rgba::bytes(248, 248, 250)},
-        {"dark", Rgba::bytes(70, 55, 50)},       {"milk", Rgba::bytes(235, 245, 255)},
-        {"pearl", Rgba::bytes(240, 170, 220)},   {"exp", Rgba::bytes(160, 100, 230)},
-        {"orange", Rgba::bytes(250, 140, 40)},   {"yellow", Rgba::bytes(250, 215, 40)},
-        {"brown", Rgba::bytes(150, 100, 60)},    {"silver", Rgba::bytes(200, 200, 210)},
+        {"go", Rgba::bytes(70, 180, 80)},       {"stop", Rgba::bytes(225, 85, 70)},
+        {"buy", Rgba::bytes(250, 155, 40)},     {"blue", Rgba::bytes(60, 140, 225)},
+        {"pink", Rgba::bytes(240, 120, 170)},   {"purple", Rgba::bytes(150, 100, 220)},
+        {"gold", Rgba::bytes(245, 190, 40)},    {"gray", Rgba::bytes(150, 150, 155)},
+        {"facebook", Rgba::bytes(60, 90, 165)}, {"google", Rgba::bytes(220, 75, 55)},
+        {"guest", Rgba::bytes(120, 130, 145)},  {"wood", Rgba::bytes(200, 145, 85)},
+        {"cream", Rgba::bytes(252, 242, 218)},  {"sky", Rgba::bytes(95, 170, 220)},
+        {"battle", Rgba::bytes(170, 55, 65)},   {"sunset", Rgba::bytes(250, 170, 80)},
+        {"night", Rgba::bytes(45, 55, 115)},    {"green", Rgba::bytes(110, 195, 90)},
+        {"red", Rgba::bytes(225, 105, 85)},     {"white", Rgba::bytes(248, 248, 250)},
+        {"dark", Rgba::bytes(70, 55, 50)},      {"milk", Rgba::bytes(235, 245, 255)},
+        {"pearl", Rgba::bytes(240, 170, 220)},  {"exp", Rgba::bytes(160, 100, 230)},
+        {"orange", Rgba::bytes(250, 140, 40)},  {"yellow", Rgba::bytes(250, 215, 40)},
+        {"brown", Rgba::bytes(150, 100, 60)},   {"silver", Rgba::bytes(200, 200, 210)},
         {"bronze", Rgba::bytes(205, 125, 60)},
     };
     auto found = kTones.find(tone);
@@ -400,8 +400,8 @@ void drawPlate(Canvas& canvas, float x, float y, float w, float h, float radius,
     canvas.strokeRoundedRect(x, y, w, h - lip, radius, std::max(2.0f, std::min(w, h) * 0.035f),
                              Rgba::mix(color.shade(-0.55f), kInk, 0.4f));
     if (gloss) {
-        canvas.fillRoundedRect(x + w * 0.08f, y + 3, w * 0.84f, (h - lip) * 0.3f, radius * 0.6f, {1, 1, 1, 0.45f},
-                               {1, 1, 1, 0.04f});
+        canvas.fillRoundedRect(x + w * 0.08f, y + 3, w * 0.84f, (h - lip) * 0.3f, radius * 0.6f,
+                               {1, 1, 1, 0.45f}, {1, 1, 1, 0.04f});
     }
 }
 
@@ -521,8 +521,8 @@ void drawBar(Canvas& canvas, const ImageEntry& image) {
     }
 }
 
-void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy, float s,
-                    const Rgba& tone, int frame);
+void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy, float s, const Rgba& tone,
+                    int frame);
 
 void drawButton(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
     float w = float(canvas.width()), h = float(canvas.height());
@@ -591,7 +591,10 @@ void drawTitle(Canvas& canvas, const ImageEntry& image, const std::string& text,
     if (look == "ribbon") {
         for (float side : {0.0f, 1.0f}) {
             float edge = side * w, inner = side ? w * 0.88f : w * 0.12f, notch = side ? w * 0.92f : w * 0.08f;
-            canvas.fillPolygon({{edge, h * 0.24f}, {notch, h * 0.52f}, {edge, h * 0.82f}, {inner, h * 0.82f},
+            canvas.fillPolygon({{edge, h * 0.24f},
+                                {notch, h * 0.52f},
+                                {edge, h * 0.82f},
+                                {inner, h * 0.82f},
                                 {inner, h * 0.24f}},
                                color.shade(-0.35f));
         }
@@ -618,15 +621,15 @@ void drawLogo(Canvas& canvas, const ImageEntry& image, const std::string& text, 
         canvas.fillRoundedRect(w * 0.04f, h * 0.1f, w * 0.92f, h * 0.62f, h * 0.28f, color.shade(0.15f),
                                color.shade(-0.2f));
         canvas.strokeRoundedRect(w * 0.04f, h * 0.1f, w * 0.92f, h * 0.62f, h * 0.28f, 5, kInk);
-        canvas.drawTextBox(fonts, true, text, w / 2, h * 0.41f, int(h * 0.36f), w * 0.84f, h * 0.5f, {1, 1, 1, 1},
-                           kInk);
+        canvas.drawTextBox(fonts, true, text, w / 2, h * 0.41f, int(h * 0.36f), w * 0.84f, h * 0.5f,
+                           {1, 1, 1, 1}, kInk);
         float cell = std::min(w / 10, h * 0.16f);
         drawBlockRow(canvas, w / 2, h * 0.78f, cell, 1.0f);
         return;
     }
     canvas.setTextShadow(4, 5, {0, 0, 0, 0.3f});
-    canvas.drawTextBox(fonts, true, text, w / 2, h / 2, int(h * 0.62f), w * 0.94f, h * 0.9f, color.shade(0.35f),
-                       kInk);
+    canvas.drawTextBox(fonts, true, text, w / 2, h / 2, int(h * 0.62f), w * 0.94f, h * 0.9f,
+                       color.shade(0.35f), kInk);
 }
 
 void drawBadge(Canvas& canvas, const ImageEntry& image, const std::string& text, Fonts& fonts) {
@@ -654,14 +657,16 @@ void drawCross(Canvas& canvas, float cx, float cy, float s, float thickness, con
     for (float turn : {1.0f, -1.0f}) {
         float dx = s * 0.5f, dy = s * 0.5f * turn, t = thickness / 2;
         float nx = -dy / std::hypot(dx, dy) * t, ny = dx / std::hypot(dx, dy) * t;
-        canvas.fillPolygon({{cx - dx + nx, cy - dy + ny}, {cx + dx + nx, cy + dy + ny}, {cx + dx - nx, cy + dy - ny},
+        canvas.fillPolygon({{cx - dx + nx, cy - dy + ny},
+                            {cx + dx + nx, cy + dy + ny},
+                            {cx + dx - nx, cy + dy - ny},
                             {cx - dx - nx, cy - dy - ny}},
                            color);
     }
 }
 
-void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy, float s,
-                    const Rgba& tone, int frame) {
+void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy, float s, const Rgba& tone,
+                    int frame) {
     const Rgba white{1, 1, 1, 1};
     if (look == "milk") {
         drawMilk(canvas, cx, cy, s);
@@ -686,11 +691,12 @@ void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy,
         }
     } else if (look == "arrow-down") {
         float bob = frame == 2 ? s * 0.08f : 0;
-        canvas.fillPolygon({{cx - s * 0.35f, cy - s * 0.1f + bob}, {cx + s * 0.35f, cy - s * 0.1f + bob},
+        canvas.fillPolygon({{cx - s * 0.35f, cy - s * 0.1f + bob},
+                            {cx + s * 0.35f, cy - s * 0.1f + bob},
                             {cx, cy + s * 0.38f + bob}},
                            toneColor("stop", {}));
-        canvas.fillRoundedRect(cx - s * 0.14f, cy - s * 0.42f + bob, s * 0.28f, s * 0.34f, 2, toneColor("stop", {}),
-                               toneColor("stop", {}));
+        canvas.fillRoundedRect(cx - s * 0.14f, cy - s * 0.42f + bob, s * 0.28f, s * 0.34f, 2,
+                               toneColor("stop", {}), toneColor("stop", {}));
     } else if (look == "arrow-right" || look == "back") {
         float dir = look == "back" ? -1.0f : 1.0f;
         canvas.fillPolygon({{cx + dir * s * 0.4f, cy}, {cx, cy - s * 0.36f}, {cx, cy + s * 0.36f}}, white);
@@ -699,16 +705,22 @@ void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy,
     } else if (look == "close") {
         drawCross(canvas, cx, cy, s * 0.62f, s * 0.16f, white);
     } else if (look == "check") {
-        canvas.fillPolygon({{cx - s * 0.38f, cy}, {cx - s * 0.22f, cy - s * 0.15f}, {cx - s * 0.08f, cy + s * 0.02f},
-                            {cx + s * 0.26f, cy - s * 0.36f}, {cx + s * 0.4f, cy - s * 0.2f}, {cx - s * 0.08f, cy + s * 0.32f}},
+        canvas.fillPolygon({{cx - s * 0.38f, cy},
+                            {cx - s * 0.22f, cy - s * 0.15f},
+                            {cx - s * 0.08f, cy + s * 0.02f},
+                            {cx + s * 0.26f, cy - s * 0.36f},
+                            {cx + s * 0.4f, cy - s * 0.2f},
+                            {cx - s * 0.08f, cy + s * 0.32f}},
                            white);
     } else if (look == "plus") {
         canvas.fillRoundedRect(cx - s * 0.36f, cy - s * 0.09f, s * 0.72f, s * 0.18f, s * 0.05f, white, white);
         canvas.fillRoundedRect(cx - s * 0.09f, cy - s * 0.36f, s * 0.18f, s * 0.72f, s * 0.05f, white, white);
     } else if (look == "search") {
         canvas.fillRing(cx - s * 0.08f, cy - s * 0.08f, s * 0.24f, s * 0.1f, white);
-        canvas.fillPolygon({{cx + s * 0.1f, cy + s * 0.04f}, {cx + s * 0.04f, cy + s * 0.1f},
-                            {cx + s * 0.32f, cy + s * 0.38f}, {cx + s * 0.38f, cy + s * 0.32f}},
+        canvas.fillPolygon({{cx + s * 0.1f, cy + s * 0.04f},
+                            {cx + s * 0.04f, cy + s * 0.1f},
+                            {cx + s * 0.32f, cy + s * 0.38f},
+                            {cx + s * 0.38f, cy + s * 0.32f}},
                            white);
     } else if (look == "home") {
         canvas.fillPolygon({{cx, cy - s * 0.4f}, {cx + s * 0.42f, cy}, {cx - s * 0.42f, cy}}, white);
@@ -719,12 +731,14 @@ void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy,
         canvas.fillRoundedRect(cx - s * 0.07f, cy - s * 0.12f, s * 0.14f, s * 0.5f, s * 0.04f, white, white);
     } else if (look == "mail") {
         canvas.fillRoundedRect(cx - s * 0.4f, cy - s * 0.26f, s * 0.8f, s * 0.52f, s * 0.05f, white, white);
-        canvas.fillPolygon({{cx - s * 0.38f, cy - s * 0.24f}, {cx + s * 0.38f, cy - s * 0.24f}, {cx, cy + s * 0.06f}},
-                           tone.shade(-0.2f));
+        canvas.fillPolygon(
+            {{cx - s * 0.38f, cy - s * 0.24f}, {cx + s * 0.38f, cy - s * 0.24f}, {cx, cy + s * 0.06f}},
+            tone.shade(-0.2f));
     } else if (look == "gear") {
         for (int i = 0; i < 8; ++i) {
             float angle = float(i) * kPi / 4;
-            canvas.fillCircle(cx + std::cos(angle) * s * 0.3f, cy + std::sin(angle) * s * 0.3f, s * 0.1f, white);
+            canvas.fillCircle(cx + std::cos(angle) * s * 0.3f, cy + std::sin(angle) * s * 0.3f, s * 0.1f,
+                              white);
         }
         canvas.fillCircle(cx, cy, s * 0.3f, white);
         canvas.fillCircle(cx, cy, s * 0.12f, tone);
@@ -757,17 +771,25 @@ void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy,
         for (auto [dx, dy] : {std::pair{-0.25f, 0.0f}, {0.22f, -0.25f}, {0.22f, 0.25f}}) {
             canvas.fillCircle(cx + dx * s, cy + dy * s, s * 0.12f, white);
         }
-        canvas.fillPolygon({{cx - s * 0.25f, cy - s * 0.03f}, {cx + s * 0.22f, cy - s * 0.28f},
-                            {cx + s * 0.22f, cy - s * 0.22f}, {cx - s * 0.25f, cy + s * 0.03f}},
+        canvas.fillPolygon({{cx - s * 0.25f, cy - s * 0.03f},
+                            {cx + s * 0.22f, cy - s * 0.28f},
+                            {cx + s * 0.22f, cy - s * 0.22f},
+                            {cx - s * 0.25f, cy + s * 0.03f}},
                            white);
-        canvas.fillPolygon({{cx - s * 0.25f, cy - s * 0.03f}, {cx + s * 0.22f, cy + s * 0.22f},
-                            {cx + s * 0.22f, cy + s * 0.28f}, {cx - s * 0.25f, cy + s * 0.03f}},
+        canvas.fillPolygon({{cx - s * 0.25f, cy - s * 0.03f},
+                            {cx + s * 0.22f, cy + s * 0.22f},
+                            {cx + s * 0.22f, cy + s * 0.28f},
+                            {cx - s * 0.25f, cy + s * 0.03f}},
                            white);
     } else if (look == "star") {
         drawStar(canvas, cx, cy, s * 0.42f, white);
     } else if (look == "crown") {
-        canvas.fillPolygon({{cx - s * 0.4f, cy + s * 0.28f}, {cx - s * 0.4f, cy - s * 0.25f}, {cx - s * 0.18f, cy},
-                            {cx, cy - s * 0.35f}, {cx + s * 0.18f, cy}, {cx + s * 0.4f, cy - s * 0.25f},
+        canvas.fillPolygon({{cx - s * 0.4f, cy + s * 0.28f},
+                            {cx - s * 0.4f, cy - s * 0.25f},
+                            {cx - s * 0.18f, cy},
+                            {cx, cy - s * 0.35f},
+                            {cx + s * 0.18f, cy},
+                            {cx + s * 0.4f, cy - s * 0.25f},
                             {cx + s * 0.4f, cy + s * 0.28f}},
                            toneColor("gold", {}));
     } else if (look == "up") {
@@ -779,15 +801,15 @@ void drawIconSymbol(Canvas& canvas, const std::string& look, float cx, float cy,
         canvas.fillRoundedRect(cx - s * 0.06f, cy - s * 0.26f, s * 0.12f, s * 0.62f, 1, tone, tone);
     } else if (look == "rock") {
         canvas.fillRing(cx, cy - s * 0.08f, s * 0.16f, s * 0.07f, Rgba::bytes(60, 60, 60));
-        canvas.fillRoundedRect(cx - s * 0.22f, cy - s * 0.02f, s * 0.44f, s * 0.3f, s * 0.05f, Rgba::bytes(230, 190, 60),
-                               Rgba::bytes(190, 150, 40));
+        canvas.fillRoundedRect(cx - s * 0.22f, cy - s * 0.02f, s * 0.44f, s * 0.3f, s * 0.05f,
+                               Rgba::bytes(230, 190, 60), Rgba::bytes(190, 150, 40));
     } else if (look == "heart") {
         canvas.fillCircle(cx - s * 0.15f, cy - s * 0.08f, s * 0.18f, white);
         canvas.fillCircle(cx + s * 0.15f, cy - s * 0.08f, s * 0.18f, white);
         canvas.fillPolygon({{cx - s * 0.32f, cy}, {cx + s * 0.32f, cy}, {cx, cy + s * 0.36f}}, white);
     } else if (look == "trophy") {
-        canvas.fillRoundedRect(cx - s * 0.26f, cy - s * 0.36f, s * 0.52f, s * 0.36f, s * 0.18f, toneColor("gold", {}),
-                               toneColor("gold", {}).shade(-0.2f));
+        canvas.fillRoundedRect(cx - s * 0.26f, cy - s * 0.36f, s * 0.52f, s * 0.36f, s * 0.18f,
+                               toneColor("gold", {}), toneColor("gold", {}).shade(-0.2f));
         canvas.fillRoundedRect(cx - s * 0.05f, cy - s * 0.02f, s * 0.1f, s * 0.2f, 1, toneColor("gold", {}),
                                toneColor("gold", {}));
         canvas.fillRoundedRect(cx - s * 0.2f, cy + s * 0.18f, s * 0.4f, s * 0.12f, 2, toneColor("gold", {}),
@@ -803,8 +825,8 @@ void drawIcon(Canvas& canvas, const ImageEntry& image, const std::string& text, 
     float w = float(canvas.width()), h = float(canvas.height()), s = std::min(w, h);
     std::string look = image.attribute("look");
     int frame = image.number("frame");
-    static const std::vector<std::string> kBare{"milk",       "pearl",    "bolt",  "clock",
-                                                "loading",    "arrow-down", "facebook", "google"};
+    static const std::vector<std::string> kBare{"milk",    "pearl",      "bolt",     "clock",
+                                                "loading", "arrow-down", "facebook", "google"};
     if (look == "border") {
         if (image.has("dotted")) {
             for (float x = 4; x < w; x += 12)
@@ -821,10 +843,10 @@ void drawIcon(Canvas& canvas, const ImageEntry& image, const std::string& text, 
     Rgba color = toneOf(image, toneColor("blue", {}));
     bool square = image.has("square");
     if (square) {
-        canvas.fillRoundedRect(s * 0.06f, s * 0.06f, w - s * 0.12f, h - s * 0.12f, s * 0.2f, color.shade(0.3f),
-                               color.shade(-0.2f));
-        canvas.strokeRoundedRect(s * 0.06f, s * 0.06f, w - s * 0.12f, h - s * 0.12f, s * 0.2f, std::max(2.0f, s * 0.04f),
-                                 Rgba::mix(color.shade(-0.55f), kInk, 0.4f));
+        canvas.fillRoundedRect(s * 0.06f, s * 0.06f, w - s * 0.12f, h - s * 0.12f, s * 0.2f,
+                               color.shade(0.3f), color.shade(-0.2f));
+        canvas.strokeRoundedRect(s * 0.06f, s * 0.06f, w - s * 0.12f, h - s * 0.12f, s * 0.2f,
+                                 std::max(2.0f, s * 0.04f), Rgba::mix(color.shade(-0.55f), kInk, 0.4f));
         if (image.has("selected")) {
             canvas.strokeRoundedRect(s * 0.02f, s * 0.02f, w - s * 0.04f, h - s * 0.04f, s * 0.22f, s * 0.07f,
                                      toneColor("yellow", {}));
@@ -883,7 +905,9 @@ void drawEffect(Canvas& canvas, const ImageEntry& image) {
         Rgba color = frame == 1 ? Rgba::bytes(255, 120, 40) : Rgba::bytes(255, 220, 60);
         bool across = w > h;
         canvas.fillShape(
-            [=](float x, float y) { return across ? std::abs(y - h / 2) - h * 0.3f : std::abs(x - w / 2) - w * 0.3f; },
+            [=](float x, float y) {
+                return across ? std::abs(y - h / 2) - h * 0.3f : std::abs(x - w / 2) - w * 0.3f;
+            },
             [=](float x, float y) {
                 float d = across ? std::abs(y - h / 2) / (h / 2) : std::abs(x - w / 2) / (w / 2);
                 return color.shade(0.6f * (1 - d)).withAlpha(1 - d * 0.5f);
@@ -893,7 +917,9 @@ void drawEffect(Canvas& canvas, const ImageEntry& image) {
             [=](float x, float y) {
                 return (std::hypot((x - w / 2) / (w * 0.45f), (y - h / 2) / (h * 0.4f)) - 1) * s * 0.4f;
             },
-            [](float, float) { return Rgba{0, 0, 0, 0.35f}; });
+            [](float, float) {
+                return Rgba{0, 0, 0, 0.35f};
+            });
     } else if (look == "ring") {
         canvas.fillGlow(w / 2, h / 2, s / 2, Rgba::bytes(255, 240, 160).withAlpha(0.6f));
         canvas.fillRing(w / 2, h / 2, s * 0.4f, s * 0.05f, Rgba::bytes(255, 220, 80));
@@ -912,7 +938,10 @@ void drawCharacter(Canvas& canvas, const ImageEntry& image) {
         [=](float x, float y) {
             return (std::hypot((x - w / 2) / (w * 0.35f), (y - h * 0.88f) / (h * 0.08f)) - 1) * 10;
         },
-        [](float, float) { return Rgba{0, 0, 0, 0.25f}; }, {0, h * 0.7f, w, h});
+        [](float, float) {
+            return Rgba{0, 0, 0, 0.25f};
+        },
+        {0, h * 0.7f, w, h});
     float size = std::min(w, h) * 0.95f;
     drawDog(canvas, w / 2, h * 0.5f, size, variant, pose);
     std::string look = image.attribute("look");
@@ -930,7 +959,8 @@ void drawTutorial(Canvas& canvas, const ImageEntry& image) {
     float w = float(canvas.width()), h = float(canvas.height());
     Rgba cream = toneColor("cream", {});
     canvas.fillRoundedRect(2, 2, w - 4, h - 4, 24, cream.shade(0.2f), cream.shade(-0.1f));
-    canvas.strokeRoundedRect(2, 2, w - 4, h - 4, 24, 4, Rgba::mix(toneColor("wood", {}).shade(-0.4f), kInk, 0.3f));
+    canvas.strokeRoundedRect(2, 2, w - 4, h - 4, 24, 4,
+                             Rgba::mix(toneColor("wood", {}).shade(-0.4f), kInk, 0.3f));
     std::uint32_t seed = hashOf(image.name);
     float cell = (w - 80) / 5;
     for (int row = 0; row < 4; ++row) {
@@ -938,18 +968,21 @@ void drawTutorial(Canvas& canvas, const ImageEntry& image) {
             seed = seed * 1664525u + 1013904223u;
             Rgba color = blockColor(int((seed >> 16) % 7));
             float x = 40 + float(column) * cell, y = 60 + float(row) * cell;
-            canvas.fillRoundedRect(x + 4, y + 4, cell - 8, cell - 8, cell * 0.25f, color.shade(0.3f), color.shade(-0.2f));
+            canvas.fillRoundedRect(x + 4, y + 4, cell - 8, cell - 8, cell * 0.25f, color.shade(0.3f),
+                                   color.shade(-0.2f));
         }
     }
     int page = image.number("frame", 1);
     float y = 60 + cell * 4 + 40;
     for (int i = 0; i < 3; ++i) {
-        canvas.fillCircle(w / 2 + float(i - 1) * 40, h - 50, 10, i == page % 3 ? toneColor("orange", {}) : Rgba{0, 0, 0, 0.2f});
+        canvas.fillCircle(w / 2 + float(i - 1) * 40, h - 50, 10,
+                          i == page % 3 ? toneColor("orange", {}) : Rgba{0, 0, 0, 0.2f});
     }
     // The finger's path: an arrow from one cell to its neighbour.
     float ax = 40 + cell * float(1 + page % 3), ay = 60 + cell * 1.5f;
     canvas.fillRoundedRect(ax, ay - 8, cell, 16, 8, toneColor("stop", {}), toneColor("stop", {}));
-    canvas.fillPolygon({{ax + cell + 20, ay}, {ax + cell - 6, ay - 22}, {ax + cell - 6, ay + 22}}, toneColor("stop", {}));
+    canvas.fillPolygon({{ax + cell + 20, ay}, {ax + cell - 6, ay - 22}, {ax + cell - 6, ay + 22}},
+                       toneColor("stop", {}));
     canvas.fillCircle(w / 2, y + 40, 34, toneColor("gold", {}).withAlpha(0.8f));
     drawStar(canvas, w / 2, y + 40, 26, {1, 1, 1, 1});
 }
@@ -960,12 +993,11 @@ void drawSplash(Canvas& canvas, const std::string& text, Fonts& fonts) {
     canvas.fillVerticalGradient(base.shade(0.3f), toneColor("orange", {}).shade(-0.1f));
     float cell = std::min(w, h) / 9;
     drawBlockRow(canvas, w / 2, h * 0.6f, cell, 1.0f);
-    canvas.drawTextBox(fonts, true, text, w / 2, h * 0.42f, int(std::min(w, h) * 0.16f), w * 0.85f, h * 0.3f, {1, 1, 1, 1},
-                       kInk);
+    canvas.drawTextBox(fonts, true, text, w / 2, h * 0.42f, int(std::min(w, h) * 0.16f), w * 0.85f, h * 0.3f,
+                       {1, 1, 1, 1}, kInk);
 }
 
 } // namespace
-
 
 Rgba blockColor(int type) {
     static const Rgba kColors[] = {

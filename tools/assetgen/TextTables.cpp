@@ -32,9 +32,12 @@ TextTable parseTextTable(const std::string& content) {
         }
         std::string key = trimmed(trimmed(line.substr(0, equals), " \t"), "\"");
         std::string text = trimmed(line.substr(equals + 1), " \t");
-        text.erase(0, text.find_first_not_of('"') == std::string::npos ? text.size() : text.find_first_not_of('"'));
-        while (!text.empty() && text.back() == ';') text.pop_back();
-        while (!text.empty() && text.back() == '"') text.pop_back();
+        text.erase(0, text.find_first_not_of('"') == std::string::npos ? text.size()
+                                                                       : text.find_first_not_of('"'));
+        while (!text.empty() && text.back() == ';')
+            text.pop_back();
+        while (!text.empty() && text.back() == '"')
+            text.pop_back();
         for (std::size_t at; (at = text.find("\\n")) != std::string::npos;) {
             text.replace(at, 2, "\n");
         }
@@ -44,9 +47,12 @@ TextTable parseTextTable(const std::string& content) {
 }
 
 std::string tableFileFor(const std::string& language) {
-    if (language == "ja") return "Localized_ja";
-    if (language == "ko") return "Localized_kr";
-    if (language == "zh-Hant") return "Localized_zh";
+    if (language == "ja")
+        return "Localized_ja";
+    if (language == "ko")
+        return "Localized_kr";
+    if (language == "zh-Hant")
+        return "Localized_zh";
     return "Localized_en";
 }
 

@@ -2,8 +2,9 @@
 //
 // Draws the art pack that the manifest lists into OUTPUT_FOLDER: pictures, sprite sheets with
 // their atlases, bitmap fonts, particle systems and sounds, with the per-language variants in the
-// language folders, whose words come from the text tables beside the manifest. Writes OUTPUT_FOLDER/assetgen.stamp, the list of every file
-// written, last, so a build that stopped half-way runs again.
+// language folders, whose words come from the text tables beside the manifest. Writes
+// OUTPUT_FOLDER/assetgen.stamp, the list of every file written, last, so a build that stopped half-way runs
+// again.
 #include "tools/assetgen/Manifest.h"
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/TextTables.h"

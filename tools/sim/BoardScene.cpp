@@ -2,10 +2,10 @@
 
 #include "engine/base/Random.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "puzzle/BoardLayout.h"
 #include "puzzle/PuzzleBoardLayer.h"
 #include "puzzle/ScoreLayers.h"
@@ -38,7 +38,8 @@ public:
         backdrop_ = engine::Sprite::createWithSpriteFrameName("pazzle_back.png");
         backdrop_->setOpacity(200);
         addChild(backdrop_.get(), 0);
-        boardLayer_ = board != nullptr ? PuzzleBoardLayer::createForBoard(*board) : PuzzleBoardLayer::create();
+        boardLayer_ =
+            board != nullptr ? PuzzleBoardLayer::createForBoard(*board) : PuzzleBoardLayer::create();
         if (!boardLayer_) {
             return false;
         }
@@ -95,11 +96,13 @@ public:
             if (what == "fever-display-on") {
                 background_->setColor({120, 120, 120});
                 splineTime_ = 0;
-                for (auto& trail : trails_) addChild(trail.get(), 2);
+                for (auto& trail : trails_)
+                    addChild(trail.get(), 2);
                 feverOn_ = true;
             } else if (what == "fever-display-off") {
                 background_->setColor({255, 255, 255});
-                for (auto& trail : trails_) removeChild(trail.get());
+                for (auto& trail : trails_)
+                    removeChild(trail.get());
                 feverOn_ = false;
             }
         };
@@ -109,7 +112,8 @@ public:
     void afterFrame(float dt) {
         if (feverOn_) {
             if (splineTime_ > 0.5f) {
-                for (auto& trail : trails_) trail->updateSprites(dt);
+                for (auto& trail : trails_)
+                    trail->updateSprites(dt);
                 splineTime_ = 0;
             } else {
                 splineTime_ += dt;

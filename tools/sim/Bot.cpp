@@ -23,24 +23,30 @@ std::vector<Bot::Move> Bot::candidates(const puzzle::PuzzleBoard2& board) const 
     auto runLength = [&](int column, int row) {
         int type = types[row][column];
         int horizontal = 1;
-        for (int c = column + 1; c < kBoardSize && types[row][c] == type; ++c) ++horizontal;
-        for (int c = column - 1; c >= 0 && types[row][c] == type; --c) ++horizontal;
+        for (int c = column + 1; c < kBoardSize && types[row][c] == type; ++c)
+            ++horizontal;
+        for (int c = column - 1; c >= 0 && types[row][c] == type; --c)
+            ++horizontal;
         int vertical = 1;
-        for (int r = row + 1; r < kBoardSize && types[r][column] == type; ++r) ++vertical;
-        for (int r = row - 1; r >= 0 && types[r][column] == type; --r) ++vertical;
+        for (int r = row + 1; r < kBoardSize && types[r][column] == type; ++r)
+            ++vertical;
+        for (int r = row - 1; r >= 0 && types[r][column] == type; --r)
+            ++vertical;
         return (horizontal >= 3 ? horizontal : 0) + (vertical >= 3 ? vertical : 0);
     };
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
             const PuzzleBlock2* block = board.blockAt(column, row);
-            if (block == nullptr || !block->isNormal() || block->state != BlockState::Idle || !block->canFlick) {
+            if (block == nullptr || !block->isNormal() || block->state != BlockState::Idle ||
+                !block->canFlick) {
                 continue;
             }
             for (puzzle::DIRECTION direction : {puzzle::UP, puzzle::DOWN, puzzle::RIGHT, puzzle::LEFT}) {
                 int otherColumn = column + puzzle::columnStep(direction);
                 int otherRow = row + puzzle::rowStep(direction);
                 const PuzzleBlock2* other = board.blockAt(otherColumn, otherRow);
-                if (other == nullptr || other->state != BlockState::Idle || !other->canFlick || other->isSpecial()) {
+                if (other == nullptr || other->state != BlockState::Idle || !other->canFlick ||
+                    other->isSpecial()) {
                     continue;
                 }
                 std::swap(types[row][column], types[otherRow][otherColumn]);
@@ -68,7 +74,9 @@ void Bot::act(SimSession& session) {
         engine::Vec2 step{static_cast<float>(puzzle::columnStep(gesture_.direction)),
                           static_cast<float>(puzzle::rowStep(gesture_.direction))};
         switch (gestureStep_) {
-        case 0: session.touchBegin(centre); break;
+        case 0:
+            session.touchBegin(centre);
+            break;
         case 1:
             if (gesture_.direction != puzzle::NONE) {
                 session.touchMove(centre + step * 6.0f);
@@ -79,7 +87,9 @@ void Bot::act(SimSession& session) {
                 session.touchMove(centre + step * 26.0f);
             }
             break;
-        default: session.touchEnd(centre + step * 26.0f); break;
+        default:
+            session.touchEnd(centre + step * 26.0f);
+            break;
         }
         gestureStep_ = gestureStep_ >= 3 ? -1 : gestureStep_ + 1;
         return;
@@ -98,7 +108,8 @@ void Bot::act(SimSession& session) {
         }
     }
     if (waitFrames_ < 0) {
-        waitFrames_ = kind_ == BotKind::Greedy ? 6 + static_cast<int>(random_() % 20) : static_cast<int>(random_() % 40);
+        waitFrames_ = kind_ == BotKind::Greedy ? 6 + static_cast<int>(random_() % 20)
+                                               : static_cast<int>(random_() % 40);
         return;
     }
     if (waitFrames_-- > 0) {

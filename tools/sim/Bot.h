@@ -13,7 +13,8 @@ enum class BotKind { Greedy, Random };
 
 class Bot {
 public:
-    Bot(BotKind kind, unsigned seed, bool hasStopWatch) : kind_(kind), random_(seed), hasStopWatch_(hasStopWatch) {}
+    Bot(BotKind kind, unsigned seed, bool hasStopWatch)
+        : kind_(kind), random_(seed), hasStopWatch_(hasStopWatch) {}
     // Called before every frame.
     void act(SimSession& session);
 

@@ -48,12 +48,18 @@ puzzle::_UsedItem parseItems(const std::string& commaList) {
     std::stringstream stream(commaList);
     std::string id;
     while (std::getline(stream, id, ',')) {
-        if (id == "n1") items.n1 = 1;
-        else if (id == "n2") items.n2 = 1;
-        else if (id == "n3") items.n3 = 1;
-        else if (id == "n4") items.n4 = 1;
-        else if (id == "r1") items.r1 = 1;
-        else if (id == "r2") items.r2 = 1;
+        if (id == "n1")
+            items.n1 = 1;
+        else if (id == "n2")
+            items.n2 = 1;
+        else if (id == "n3")
+            items.n3 = 1;
+        else if (id == "n4")
+            items.n4 = 1;
+        else if (id == "r1")
+            items.r1 = 1;
+        else if (id == "r2")
+            items.r2 = 1;
     }
     return items;
 }
@@ -103,7 +109,8 @@ bool parseScenario(const std::string& text, Scenario& scenario, std::string& err
             }
         }
         if (word == "seed") {
-            if (!(words >> scenario.seed)) return fail("seed needs a number");
+            if (!(words >> scenario.seed))
+                return fail("seed needs a number");
         } else if (word == "items") {
             std::string list;
             words >> list;
@@ -128,8 +135,8 @@ bool parseScenario(const std::string& text, Scenario& scenario, std::string& err
             if (!parseBoardRows(scenario.board, types, hyper, boardError)) {
                 return fail(boardError);
             }
-        } else if (word == "run" || word == "drag" || word == "tap" || word == "touch" || word == "timestop" ||
-                   word == "timeup" || word == "fever") {
+        } else if (word == "run" || word == "drag" || word == "tap" || word == "touch" ||
+                   word == "timestop" || word == "timeup" || word == "fever") {
             commandsStarted = true;
             scenario.commands.push_back(std::to_string(number) + " " + line);
         } else {
@@ -147,8 +154,10 @@ bool parseReplay(const std::string& text, Replay& replay, std::string& error) {
     std::string line;
     std::string magic;
     int version = 0;
-    if (!std::getline(lines, line) || !(std::istringstream(line) >> magic >> version) || magic != "tumblekit-replay") {
-        error = "not a replay file (it must start with \"tumblekit-replay " + std::to_string(kReplayVersion) + "\")";
+    if (!std::getline(lines, line) || !(std::istringstream(line) >> magic >> version) ||
+        magic != "tumblekit-replay") {
+        error = "not a replay file (it must start with \"tumblekit-replay " + std::to_string(kReplayVersion) +
+                "\")";
         return false;
     }
     if (version != kReplayVersion) {

@@ -22,7 +22,8 @@ struct TouchInput {
 // "0".."6" colours, "a".."g" hyper colours, "R" roulette, "D" rundog, "S" splash.
 bool parseBoardRows(const std::vector<std::string>& rowsTopFirst,
                     std::array<std::array<int, puzzle::kBoardSize>, puzzle::kBoardSize>& types,
-                    std::array<std::array<bool, puzzle::kBoardSize>, puzzle::kBoardSize>& hyper, std::string& error);
+                    std::array<std::array<bool, puzzle::kBoardSize>, puzzle::kBoardSize>& hyper,
+                    std::string& error);
 puzzle::_UsedItem parseItems(const std::string& commaList);
 std::string itemsText(const puzzle::_UsedItem& items);
 

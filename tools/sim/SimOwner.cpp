@@ -196,7 +196,9 @@ void SimOwner::animationCombo(int combo) {
     }
 }
 
-bool SimOwner::progressComboGauge() { return gauge_.progress(); }
+bool SimOwner::progressComboGauge() {
+    return gauge_.progress();
+}
 
 void SimOwner::starFervae() {
     feverShown_ = true;

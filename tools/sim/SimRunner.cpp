@@ -13,7 +13,9 @@ namespace {
 
 constexpr float kPlayLimitSeconds = 400.0f;
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string countsObject(const std::map<std::string, int>& counts) {
     std::string text = "{";
@@ -33,10 +35,14 @@ std::string countsObject(const std::map<std::string, int>& counts) {
 
 const char* touchName(TouchKind kind) {
     switch (kind) {
-    case TouchKind::Begin: return "begin";
-    case TouchKind::Move: return "move";
-    case TouchKind::End: return "end";
-    case TouchKind::TimeStop: return "timestop";
+    case TouchKind::Begin:
+        return "begin";
+    case TouchKind::Move:
+        return "move";
+    case TouchKind::End:
+        return "end";
+    case TouchKind::TimeStop:
+        return "timestop";
     }
     return "?";
 }
@@ -49,7 +55,9 @@ std::string formatFloat(float value) {
 
 } // namespace
 
-long playSeed(long seed, int index) { return seed * 1000003L + index; }
+long playSeed(long seed, int index) {
+    return seed * 1000003L + index;
+}
 
 std::string runPlays(const PlayOptions& options, int& brokenInvariants, std::string& error) {
     std::vector<std::uint32_t> scores;
@@ -89,8 +97,10 @@ std::string runPlays(const PlayOptions& options, int& brokenInvariants, std::str
         total.largestCombo = std::max(total.largestCombo, counts.largestCombo);
         total.fevers += counts.fevers;
         total.reshuffles += counts.reshuffles;
-        for (const auto& [kind, count] : counts.made) total.made[kind] += count;
-        for (const auto& [kind, count] : counts.used) total.used[kind] += count;
+        for (const auto& [kind, count] : counts.made)
+            total.made[kind] += count;
+        for (const auto& [kind, count] : counts.used)
+            total.used[kind] += count;
         if (recording) {
             std::ofstream file(options.recordPath);
             if (!file) {
@@ -101,8 +111,8 @@ std::string runPlays(const PlayOptions& options, int& brokenInvariants, std::str
             file << "seed " << sessionOptions.seed << "\n";
             file << "items " << (itemsText(options.items).empty() ? "-" : itemsText(options.items)) << "\n";
             for (const TouchInput& input : inputs) {
-                file << "input " << input.frame << " " << touchName(input.kind) << " " << formatFloat(input.point.x) << " "
-                     << formatFloat(input.point.y) << "\n";
+                file << "input " << input.frame << " " << touchName(input.kind) << " "
+                     << formatFloat(input.point.x) << " " << formatFloat(input.point.y) << "\n";
             }
             file << "score " << session.owner().score() << "\n";
         }
@@ -110,9 +120,11 @@ std::string runPlays(const PlayOptions& options, int& brokenInvariants, std::str
     std::vector<std::uint32_t> sorted = scores;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
-    for (std::uint32_t score : scores) sum += score;
+    for (std::uint32_t score : scores)
+        sum += score;
     auto at = [&](double fraction) {
-        if (sorted.empty()) return 0u;
+        if (sorted.empty())
+            return 0u;
         size_t index = static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
         return sorted[index];
     };
@@ -124,8 +136,8 @@ std::string runPlays(const PlayOptions& options, int& brokenInvariants, std::str
     report += ",\"items\":" + quoted(itemsText(options.items));
     report += ",\"score\":{\"min\":" + std::to_string(sorted.empty() ? 0 : sorted.front()) +
               ",\"p10\":" + std::to_string(at(0.1)) + ",\"median\":" + std::to_string(at(0.5)) +
-              ",\"p90\":" + std::to_string(at(0.9)) + ",\"max\":" + std::to_string(sorted.empty() ? 0 : sorted.back()) +
-              ",\"mean\":" + mean + "}";
+              ",\"p90\":" + std::to_string(at(0.9)) +
+              ",\"max\":" + std::to_string(sorted.empty() ? 0 : sorted.back()) + ",\"mean\":" + mean + "}";
     report += ",\"moves\":" + std::to_string(total.moves);
     report += ",\"combos\":" + std::to_string(total.comboSteps);
     report += ",\"largestCombo\":" + std::to_string(total.largestCombo);
@@ -171,8 +183,8 @@ dogs, repaint, reshuffle, combo, combo-label, fever, score, state, swap, swap-ba
 invariant) and a last line with the final board (rows top first) and score.)";
 }
 
-bool runScenario(const Scenario& scenario, const std::function<void(const std::string&)>& out, std::string& error,
-                 const FrameHook& hook) {
+bool runScenario(const Scenario& scenario, const std::function<void(const std::string&)>& out,
+                 std::string& error, const FrameHook& hook) {
     SimSession::Options options;
     options.seed = scenario.seed;
     options.items = scenario.items;
@@ -198,15 +210,18 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
         };
         if (word == "run") {
             float seconds = 0;
-            if (!(words >> seconds) || seconds < 0) return fail("run needs seconds");
+            if (!(words >> seconds) || seconds < 0)
+                return fail("run needs seconds");
             long frames = static_cast<long>(seconds * 60.0f + 0.5f);
-            for (long i = 0; i < frames; ++i) step();
+            for (long i = 0; i < frames; ++i)
+                step();
         } else if (word == "drag" || word == "tap") {
             int column = -1;
             int row = -1;
             std::string direction;
             words >> column >> row;
-            if (!puzzle::isOnBoard(column, row)) return fail(word + " needs a column and a row 0..6");
+            if (!puzzle::isOnBoard(column, row))
+                return fail(word + " needs a column and a row 0..6");
             engine::Vec2 centre{puzzle::cellCentre(column), puzzle::cellCentre(row)};
             if (word == "tap") {
                 session.touchBegin(centre);
@@ -215,11 +230,16 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
             }
             words >> direction;
             engine::Vec2 unit;
-            if (direction == "up") unit = {0, 1};
-            else if (direction == "down") unit = {0, -1};
-            else if (direction == "right") unit = {1, 0};
-            else if (direction == "left") unit = {-1, 0};
-            else return fail("drag needs a direction up, down, left or right");
+            if (direction == "up")
+                unit = {0, 1};
+            else if (direction == "down")
+                unit = {0, -1};
+            else if (direction == "right")
+                unit = {1, 0};
+            else if (direction == "left")
+                unit = {-1, 0};
+            else
+                return fail("drag needs a direction up, down, left or right");
             session.touchBegin(centre);
             session.touchMove(centre + unit * 6.0f);
             session.touchMove(centre + unit * 26.0f);
@@ -229,11 +249,16 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
             std::string phase;
             float x = 0;
             float y = 0;
-            if (!(words >> phase >> x >> y)) return fail("touch needs begin|move|end X Y");
-            if (phase == "begin") session.touchBegin({x, y});
-            else if (phase == "move") session.touchMove({x, y});
-            else if (phase == "end") session.touchEnd({x, y});
-            else return fail("touch needs begin, move or end");
+            if (!(words >> phase >> x >> y))
+                return fail("touch needs begin|move|end X Y");
+            if (phase == "begin")
+                session.touchBegin({x, y});
+            else if (phase == "move")
+                session.touchMove({x, y});
+            else if (phase == "end")
+                session.touchEnd({x, y});
+            else
+                return fail("touch needs begin, move or end");
         } else if (word == "timestop") {
             session.requestTimeStop();
         } else if (word == "timeup") {
@@ -250,9 +275,10 @@ bool runScenario(const Scenario& scenario, const std::function<void(const std::s
         rows += quoted(row);
     }
     out("{\"frame\":" + std::to_string(session.frame()) + ",\"event\":\"final\",\"state\":\"" +
-        puzzle::boardStateName(session.board().boardState()) + "\",\"score\":" + std::to_string(session.owner().score()) +
-        ",\"combo\":" + std::to_string(session.board().comboCount()) + ",\"brokenInvariants\":" +
-        std::to_string(session.brokenCount()) + ",\"board\":[" + rows + "]}");
+        puzzle::boardStateName(session.board().boardState()) +
+        "\",\"score\":" + std::to_string(session.owner().score()) +
+        ",\"combo\":" + std::to_string(session.board().comboCount()) +
+        ",\"brokenInvariants\":" + std::to_string(session.brokenCount()) + ",\"board\":[" + rows + "]}");
     return true;
 }
 
@@ -284,21 +310,32 @@ bool replayFile(const std::string& path, std::string& report, std::string& error
         while (next < inputs.size() && inputs[next].frame == session.frame()) {
             const TouchInput& input = inputs[next++];
             switch (input.kind) {
-            case TouchKind::Begin: session.touchBegin(input.point); break;
-            case TouchKind::Move: session.touchMove(input.point); break;
-            case TouchKind::End: session.touchEnd(input.point); break;
-            case TouchKind::TimeStop: session.requestTimeStop(); break;
+            case TouchKind::Begin:
+                session.touchBegin(input.point);
+                break;
+            case TouchKind::Move:
+                session.touchMove(input.point);
+                break;
+            case TouchKind::End:
+                session.touchEnd(input.point);
+                break;
+            case TouchKind::TimeStop:
+                session.requestTimeStop();
+                break;
             }
         }
         session.step();
     }
     bool matches = expected < 0 || static_cast<long>(session.owner().score()) == expected;
-    report = "{\"seed\":" + std::to_string(options.seed) + ",\"score\":" + std::to_string(session.owner().score()) +
-             ",\"recordedScore\":" + std::to_string(expected) + ",\"matches\":" + (matches ? "true" : "false") +
-             ",\"frames\":" + std::to_string(session.frame()) + ",\"brokenInvariants\":" +
-             std::to_string(session.brokenCount()) + "}";
+    report = "{\"seed\":" + std::to_string(options.seed) +
+             ",\"score\":" + std::to_string(session.owner().score()) +
+             ",\"recordedScore\":" + std::to_string(expected) +
+             ",\"matches\":" + (matches ? "true" : "false") +
+             ",\"frames\":" + std::to_string(session.frame()) +
+             ",\"brokenInvariants\":" + std::to_string(session.brokenCount()) + "}";
     if (!matches) {
-        error = "the replay scored " + std::to_string(session.owner().score()) + ", the recording " + std::to_string(expected);
+        error = "the replay scored " + std::to_string(session.owner().score()) + ", the recording " +
+                std::to_string(expected);
         return false;
     }
     return true;

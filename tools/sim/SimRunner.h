@@ -30,8 +30,8 @@ long playSeed(long seed, int index);
 using FrameHook = std::function<void(SimSession&)>;
 
 // Runs a scenario, writing one JSON line per event to out. Returns false (with error) on a bad command.
-bool runScenario(const Scenario& scenario, const std::function<void(const std::string&)>& out, std::string& error,
-                 const FrameHook& hook = {});
+bool runScenario(const Scenario& scenario, const std::function<void(const std::string&)>& out,
+                 std::string& error, const FrameHook& hook = {});
 
 // Plays a replay file (SimFiles.h) and reports whether it scored as recorded.
 bool replayFile(const std::string& path, std::string& report, std::string& error,

@@ -24,10 +24,14 @@ std::string number(double value) {
 
 const char* specialName(int type) {
     switch (type) {
-    case puzzle::Roulette: return "roulette";
-    case puzzle::Rundog: return "rundog";
-    case puzzle::Splash: return "splash";
-    default: return "hyper";
+    case puzzle::Roulette:
+        return "roulette";
+    case puzzle::Rundog:
+        return "rundog";
+    case puzzle::Splash:
+        return "splash";
+    default:
+        return "hyper";
     }
 }
 
@@ -38,10 +42,14 @@ char blockChar(const PuzzleBlock2* block) {
         return '.';
     }
     switch (block->type) {
-    case puzzle::Roulette: return 'R';
-    case puzzle::Rundog: return 'D';
-    case puzzle::Splash: return 'S';
-    default: break;
+    case puzzle::Roulette:
+        return 'R';
+    case puzzle::Rundog:
+        return 'D';
+    case puzzle::Splash:
+        return 'S';
+    default:
+        break;
     }
     if (block->isNormal()) {
         return static_cast<char>((block->hyper ? 'a' : '0') + block->type);
@@ -74,15 +82,15 @@ SimSession::SimSession(const Options& options) {
     owner_ = std::make_unique<SimOwner>(*board_, options.items, options.skipOpening);
     owner_->listener.onScore = [this](int count, int combo, bool fever, int points, std::uint32_t total) {
         if (log_) {
-            line("\"event\":\"score\",\"count\":" + std::to_string(count) + ",\"combo\":" + std::to_string(combo) +
-                 ",\"fever\":" + (fever ? "true" : "false") + ",\"points\":" + std::to_string(points) +
-                 ",\"total\":" + std::to_string(total));
+            line("\"event\":\"score\",\"count\":" + std::to_string(count) +
+                 ",\"combo\":" + std::to_string(combo) + ",\"fever\":" + (fever ? "true" : "false") +
+                 ",\"points\":" + std::to_string(points) + ",\"total\":" + std::to_string(total));
         }
     };
     owner_->listener.onPopup = [this](engine::Vec2 point, int value, int shown) {
         if (log_) {
-            line("\"event\":\"popup\",\"value\":" + std::to_string(value) + ",\"shown\":" + std::to_string(shown) +
-                 ",\"x\":" + number(point.x) + ",\"y\":" + number(point.y));
+            line("\"event\":\"popup\",\"value\":" + std::to_string(value) + ",\"shown\":" +
+                 std::to_string(shown) + ",\"x\":" + number(point.x) + ",\"y\":" + number(point.y));
         }
     };
     owner_->listener.onOwnerEvent = [this](const std::string& what) {
@@ -130,14 +138,22 @@ void SimSession::onBoardEvent(const puzzle::BoardEvent& event) {
     switch (event.kind) {
     case K::Vanish:
         if (log_) {
-            text = "\"event\":\"vanish\",\"col\":" + std::to_string(event.column) + ",\"row\":" +
-                   std::to_string(event.row) + ",\"type\":" + std::to_string(event.value);
+            text = "\"event\":\"vanish\",\"col\":" + std::to_string(event.column) +
+                   ",\"row\":" + std::to_string(event.row) + ",\"type\":" + std::to_string(event.value);
         }
         break;
-    case K::HyperRequest: text = "\"event\":\"request\",\"kind\":\"hyper\""; break;
-    case K::RouletteRequest: text = "\"event\":\"request\",\"kind\":\"roulette\""; break;
-    case K::RundogRequest: text = "\"event\":\"request\",\"kind\":\"rundog\""; break;
-    case K::SplashRequest: text = "\"event\":\"request\",\"kind\":\"splash\""; break;
+    case K::HyperRequest:
+        text = "\"event\":\"request\",\"kind\":\"hyper\"";
+        break;
+    case K::RouletteRequest:
+        text = "\"event\":\"request\",\"kind\":\"roulette\"";
+        break;
+    case K::RundogRequest:
+        text = "\"event\":\"request\",\"kind\":\"rundog\"";
+        break;
+    case K::SplashRequest:
+        text = "\"event\":\"request\",\"kind\":\"splash\"";
+        break;
     case K::HyperMade:
         ++counts_.made["hyper"];
         text = "\"event\":\"made\",\"kind\":\"hyper\",\"type\":" + std::to_string(event.value);
@@ -148,21 +164,23 @@ void SimSession::onBoardEvent(const puzzle::BoardEvent& event) {
         break;
     case K::Explosion:
         ++counts_.used["hyper"];
-        text = "\"event\":\"explosion\",\"col\":" + std::to_string(event.column) + ",\"row\":" + std::to_string(event.row);
+        text = "\"event\":\"explosion\",\"col\":" + std::to_string(event.column) +
+               ",\"row\":" + std::to_string(event.row);
         break;
     case K::RouletteFired:
         ++counts_.used["roulette"];
-        text = "\"event\":\"roulette\",\"color\":" + std::to_string(event.value) + ",\"cleared\":" +
-               std::to_string(event.extra);
+        text = "\"event\":\"roulette\",\"color\":" + std::to_string(event.value) +
+               ",\"cleared\":" + std::to_string(event.extra);
         break;
     case K::DogsRun:
         ++counts_.used["rundog"];
-        text = "\"event\":\"dogs\",\"columns\":[" + std::to_string(event.value) + "," + std::to_string(event.extra) +
-               "," + std::to_string(event.third) + "]";
+        text = "\"event\":\"dogs\",\"columns\":[" + std::to_string(event.value) + "," +
+               std::to_string(event.extra) + "," + std::to_string(event.third) + "]";
         break;
     case K::SplashRepaint:
         ++counts_.used["splash"];
-        text = "\"event\":\"repaint\",\"colors\":[" + std::to_string(event.value) + "," + std::to_string(event.extra) + "]";
+        text = "\"event\":\"repaint\",\"colors\":[" + std::to_string(event.value) + "," +
+               std::to_string(event.extra) + "]";
         break;
     case K::Reshuffle:
         ++counts_.reshuffles;
@@ -177,17 +195,21 @@ void SimSession::onBoardEvent(const puzzle::BoardEvent& event) {
         ++counts_.fevers;
         text = "\"event\":\"fever\",\"on\":true";
         break;
-    case K::FeverOff: text = "\"event\":\"fever\",\"on\":false"; break;
+    case K::FeverOff:
+        text = "\"event\":\"fever\",\"on\":false";
+        break;
     case K::StateChange:
         text = std::string("\"event\":\"state\",\"state\":\"") +
                puzzle::boardStateName(static_cast<BoardState>(event.value)) + "\"";
         break;
     case K::SwapStarted:
         ++counts_.moves;
-        text = "\"event\":\"swap\",\"col\":" + std::to_string(event.column) + ",\"row\":" + std::to_string(event.row) +
-               ",\"direction\":" + std::to_string(event.value);
+        text = "\"event\":\"swap\",\"col\":" + std::to_string(event.column) +
+               ",\"row\":" + std::to_string(event.row) + ",\"direction\":" + std::to_string(event.value);
         break;
-    case K::SwapReturned: text = "\"event\":\"swap-back\""; break;
+    case K::SwapReturned:
+        text = "\"event\":\"swap-back\"";
+        break;
     }
     if (log_ && !text.empty()) {
         line(text);
@@ -267,10 +289,12 @@ bool SimSession::boardHasLine(const puzzle::PuzzleBoard2& board) {
             if (type < 0) {
                 continue;
             }
-            if (column + 2 < kBoardSize && idleNormal(column + 1, row) == type && idleNormal(column + 2, row) == type) {
+            if (column + 2 < kBoardSize && idleNormal(column + 1, row) == type &&
+                idleNormal(column + 2, row) == type) {
                 return true;
             }
-            if (row + 2 < kBoardSize && idleNormal(column, row + 1) == type && idleNormal(column, row + 2) == type) {
+            if (row + 2 < kBoardSize && idleNormal(column, row + 1) == type &&
+                idleNormal(column, row + 2) == type) {
                 return true;
             }
         }
@@ -295,11 +319,15 @@ bool SimSession::boardHasMove(const puzzle::PuzzleBoard2& board) {
     auto lineThrough = [&](int column, int row) {
         int type = types[row][column];
         int horizontal = 1;
-        for (int c = column + 1; c < kBoardSize && types[row][c] == type; ++c) ++horizontal;
-        for (int c = column - 1; c >= 0 && types[row][c] == type; --c) ++horizontal;
+        for (int c = column + 1; c < kBoardSize && types[row][c] == type; ++c)
+            ++horizontal;
+        for (int c = column - 1; c >= 0 && types[row][c] == type; --c)
+            ++horizontal;
         int vertical = 1;
-        for (int r = row + 1; r < kBoardSize && types[r][column] == type; ++r) ++vertical;
-        for (int r = row - 1; r >= 0 && types[r][column] == type; --r) ++vertical;
+        for (int r = row + 1; r < kBoardSize && types[r][column] == type; ++r)
+            ++vertical;
+        for (int r = row - 1; r >= 0 && types[r][column] == type; --r)
+            ++vertical;
         return horizontal >= 3 || vertical >= 3;
     };
     for (int row = 0; row < kBoardSize; ++row) {
@@ -335,7 +363,8 @@ void SimSession::takeSnapshot(std::vector<std::uintptr_t>& into) const {
         into.push_back(reinterpret_cast<std::uintptr_t>(block.get()));
         into.push_back(static_cast<std::uintptr_t>(block->column + 1) << 32 |
                        static_cast<std::uintptr_t>(block->row + 1) << 16 |
-                       static_cast<std::uintptr_t>(block->type + 2) << 4 | static_cast<std::uintptr_t>(block->state));
+                       static_cast<std::uintptr_t>(block->type + 2) << 4 |
+                       static_cast<std::uintptr_t>(block->state));
     }
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
@@ -361,8 +390,8 @@ void SimSession::takeSnapshot(std::vector<std::uintptr_t>& into) const {
 
 void SimSession::checkInvariants(BoardState stateBefore) {
     const puzzle::PuzzleBoard2& board = *board_;
-    bool idle = stateBefore == BoardState::Main && board.boardState() == BoardState::Main && board.isNoAction() &&
-                board.specialMode() == puzzle::SpecialMode::None;
+    bool idle = stateBefore == BoardState::Main && board.boardState() == BoardState::Main &&
+                board.isNoAction() && board.specialMode() == puzzle::SpecialMode::None;
     takeSnapshot(snapshot_);
     // The checks are pure functions of the snapshot and of whether the board is idle: an unchanged
     // board repeats the last answers (each broken invariant is reported again, frame by frame).
@@ -422,7 +451,8 @@ public:
 
 private:
     std::size_t slotOf(const PuzzleBlock2* block) const {
-        std::size_t at = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ULL >> 54);
+        std::size_t at = static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ULL >> 54);
         while (stamp_[at] == round_ && keys_[at] != block) {
             at = (at + 1) % kSlots;
         }
@@ -443,7 +473,8 @@ void SimSession::structuralChecks(std::vector<std::string>& breaks) const {
     const puzzle::PuzzleBoard2& board = *board_;
     static thread_local BlockTable owned;
     if (!owned.startRound(board.allBlocks().size())) {
-        breakInvariant("the board holds " + std::to_string(board.allBlocks().size()) + " blocks, too many to check");
+        breakInvariant("the board holds " + std::to_string(board.allBlocks().size()) +
+                       " blocks, too many to check");
         return;
     }
     for (const auto& block : board.allBlocks()) {
@@ -485,8 +516,9 @@ void SimSession::structuralChecks(std::vector<std::string>& breaks) const {
                                ") keeps a type its block does not have");
             }
             if (block->column != column || block->row != row) {
-                breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) + ") holds a block at (" +
-                               std::to_string(block->column) + "," + std::to_string(block->row) + ")");
+                breakInvariant("cell (" + std::to_string(column) + "," + std::to_string(row) +
+                               ") holds a block at (" + std::to_string(block->column) + "," +
+                               std::to_string(block->row) + ")");
             }
             if (!reach(block)) {
                 breakInvariant("block in two cells");
@@ -502,8 +534,8 @@ void SimSession::structuralChecks(std::vector<std::string>& breaks) const {
                 breakInvariant("falling group holds a deleted block");
             }
             if (block->column != group->column) {
-                breakInvariant("falling group of column " + std::to_string(group->column) + " holds a block of column " +
-                               std::to_string(block->column));
+                breakInvariant("falling group of column " + std::to_string(group->column) +
+                               " holds a block of column " + std::to_string(block->column));
             }
             reach(block);
         }

@@ -16,8 +16,8 @@
 namespace tk::sim {
 
 struct PlayCounts {
-    int moves = 0;         // swaps started
-    int comboSteps = 0;    // combo steps counted
+    int moves = 0;      // swaps started
+    int comboSteps = 0; // combo steps counted
     int largestCombo = 0;
     int fevers = 0;
     std::map<std::string, int> made; // hyper, roulette, rundog, splash
@@ -47,7 +47,9 @@ public:
 
     // Lines of the event log; without a sink nothing is formatted.
     void setLogSink(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
-    void setInputRecorder(std::function<void(const TouchInput&)> recorder) { recorder_ = std::move(recorder); }
+    void setInputRecorder(std::function<void(const TouchInput&)> recorder) {
+        recorder_ = std::move(recorder);
+    }
 
     void touchBegin(engine::Vec2 boardPoint);
     void touchMove(engine::Vec2 boardPoint);

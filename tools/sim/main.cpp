@@ -9,11 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <functional>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -25,8 +25,8 @@ std::unique_ptr<engine::FrameCapture> startFrameCapture() {
     auto* files = engine::FileUtils::getInstance();
     files->addSearchPath(TK_SOURCE_ASSETS_DIR);
     files->addSearchPath(TK_GENERATED_ASSETS_DIR);
-    for (const char* sheet : {"Blocks.plist", "popEffects.plist", "GameBackTextures.plist", "GameFlontTexture.plist",
-                              "GamePouseTexture.plist"}) {
+    for (const char* sheet : {"Blocks.plist", "popEffects.plist", "GameBackTextures.plist",
+                              "GameFlontTexture.plist", "GamePouseTexture.plist"}) {
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     return engine::FrameCapture::create(640, 960);
@@ -35,7 +35,8 @@ std::unique_ptr<engine::FrameCapture> startFrameCapture() {
 void printHelp() {
     std::printf(
         "Usage:\n"
-        "  tumblekit-sim play --seed S --plays N [--items n1,n2,n3,r1,r2] [--bot greedy|random] [--record FILE]\n"
+        "  tumblekit-sim play --seed S --plays N [--items n1,n2,n3,r1,r2] [--bot greedy|random] [--record "
+        "FILE]\n"
         "      N whole timed plays by an automatic player; prints one JSON object with the score\n"
         "      distribution, moves, combos, fevers, specials made and used, and broken invariants.\n"
         "      --record writes the first play's inputs and seed to FILE; --first-play I starts at play I.\n"
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
                 options.plays = static_cast<int>(number);
             } else if (flag == "--items") {
                 options.items = tk::sim::parseItems(value);
-            } else if (flag == "--bot" && (std::strcmp(value, "greedy") == 0 || std::strcmp(value, "random") == 0)) {
-                options.bot = std::strcmp(value, "greedy") == 0 ? tk::sim::BotKind::Greedy : tk::sim::BotKind::Random;
+            } else if (flag == "--bot" &&
+                       (std::strcmp(value, "greedy") == 0 || std::strcmp(value, "random") == 0)) {
+                options.bot =
+                    std::strcmp(value, "greedy") == 0 ? tk::sim::BotKind::Greedy : tk::sim::BotKind::Random;
             } else if (flag == "--first-play" && parseLong(value, number) && number >= 0) {
                 options.firstPlay = static_cast<int>(number);
             } else if (flag == "--record") {
@@ -151,25 +154,27 @@ int main(int argc, char** argv) {
             });
         }
         if (!tk::sim::parseScenario(text.str(), scenario, error) ||
-            !tk::sim::runScenario(scenario, [](const std::string& line) { std::printf("%s\n", line.c_str()); }, error,
-                                  hook)) {
+            !tk::sim::runScenario(
+                scenario, [](const std::string& line) { std::printf("%s\n", line.c_str()); }, error, hook)) {
             std::fprintf(stderr, "tumblekit-sim: %s: %s\n", argv[2], error.c_str());
             return 1;
         }
         if (!framesWritten) {
-            std::fprintf(stderr, "tumblekit-sim: some frames could not be written to %s\n", framesFolder.c_str());
+            std::fprintf(stderr, "tumblekit-sim: some frames could not be written to %s\n",
+                         framesFolder.c_str());
             return 1;
         }
         return 0;
     }
-    if ((command == "replay" || command == "--replay") && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--log") == 0))) {
+    if ((command == "replay" || command == "--replay") &&
+        (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--log") == 0))) {
         std::string report;
         std::string error;
-        bool ok = tk::sim::replayFile(argv[2], report, error, argc == 4 ? std::function<void(const std::string&)>(
-                                                                            [](const std::string& line) {
-                                                                                std::printf("%s\n", line.c_str());
-                                                                            })
-                                                                      : std::function<void(const std::string&)>());
+        bool ok = tk::sim::replayFile(
+            argv[2], report, error,
+            argc == 4 ? std::function<void(const std::string&)>(
+                            [](const std::string& line) { std::printf("%s\n", line.c_str()); })
+                      : std::function<void(const std::string&)>());
         if (!report.empty()) {
             std::printf("%s\n", report.c_str());
         }

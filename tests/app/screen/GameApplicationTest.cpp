@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "app/kit/AudioEngineWrapper.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -9,7 +10,6 @@
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/UserDefault.h"
-#include "app/kit/AudioEngineWrapper.h"
 #include "host/Callbacks.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +29,9 @@ using engine::ResolutionPolicy;
 class BroadcastWatcher : public engine::Ref {
 public:
     BroadcastWatcher() {
-        for (const char* name : {"applicationDidEnterBackground", "applicationWillEnterForeground",
-                                 "applicationDidBecomeActive", "NOTICE_ORIENTATION_CHANGED", "PowerKeyLongPress"}) {
+        for (const char* name :
+             {"applicationDidEnterBackground", "applicationWillEnterForeground", "applicationDidBecomeActive",
+              "NOTICE_ORIENTATION_CHANGED", "PowerKeyLongPress"}) {
             engine::NotificationCenter::getInstance()->addObserver(
                 this,
                 [this, name](engine::Ref* object) {
@@ -79,8 +80,8 @@ protected:
     static engine::GLView& view() { return *engine::Director::getInstance()->getOpenGLView(); }
     int audioCalls(const std::string& operation) const {
         auto calls = audio_->calls();
-        return static_cast<int>(
-            std::count_if(calls.begin(), calls.end(), [&](const auto& call) { return call.operation == operation; }));
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                              [&](const auto& call) { return call.operation == operation; }));
     }
 
     std::filesystem::path folder_;
@@ -135,12 +136,14 @@ TEST_F(GameApplicationTest, LongScreenTestInBothForms) {
     const struct {
         int width, height;
         bool isLong;
-    } kCases[] = {{640, 1136, true}, {640, 960, false}, {480, 800, true}, {720, 1280, true},
+    } kCases[] = {{640, 1136, true},  {640, 960, false}, {480, 800, true}, {720, 1280, true},
                   {800, 1280, false}, {1136, 640, true}, {960, 640, false}};
     GameApplication application;
     for (const auto& c : kCases) {
-        EXPECT_EQ(GameApplication::isLongScreenSize(c.width, c.height), c.isLong) << c.width << "x" << c.height;
-        EXPECT_EQ(application.isLongScreen(static_cast<float>(c.width), static_cast<float>(c.height)), c.isLong);
+        EXPECT_EQ(GameApplication::isLongScreenSize(c.width, c.height), c.isLong)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(application.isLongScreen(static_cast<float>(c.width), static_cast<float>(c.height)),
+                  c.isLong);
     }
 }
 
@@ -217,7 +220,8 @@ TEST_F(GameApplicationTest, BecameActiveIsBroadcastOnTheGameThreadAtTheNextFrame
     engine::Director::getInstance()->mainLoop(1.0f / 60);
     ASSERT_EQ(watcher_->heard.size(), 1u);
     // Before the first background the reference is the application's construction.
-    EXPECT_EQ(watcher_->heard[0], (std::pair<std::string, std::string>{"applicationDidBecomeActive", "3.250000"}));
+    EXPECT_EQ(watcher_->heard[0],
+              (std::pair<std::string, std::string>{"applicationDidBecomeActive", "3.250000"}));
 }
 
 TEST_F(GameApplicationTest, ARecreatedSurfaceKeepsTheApplicationAndPowerKeyIsBroadcast) {
@@ -242,8 +246,8 @@ TEST_F(GameApplicationTest, TheHostsCallsReachTheApplicationOnceTheSurfaceExists
     hostThread.join();
     engine::Director::getInstance()->mainLoop(1.0f / 60);
     using Heard = std::pair<std::string, std::string>;
-    EXPECT_EQ(watcher_->heard,
-              (std::vector<Heard>{{"PowerKeyLongPress", "<none>"}, {"applicationDidBecomeActive", "2.000000"}}));
+    EXPECT_EQ(watcher_->heard, (std::vector<Heard>{{"PowerKeyLongPress", "<none>"},
+                                                   {"applicationDidBecomeActive", "2.000000"}}));
 }
 
 } // namespace

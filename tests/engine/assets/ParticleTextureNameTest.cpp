@@ -11,7 +11,8 @@ TEST_F(AssetTest, AParticleTextureNameStaysInsideItsFilesFolder) {
     writePng("fx/pics/spark.png", 4, 2);
     writePng("outside.png", 6, 2);
     writePng("fx/inner/../../outside2.png", 6, 2);
-    const std::string absolute = (std::filesystem::temp_directory_path() / "tk_particle_absolute.png").string();
+    const std::string absolute =
+        (std::filesystem::temp_directory_path() / "tk_particle_absolute.png").string();
     {
         ImagePixels pixels(6, 2);
         ASSERT_TRUE(savePng(pixels, absolute));
@@ -21,12 +22,9 @@ TEST_F(AssetTest, AParticleTextureNameStaysInsideItsFilesFolder) {
         bool loaded;
     };
     const Case kCases[] = {
-        {"pics/spark.png", true},
-        {"../outside.png", false},
-        {"pics/../../outside.png", false},
-        {"inner/../../outside2.png", false},
-        {"..\\outside.png", false},
-        {absolute, false},
+        {"pics/spark.png", true},          {"../outside.png", false},
+        {"pics/../../outside.png", false}, {"inner/../../outside2.png", false},
+        {"..\\outside.png", false},        {absolute, false},
         {"C:/outside.png", false},
     };
     for (const Case& c : kCases) {

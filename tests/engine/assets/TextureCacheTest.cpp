@@ -121,7 +121,8 @@ TEST_F(AssetTest, TextureCacheAsyncLoadsCompleteOnTheMainThreadAtALaterFrame) {
 // cache destroyed while they decode drops what is still under way.
 TEST_F(AssetTest, TextureCacheDecodesManyImagesSideBySide) {
     constexpr int kImages = 10;
-    for (int i = 0; i < kImages; ++i) writePng("many" + std::to_string(i) + ".png", 3 + i, 2);
+    for (int i = 0; i < kImages; ++i)
+        writePng("many" + std::to_string(i) + ".png", 3 + i, 2);
     Director* director = Director::getInstance();
     director->setRenderer(std::make_shared<NullRenderer>());
     TextureCache* cache = TextureCache::getInstance();
@@ -138,13 +139,16 @@ TEST_F(AssetTest, TextureCacheDecodesManyImagesSideBySide) {
         std::this_thread::yield();
     }
     ASSERT_EQ(widths.size(), std::size_t(kImages));
-    for (int i = 0; i < kImages; ++i) EXPECT_EQ(widths["many" + std::to_string(i) + ".png"], 3 + i);
+    for (int i = 0; i < kImages; ++i)
+        EXPECT_EQ(widths["many" + std::to_string(i) + ".png"], 3 + i);
 
     cache->removeAllTextures();
     int late = 0;
-    for (int i = 0; i < kImages; ++i) cache->addImageAsync("many" + std::to_string(i) + ".png", [&](Texture2D*) { ++late; });
+    for (int i = 0; i < kImages; ++i)
+        cache->addImageAsync("many" + std::to_string(i) + ".png", [&](Texture2D*) { ++late; });
     TextureCache::destroyInstance();
-    for (int frame = 0; frame < 10; ++frame) director->mainLoop(1.0f / 60);
+    for (int frame = 0; frame < 10; ++frame)
+        director->mainLoop(1.0f / 60);
     EXPECT_EQ(late, 0);
     Director::destroyInstance();
 }

@@ -45,11 +45,24 @@ TEST(TextConversion, DecimalNumbersAreReadWithoutTheLocaleAndWithinTheirRange) {
         std::size_t used; // of leadingDouble, without leading blanks
     };
     const Case kCases[] = {
-        {"12.5px", 12.5, 4},  {"+3", 3, 2},          {"-.5", -0.5, 3},    {".5e1", 5, 4},
-        {"1e3", 1000, 3},     {"1e", 1, 1},          {"1e+2x", 100, 4},   {"7,5", 7, 1},
-        {"1e400", kInfinity, 5}, {"-1e400", -kInfinity, 6}, {"1e-400", 0, 6},
-        {"0x1A", 0, 1},       {"inf", 0, 0},         {"nan", 0, 0},       {"-", 0, 0},
-        {".", 0, 0},          {"+-1", 0, 0},         {"", 0, 0},
+        {"12.5px", 12.5, 4},
+        {"+3", 3, 2},
+        {"-.5", -0.5, 3},
+        {".5e1", 5, 4},
+        {"1e3", 1000, 3},
+        {"1e", 1, 1},
+        {"1e+2x", 100, 4},
+        {"7,5", 7, 1},
+        {"1e400", kInfinity, 5},
+        {"-1e400", -kInfinity, 6},
+        {"1e-400", 0, 6},
+        {"0x1A", 0, 1},
+        {"inf", 0, 0},
+        {"nan", 0, 0},
+        {"-", 0, 0},
+        {".", 0, 0},
+        {"+-1", 0, 0},
+        {"", 0, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

@@ -98,11 +98,11 @@ std::string binaryFont(std::uint8_t version = 3, bool cutLastBlock = false) {
         bytes += body;
     };
     std::string info;
-    u16(info, 24);     // size
-    u8(info, 1 << 3);  // bold
-    u8(info, 0);       // charset
-    u16(info, 100);    // stretchH
-    u8(info, 1);       // aa
+    u16(info, 24);                                    // size
+    u8(info, 1 << 3);                                 // bold
+    u8(info, 0);                                      // charset
+    u16(info, 100);                                   // stretchH
+    u8(info, 1);                                      // aa
     for (unsigned p : {1u, 2u, 3u, 4u, 1u, 1u, 0u}) { // padding, spacing, outline
         u8(info, p);
     }
@@ -198,7 +198,8 @@ TEST(BitmapFontFile, RefusalsInTheXmlAndBinaryFormsNameTheForm) {
     const Case kCases[] = {
         {"xml without pages", R"(<font><chars><char id="65" width="4" height="4"/></chars></font>)",
          "XML form: no page"},
-        {"xml cut inside an element", R"(<font><pages><page id="0" file="a.png")", "XML form: an element does not end"},
+        {"xml cut inside an element", R"(<font><pages><page id="0" file="a.png")",
+         "XML form: an element does not end"},
         {"xml escaping page",
          R"(<font><pages><page id="0" file="../a.png"/></pages><chars><char id="65"/></chars></font>)",
          "element 3 <page>: page file \"../a.png\" lies outside the font's folder"},

@@ -1,5 +1,5 @@
-#include "engine/backend/ImagePixels.h"
 #include "engine/formats/ImageHeader.h"
+#include "engine/backend/ImagePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ TEST(ImageHeader, ReadsTheDeclaredSizeOfEachFormat) {
     ASSERT_TRUE(encodePng(pixels, png));
     // A JPEG: start of image, an APP0 segment of 16 bytes, a fill byte, then a baseline frame of
     // 600 high and 800 wide.
-    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
-                  0xFF, 0xFF, 0xC0, 0, 17, 8, 0x02, 0x58, 0x03, 0x20, 3};
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0,    16,   'J',  'F', 'I', 'F', 0,    1,    1,    0,    0, 1,
+                  0,    1,    0,    0,    0xFF, 0xFF, 0xC0, 0,   17,  8,   0x02, 0x58, 0x03, 0x20, 3};
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0xF0, 0x00};
     Bytes bmp(54, 0);
     bmp[0] = 'B';
@@ -60,7 +60,7 @@ TEST(ImageHeader, ReadsTheDeclaredSizeOfEachFormat) {
     }
     const Bytes kUnread[] = {{},
                              Bytes(png.begin(), png.begin() + 20),
-                             {0xFF, 0xD8, 0xFF, 0xDA, 0, 2},      // scan before any frame
+                             {0xFF, 0xD8, 0xFF, 0xDA, 0, 2},       // scan before any frame
                              {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF}, // a segment running off the end
                              {'G', 'I', 'F', '8', '7'},
                              {'<', 'h', 't', 'm', 'l', '>'}};

@@ -81,15 +81,17 @@ TEST(Inflate, DecodesZlibGzipAndRawStreamsAndRefusesDamagedOnes) {
     const Bytes zlib = {0x78, 0x9C, 0xCB, 0xC8, 0x54, 0xC8, 0x00, 0x21, 0x00, 0x0C, 0x2C, 0x02, 0xB4};
     const Bytes storedZlib = {0x78, 0x01, 0x01, 3, 0, 0xFC, 0xFF, 'a', 'b', 'c', 0x02, 0x4D, 0x01, 0x27};
     const Bytes raw = {0x01, 3, 0, 0xFC, 0xFF, 'a', 'b', 'c'};
-    const Bytes gzip = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0x01, 3, 0, 0xFC, 0xFF, 'a', 'b', 'c',
-                        0xC2, 0x41, 0x24, 0x35, 3, 0, 0, 0};
+    const Bytes gzip = {0x1F, 0x8B, 8,   0,   0,   0,    0,    0,    0,    3, 0x01, 3, 0,
+                        0xFC, 0xFF, 'a', 'b', 'c', 0xC2, 0x41, 0x24, 0x35, 3, 0,    0, 0};
     struct Good {
         const char* name;
         Bytes bytes;
         const char* text;
     };
-    const Good kGood[] = {{"zlib", zlib, "hi hi hi"}, {"stored zlib", storedZlib, "abc"},
-                          {"raw", raw, "abc"}, {"gzip", gzip, "abc"}};
+    const Good kGood[] = {{"zlib", zlib, "hi hi hi"},
+                          {"stored zlib", storedZlib, "abc"},
+                          {"raw", raw, "abc"},
+                          {"gzip", gzip, "abc"}};
     std::vector<std::uint8_t> out;
     std::string error;
     for (const auto& c : kGood) {

@@ -35,7 +35,8 @@ std::vector<std::string> charactersOf(const std::string& text) {
     return characters;
 }
 
-const std::vector<std::string> kClosing = {"。", "、", "」", "』", "）", "！", "？", "，", "ー", "っ", "ッ", "…"};
+const std::vector<std::string> kClosing = {"。", "、", "」", "』", "）", "！",
+                                           "？", "，", "ー", "っ", "ッ", "…"};
 const std::vector<std::string> kOpening = {"「", "『", "（", "【"};
 
 bool isOneOf(const std::string& character, const std::vector<std::string>& set) {
@@ -60,7 +61,10 @@ TEST(LabelLineBreak, TableOfTextsAndWidths) {
         // The prolonged sound mark and small kana never start a line.
         {"ja", "パールショップ", 30, {"パール", "ショッ", "プ"}},
         // Korean breaks at spaces, as English does.
-        {"ko", "연결에 실패했습니다. 다시 시도해 주세요.", 100, {"연결에", "실패했습니다. 다시", "시도해 주세요."}},
+        {"ko",
+         "연결에 실패했습니다. 다시 시도해 주세요.",
+         100,
+         {"연결에", "실패했습니다. 다시", "시도해 주세요."}},
         {"en", "Please try again later.", 100, {"Please try", "again", "later."}},
         // Latin words inside Japanese text stay whole.
         {"ja", "Tumblekitで遊ぼう！", 100, {"Tumblekitで", "遊ぼう！"}},
@@ -117,7 +121,8 @@ TEST(LabelLineBreak, TheGamesOwnTextsNeverOrphanPunctuation) {
                 }
                 std::string expected;
                 for (char c : text) {
-                    if (c != ' ' && c != '\n') expected += c;
+                    if (c != ' ' && c != '\n')
+                        expected += c;
                 }
                 rejoined.erase(std::remove(rejoined.begin(), rejoined.end(), ' '), rejoined.end());
                 EXPECT_EQ(rejoined, expected) << table << " at " << characters;

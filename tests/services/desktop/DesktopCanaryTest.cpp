@@ -3,12 +3,12 @@
 
 #include "Frames.h"
 #include "TempFolder.h"
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/UserDefault.h"
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "host/desktop/DesktopHost.h"
-#include "engine/base/Base64.h"
 #include "model/UserDefaultUtil.h"
 #include "model/UserModel.h"
 #include "services/FBWrapper.h"
