@@ -23,7 +23,9 @@ public:
     // A Monday noon, so a play's week is the same before and after it.
     static constexpr long long kFixedTime = 1767009600;
 
-    explicit PlayServer(std::vector<std::string> options = {}) : options_(std::move(options)) {
+    // An unseeded server starts on an empty world: only the players a test makes are in it.
+    explicit PlayServer(std::vector<std::string> options = {}, bool seeded = true)
+        : options_(std::move(options)), seeded_(seeded) {
         folder_ =
             std::filesystem::temp_directory_path() / ("tk-playserver-" + std::to_string(getpid()) + "-" +
                                                       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
@@ -44,8 +46,11 @@ public:
             return true;
         }
         std::vector<std::string> arguments = {
-            TK_DEV_SERVER_PROGRAM, "serve",  "--port",       port_.empty() ? "0" : port_, "--data-dir",
-            folder_.string(),      "--seed", "--fixed-time", std::to_string(kFixedTime)};
+            TK_DEV_SERVER_PROGRAM, "serve",          "--port",       port_.empty() ? "0" : port_,
+            "--data-dir",          folder_.string(), "--fixed-time", std::to_string(kFixedTime)};
+        if (seeded_) {
+            arguments.push_back("--seed");
+        }
         arguments.insert(arguments.end(), options_.begin(), options_.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
@@ -98,6 +103,7 @@ public:
 
 private:
     std::vector<std::string> options_;
+    bool seeded_ = true;
     pid_t pid_ = 0;
     std::FILE* lines_ = nullptr;
     std::filesystem::path folder_;

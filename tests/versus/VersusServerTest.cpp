@@ -1,10 +1,12 @@
-// Two players of one development server play a whole match in turns over real HTTP through the
-// desktop host's transport, each turn through the real versus screens: the status screen's play
-// button, the versus item selection's start, the save of the round and the result status, whose
-// close button fetches the match list again. The round itself is a stand-in play screen that
-// ends at once with the turn's score (whole timed plays are proven by the play flow's own test).
+// Two players of one development server play whole matches in turns over real HTTP, each on its
+// own device: its own data folder and desktop host, the game's models filled by its own login.
+// Every round goes through the real screens: the status screen's play button, the versus item
+// selection's start, a whole timed play on the play screen by a scripted player, the save of the
+// round, the round's result and the match after it, whose close button fetches the match list
+// again. After every save both players' match lists are compared with what the server says.
 
 #include "PlayServer.h"
+#include "ScriptedPlayer.h"
 #include "app/AndroidLayer.h"
 #include "app/LoadingScene.h"
 #include "app/kit/LoadingLayer.h"
@@ -16,6 +18,7 @@
 #include "engine/runtime/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/testing/Stage.h"
 #include "host/Callbacks.h"
 #include "host/HostBridge.h"
@@ -27,9 +30,13 @@
 #include "net/NetworkManager.h"
 #include "net/TransferDataModel.h"
 #include "play/GameSaver.h"
+#include "play/GameScene2.h"
 #include "play/ItemSelectScene.h"
+#include "play/PlayScreens.h"
 #include "play/RareItemDialog.h"
+#include "play/RareItemModel.h"
 #include "play/ResultModel.h"
+#include "puzzle/ScoreLayers.h"
 #include "versus/VersusScreens.h"
 #include "versus/VsGameResultScene.h"
 #include "versus/VsGameResultStatusScene.h"
@@ -40,7 +47,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,76 +67,105 @@ public:
     bool done = false;
 };
 
-// The play screen's stand-in: on entering it saves the round with the score it was given.
-class RoundScreen : public AndroidLayer {
-public:
-    static RefPtr<RoundScreen> create(const PlaySetup& setup, int score) {
-        auto screen = makeRef<RoundScreen>();
-        screen->setup_ = setup;
-        screen->score_ = score;
-        return screen->init() ? screen : nullptr;
-    }
-    void onEnter() override {
-        AndroidLayer::onEnter();
-        PlayOutcome outcome;
-        outcome.versus = setup_.versus;
-        outcome.score = static_cast<std::uint32_t>(score_);
-        outcome.vsid = setup_.vsid;
-        outcome.opponentUid = setup_.opponentUid;
-        outcome.randomFlag = setup_.randomFlag;
-        GameSaver::saveGameResult(this, outcome);
-    }
-
-private:
-    PlaySetup setup_;
-    int score_ = 0;
-};
-
-struct Player {
+// One player's phone: its data folder, its host, and the guest it signed in as.
+struct Device {
+    std::string label;
+    std::string folder;
+    std::shared_ptr<host::desktop::DesktopHost> host;
     std::string uid;
-    std::string name;
 };
+
+// How the other side sees the same match.
+std::string mirrored(const std::string& situation) {
+    static const std::map<std::string, std::string> other = {
+        {VsModel::kYourTurn, VsModel::kTheirTurn}, {VsModel::kTheirTurn, VsModel::kYourTurn},
+        {VsModel::kYouWin, VsModel::kYouLose},     {VsModel::kYouLose, VsModel::kYouWin},
+        {VsModel::kDraw, VsModel::kDraw},          {VsModel::kGameOver, VsModel::kGameOver}};
+    auto found = other.find(situation);
+    return found == other.end() ? "?" : found->second;
+}
+
+// The points of one round as the rules give them: 3 to the higher score, 1 to the lower, 2 each
+// for a tie.
+std::pair<int, int> roundPoints(int a, int b) {
+    return a > b ? std::pair{3, 1} : a < b ? std::pair{1, 3} : std::pair{2, 2};
+}
 
 class VersusServerTest : public ::testing::Test {
 protected:
+    explicit VersusServerTest(bool seededWorld = true) : server_({"--rare-rate", "0.5"}, seededWorld) {}
+
     void SetUp() override {
         ASSERT_TRUE(server_.running()) << "the development server did not start";
         host::Settings settings = host::Settings::defaults();
         settings.serverBaseUrl = server_.baseUrl();
         host::setSettings(settings);
-        host_ = std::make_shared<host::desktop::DesktopHost>(stage_.writablePath() + "host");
-        host::setHost(host_);
         FileUtils::getInstance()->setSearchPaths({TK_ASSETS_DIR, TK_GENERATED_ASSETS_DIR});
-        LocalizedString::resetForTesting();
+        for (const std::string& image : LoadingScene::imageQueue()) {
+            TextureCache::getInstance()->addImage(image);
+        }
         for (const std::string& sheet : LoadingScene::spriteSheets()) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
-        reset();
-        registerVersusScreens();
-        Routes::setRoute("main", [this] { ++mainVisits_; });
-        ItemSelectScene::setPlaySceneFactory([this](const PlaySetup& setup) {
-            auto scene = Scene::create();
-            scene->addChild(RoundScreen::create(setup, nextScore_));
-            return scene;
-        });
+        LocalizedString::resetForTesting();
+        for (Device* device : {&a_, &b_}) {
+            device->folder = stage_.writablePath() + device->label + "/";
+            std::filesystem::create_directories(device->folder);
+            device->host = std::make_shared<host::desktop::DesktopHost>(device->folder + "host");
+        }
     }
     void TearDown() override {
-        ItemSelectScene::setPlaySceneFactory({});
-        LoadingLayer::destroyInstance();
-        reset();
+        stage_.run(Scene::create());
+        resetProcessState();
         host::setHost(nullptr);
-        host_.reset();
         host::setSettings(host::Settings::defaults());
     }
-    void reset() {
+    // What a process that starts has: nothing but the files in its data folder.
+    void resetProcessState() {
+        LoadingLayer::destroyInstance();
         NetworkCache::shared()->resetForTesting();
         host::pendingConnection().clear();
         UserModel::getInstance()->reset();
         VsModel::getInstance()->reset();
+        ResultModel::getInstance()->clear();
+        RareItemModel::getInstance()->clear();
         Routes::resetForTesting();
         ScreenTable::resetForTesting();
         AndroidLayer::resetActivityForTesting();
         GameSaver::setVersusAnswerHandler({});
+        ItemSelectScene::setPlaySceneFactory({});
+        UserDefault::destroyInstance();
+    }
+    // The game on the device comes up and signs in as its guest (a new one the first time), as
+    // the login leaves the models.
+    void use(Device& device) {
+        stage_.run(Scene::create());
+        resetProcessState();
+        FileUtils::getInstance()->setWritablePath(device.folder);
+        host::setHost(device.host);
+        host_ = device.host.get();
+        registerPlayScreens();
+        registerVersusScreens();
+        Routes::setRoute("main", [this] { ++mainVisits_; });
+        auto parameters = Dictionary::create();
+        parameters->setString(device.uid.empty() ? "0" : device.uid, "uid");
+        auto login = send("user4/guest_login/", parameters);
+        ASSERT_TRUE(login && login->getHeader() == 0) << device.label;
+        UserModel* user = UserModel::getInstance();
+        user->setGameUserId(login->getString("uid"));
+        user->setIsGuest(true);
+        user->setLv(login->getInt("lv"));
+        user->setMilk(login->getInt("milk"));
+        user->setReserveMilk(login->getInt("reserve_milk"));
+        user->setPeal(login->getInt("pearl"));
+        user->setItems(dynamic_cast<Array*>(login->getValue("items")));
+        user->setExtendCost(login->getInt("extend_cost"));
+        user->setExtendTime(login->getInt("extend_time"));
+        VsModel* vs = VsModel::getInstance();
+        vs->setSituations(dynamic_cast<Dictionary*>(login->getValue("situations")));
+        vs->setNickName(login->getString("nickname"));
+        device.uid = login->getString("uid");
+        current_ = &device;
     }
     void frame() {
         stage_.step();
@@ -147,27 +186,6 @@ protected:
         stepUntil([&] { return answer->done; });
         return answer->model;
     }
-    // Signs in as the guest (a new one for an empty uid), as the login leaves the models.
-    Player signIn(const std::string& uid) {
-        auto parameters = Dictionary::create();
-        parameters->setString(uid.empty() ? "0" : uid, "uid");
-        auto login = send("user4/guest_login/", parameters);
-        EXPECT_TRUE(login && login->getHeader() == 0);
-        if (!login) {
-            return {};
-        }
-        UserModel* user = UserModel::getInstance();
-        VsModel::getInstance()->reset();
-        user->setGameUserId(login->getString("uid"));
-        user->setIsGuest(true);
-        user->setLv(login->getInt("lv"));
-        user->setMilk(login->getInt("milk"));
-        user->setReserveMilk(login->getInt("reserve_milk"));
-        user->setPeal(login->getInt("pearl"));
-        user->setItems(dynamic_cast<Array*>(login->getValue("items")));
-        VsModel::getInstance()->setSituations(dynamic_cast<Dictionary*>(login->getValue("situations")));
-        return {login->getString("uid"), login->getString("name")};
-    }
     template <typename T> T* running() {
         Scene* scene = stage_.runningScene();
         return scene && !scene->getChildren().empty() ? dynamic_cast<T*>(scene->getChildren().front().get())
@@ -179,31 +197,67 @@ protected:
         stage_.tap(node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
         frame();
     }
-    // The match with the opponent as the server describes it now, on the status screen.
-    VsStatusScene* openStatus(const Player& opponent) {
+
+    // The player's match with the opponent in the device's match list: its situation and vsid,
+    // or empty ones.
+    std::pair<std::string, std::string> listed(const std::string& opponentUid) {
+        Dictionary* situations = VsModel::getInstance()->getSituations();
+        if (!situations) {
+            return {};
+        }
+        for (const auto& [situation, value] : *situations) {
+            auto* group = refCast<Array>(value.get());
+            for (const auto& row : group ? *group : Array()) {
+                auto* match = refCast<Dictionary>(row.get());
+                if (match && JsonExt::textValue(match->objectForKey("opponent_uid")) == opponentUid) {
+                    return {situation, JsonExt::textValue(match->objectForKey("vsid"))};
+                }
+            }
+        }
+        return {};
+    }
+    // The match as the server describes it to the signed-in player.
+    RefPtr<TransferDataModel> describe(const std::string& vsid) {
         auto parameters = Dictionary::create();
-        parameters->setString(opponent.uid, "opponent_uid");
-        parameters->setString(vsid_, "vsid");
-        // Once the match exists it is asked for by its id (a finished one too).
-        auto description = send(vsid_ == "-1" ? "vs4/opponent_user/" : "vs4/opponentStatus/", parameters);
+        parameters->setString(vsid, "vsid");
+        auto description = send("vs4/opponentStatus/", parameters);
+        EXPECT_TRUE(description && description->getHeader() == 0) << "vsid " << vsid;
+        return description && description->getHeader() == 0 ? description : nullptr;
+    }
+    // The status screen of the match with the opponent, opened as the main screen's list opens it
+    // (by its vsid), or as a ranking row does before the pair has a match.
+    VsStatusScene* openStatus(const Device& opponent) {
+        RefPtr<TransferDataModel> description;
+        const std::string vsid = listed(opponent.uid).second;
+        if (!vsid.empty()) {
+            description = describe(vsid);
+        } else {
+            auto parameters = Dictionary::create();
+            parameters->setString(opponent.uid, "opponent_uid");
+            description = send("vs4/opponent_user/", parameters);
+        }
         EXPECT_TRUE(description && description->getHeader() == 0);
-        if (!description) {
+        if (!description || description->getHeader() != 0) {
             return nullptr;
         }
         VsModel::getInstance()->setMatchDescription(dynamic_cast<Dictionary*>(description->getDetail()));
+        return showStatus();
+    }
+    VsStatusScene* showStatus() {
         Routes::goTo("versusStatus");
         stepUntil([&] { return running<VsStatusScene>() != nullptr; });
         stage_.advance(3);
         return running<VsStatusScene>();
     }
-    // One turn of the player: its rounds through the screens, each saved with the next score.
-    void playTurn(const Player& self, const Player& opponent, std::initializer_list<int> scores) {
-        signIn(self.uid);
-        for (int score : scores) {
-            VsStatusScene* status = openStatus(opponent);
+    // From the status screen on the stage: the items, a whole play, the round's result, and the
+    // match after it, closed back to the list. Returns the play's score.
+    int playFromStatus() {
+        int score = -1;
+        [&] {
+            VsStatusScene* status = running<VsStatusScene>();
             ASSERT_TRUE(status);
             ASSERT_TRUE(status->getPlayButton()->isEnabled())
-                << self.name << " " << status->getMatch().situation();
+                << current_->label << " " << status->getMatch().situation();
             tapNode(status->getPlayButton());
             ASSERT_TRUE(stepUntil([&] { return running<VsItemSelectScene>() != nullptr; }));
             stage_.advance(1);
@@ -212,107 +266,229 @@ protected:
                 running<VsItemSelectScene>()->rareDialogCloseButton_Tapped(nullptr);
                 stage_.advance(1);
             }
-            nextScore_ = score;
             tapNode(running<VsItemSelectScene>()->getPlayButton());
-            ASSERT_TRUE(stepUntil([&] { return running<VsGameResultScene>() != nullptr; }));
-            vsid_ = VsModel::getInstance()->getVsid();
-            EXPECT_NE(vsid_, "-1");
+            ASSERT_TRUE(stepUntil([&] { return running<GameScene2>() != nullptr; }));
+            RefPtr<GameScene2> play(running<GameScene2>());
+            ASSERT_TRUE(play->isVersus());
+            // The opening, sixty seconds of play, time up and the closing bonus, then the save.
+            playtest::ScriptedPlayer player;
+            for (int i = 0; i < 150 * 60 && !running<VsGameResultScene>(); ++i) {
+                if (running<GameScene2>() == play.get()) {
+                    player.act(stage_, *play);
+                }
+                frame();
+            }
+            ASSERT_TRUE(running<VsGameResultScene>())
+                << "the play did not reach its result; state " << int(play->state()) << " left "
+                << play->remainingSeconds();
+            EXPECT_EQ(play->remainingSeconds(), 0);
+            EXPECT_GT(player.moves, 10);
+            score = int(play->scoreBoard()->getScore());
+            EXPECT_GT(score, 0);
+            EXPECT_EQ(ResultModel::getInstance()->getScore(), score);
+            lastOutcome_ = play->outcome();
+            EXPECT_NE(VsModel::getInstance()->getVsid(), "-1") << "the save's vsid is adopted";
+
             // The round's result counts up, then leads to the match after it.
-            stage_.advance(4);
+            stage_.advance(5);
             ASSERT_TRUE(running<VsGameResultScene>()->getCloseButton()->isVisible());
             tapNode(running<VsGameResultScene>()->getCloseButton());
-            stage_.advance(1);
             ASSERT_TRUE(stepUntil([&] { return running<VsGameResultStatusScene>() != nullptr; }));
             stage_.advance(3);
             auto* after = running<VsGameResultStatusScene>();
             ASSERT_TRUE(after);
+            // It shows the round just played as the player's own.
+            const VsMatchView& match = after->getMatch();
+            bool shown = false;
+            for (int round = 0; round < VsMatchView::kRounds; ++round) {
+                shown = shown || match.round(round).self == score;
+            }
+            EXPECT_TRUE(shown) << "score " << score;
             const int visits = mainVisits_;
             tapNode(after->getCloseButton());
             ASSERT_TRUE(stepUntil([&] {
                 stage_.advance(0.1);
                 return mainVisits_ > visits;
             }));
+            EXPECT_TRUE(UserModel::getInstance()->getIsVsMode()) << "back on the versus tab";
             ASSERT_TRUE(stepUntil([&] { return !LoadingLayer::isShowing(); }));
-        }
+        }();
+        return score;
     }
-    // The match as the player's status screen reads it.
-    VsMatchView matchOf(const Player& self, const Player& opponent) {
-        signIn(self.uid);
-        openStatus(opponent);
-        return VsMatchView::current();
+    int playRound(const Device& opponent) {
+        EXPECT_TRUE(openStatus(opponent));
+        return running<VsStatusScene>() ? playFromStatus() : -1;
+    }
+    // The match in the signed-in player's list (refreshed by the last screen or login) against
+    // what the server says of it now. Returns the situation listed.
+    std::string expectListAgrees(const Device& opponent) {
+        const auto [situation, vsid] = listed(opponent.uid);
+        EXPECT_FALSE(vsid.empty()) << current_->label << " does not list the match";
+        if (vsid.empty()) {
+            return {};
+        }
+        RefPtr<TransferDataModel> server = describe(vsid);
+        EXPECT_TRUE(server);
+        if (server) {
+            EXPECT_EQ(situation, server->getString("situation")) << current_->label;
+        }
+        return situation;
+    }
+    // After a save on `self`: both players' lists agree with the server and with each other.
+    void expectBothListsAgree(Device& self, Device& opponent) {
+        const std::string seenBySelf = expectListAgrees(opponent);
+        use(opponent);
+        const std::string seenByOpponent = expectListAgrees(self);
+        EXPECT_EQ(seenByOpponent, mirrored(seenBySelf));
+        use(self);
+    }
+    // The scores of the match as the player's status reads them.
+    VsMatchView statusOf(const Device& opponent) {
+        VsStatusScene* status = openStatus(opponent);
+        return status ? status->getMatch() : VsMatchView();
     }
 
     playtest::PlayServer server_;
     engine::testing::Stage stage_;
-    std::shared_ptr<host::desktop::DesktopHost> host_;
-    int nextScore_ = 0;
+    Device a_{"A", {}, {}, {}};
+    Device b_{"B", {}, {}, {}};
+    Device* current_ = nullptr;
+    host::desktop::DesktopHost* host_ = nullptr;
+    PlayOutcome lastOutcome_;
     int mainVisits_ = 0;
-    std::string vsid_ = "-1";
 };
 
-TEST_F(VersusServerTest, TwoPlayersPlayAWholeMatchInTurnsAndSeeTheOutcomeTheServerDecided) {
-    const Player a = signIn("");
-    const Player b = signIn("");
-    ASSERT_FALSE(a.uid.empty());
-    ASSERT_NE(a.uid, b.uid);
+TEST_F(VersusServerTest, TwoPlayersPlayAWholeMatchInTurnsAndSeeTheOutcomeTheScoresGive) {
+    use(b_);
+    use(a_);
+    ASSERT_NE(a_.uid, b_.uid);
+    std::map<const Device*, std::vector<int>> scores;
 
-    playTurn(a, b, {300000}); // A1
-    {
-        const VsMatchView seenByA = matchOf(a, b);
-        EXPECT_EQ(seenByA.situation(), VsModel::kTheirTurn);
-        const VsMatchView seenByB = matchOf(b, a);
-        EXPECT_EQ(seenByB.situation(), VsModel::kYourTurn);
-        // B has not played round 1: A's score stays hidden from B.
-        EXPECT_TRUE(seenByB.round(0).hidden);
-        EXPECT_EQ(seenByB.total().opponent, 0);
-        // A may not play out of turn: the status offers no play.
-        signIn(a.uid);
-        EXPECT_FALSE(openStatus(b)->getPlayButton()->isEnabled());
+    // A1, B1 B2, A2 A3, B3.
+    const std::vector<std::pair<Device*, Device*>> turns = {{&a_, &b_}, {&b_, &a_}, {&b_, &a_},
+                                                            {&a_, &b_}, {&a_, &b_}, {&b_, &a_}};
+    for (const auto& [self, opponent] : turns) {
+        if (current_ != self) {
+            use(*self);
+        }
+        const int score = playRound(*opponent);
+        ASSERT_GT(score, 0) << self->label << " round " << scores[self].size() + 1;
+        scores[self].push_back(score);
+        expectBothListsAgree(*self, *opponent);
+        if (scores[&a_].size() == 1 && scores[&b_].empty()) {
+            // B has not played round 1: A's score stays hidden from B, and A may not play out of turn.
+            EXPECT_EQ(statusOf(b_).round(0).self, scores[&a_][0]);
+            EXPECT_FALSE(running<VsStatusScene>()->getPlayButton()->isEnabled());
+            use(b_);
+            const VsMatchView seenByB = statusOf(a_);
+            EXPECT_EQ(seenByB.situation(), VsModel::kYourTurn);
+            EXPECT_TRUE(seenByB.round(0).hidden);
+            EXPECT_EQ(seenByB.total().opponent, 0);
+            use(a_);
+        }
     }
-    playTurn(b, a, {250000, 400000}); // B1 B2
-    EXPECT_EQ(matchOf(a, b).situation(), VsModel::kYourTurn);
-    playTurn(a, b, {350000, 500000}); // A2 A3
-    EXPECT_EQ(matchOf(b, a).situation(), VsModel::kYourTurn);
-    playTurn(b, a, {200000}); // B3
 
-    // Rounds: A 300000 > 250000, B 400000 > 350000, A 500000 > 200000: A wins two rounds of three.
-    const VsMatchView endA = matchOf(a, b);
-    const VsMatchView endB = matchOf(b, a);
-    EXPECT_EQ(endA.situation(), VsModel::kYouWin);
-    EXPECT_EQ(endB.situation(), VsModel::kYouLose);
-    EXPECT_EQ(endA.total().self, 1150000);
-    EXPECT_EQ(endA.total().opponent, 850000);
-    EXPECT_EQ(endB.total().self, 850000);
-    EXPECT_EQ(endA.total().selfPoints, endB.total().opponentPoints);
-    EXPECT_GT(endA.total().selfPoints, endA.total().opponentPoints);
+    // The outcome the scores give, as both players see it.
+    int pointsA = 0, pointsB = 0, totalA = 0, totalB = 0;
+    for (int round = 0; round < 3; ++round) {
+        const auto [forA, forB] = roundPoints(scores[&a_][round], scores[&b_][round]);
+        pointsA += forA;
+        pointsB += forB;
+        totalA += scores[&a_][round];
+        totalB += scores[&b_][round];
+    }
+    const std::string expectedForA = pointsA > pointsB   ? VsModel::kYouWin
+                                     : pointsA < pointsB ? VsModel::kYouLose
+                                                         : VsModel::kDraw;
+    use(a_);
+    EXPECT_EQ(listed(b_.uid).first, expectedForA);
+    const VsMatchView endA = statusOf(b_);
+    EXPECT_EQ(endA.situation(), expectedForA);
+    EXPECT_EQ(endA.total().self, totalA);
+    EXPECT_EQ(endA.total().opponent, totalB);
+    EXPECT_EQ(endA.total().selfPoints, pointsA);
+    EXPECT_EQ(endA.total().opponentPoints, pointsB);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(endA.round(round).self, scores[&a_][round]);
+        EXPECT_EQ(endA.round(round).opponent, scores[&b_][round]);
+    }
+    // Over: only a new match against the same opponent is offered.
+    EXPECT_EQ(running<VsStatusScene>()->getPlayButton()->getTag(), VsStatusScene::kPlayAgainTag);
+    use(b_);
+    const VsMatchView endB = statusOf(a_);
+    EXPECT_EQ(endB.situation(), mirrored(expectedForA));
+    EXPECT_EQ(endB.total().self, totalB);
+    EXPECT_EQ(endB.total().selfPoints, pointsB);
     EXPECT_FALSE(endB.round(2).hidden);
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(VersusServerTest, ATurnNotPlayedWithinTheLimitEndsTheMatchForBoth) {
-    const Player a = signIn("");
-    const Player b = signIn("");
-    playTurn(a, b, {300000});
+TEST_F(VersusServerTest, ATurnNotPlayedWithinTheLimitEndsTheMatchInGameOverForBoth) {
+    use(b_);
+    use(a_);
+    ASSERT_GT(playRound(b_), 0);
+    expectBothListsAgree(a_, b_);
     auto advance = Dictionary::create();
     advance->setString(std::to_string(3 * 24 * 3600 + 60), "advance");
     auto clock = send("admin4/clock/", advance);
     ASSERT_TRUE(clock && clock->getHeader() == 0);
 
-    for (const auto& [self, opponent] : {std::pair{a, b}, std::pair{b, a}}) {
-        signIn(self.uid);
-        VsStatusScene* status = openStatus(opponent);
+    for (const auto& [self, opponent] : {std::pair{&a_, &b_}, std::pair{&b_, &a_}}) {
+        use(*self);
+        EXPECT_EQ(expectListAgrees(*opponent), VsModel::kGameOver) << self->label;
+        VsStatusScene* status = openStatus(*opponent);
         ASSERT_TRUE(status);
-        EXPECT_EQ(status->getMatch().situation(), VsModel::kGameOver) << self.name;
+        EXPECT_EQ(status->getMatch().situation(), VsModel::kGameOver) << self->label;
         // Over for both: each may only start a new match against the other.
         EXPECT_EQ(status->getPlayButton()->getTag(), VsStatusScene::kPlayAgainTag);
         // B never played: A's round-1 score stays hidden from B even now.
-        if (self.uid == b.uid) {
+        if (self == &b_) {
             EXPECT_TRUE(status->getMatch().round(0).hidden);
         }
     }
+}
+
+// A world of only the two new guests, so the server's random pick can only be the other one.
+class RandomMatchTest : public VersusServerTest {
+protected:
+    RandomMatchTest() : VersusServerTest(false) {}
+};
+
+TEST_F(RandomMatchTest, TwoNewGuestsMeetByChanceAndPlayTheirFirstRound) {
+    use(b_);
+    use(a_);
+    // The random button's request, and the model as its answer leaves it.
+    auto parameters = Dictionary::create();
+    parameters->setString("-1", "fid");
+    parameters->setString("-1", "access_token");
+    parameters->setString(a_.uid, "uid");
+    parameters->setString("0", "nn_flg");
+    auto random = send("vs4/opponent_random/", parameters);
+    ASSERT_TRUE(random && random->getHeader() == 0);
+    EXPECT_EQ(random->getString("opponent_uid"), b_.uid);
+    EXPECT_EQ(random->getString("vsid"), "-1");
+    VsModel* vs = VsModel::getInstance();
+    vs->setMatchDescription(dynamic_cast<Dictionary*>(random->getDetail()));
+    vs->setRandomFlg(true);
+    vs->setFriendFlg(false);
+    ASSERT_TRUE(showStatus());
+    const int score = playFromStatus();
+    ASSERT_GT(score, 0);
+    EXPECT_EQ(lastOutcome_.randomFlag, 1) << "the round is saved as a random match's";
+    EXPECT_EQ(lastOutcome_.opponentUid, b_.uid);
+    expectBothListsAgree(a_, b_);
+    EXPECT_EQ(listed(b_.uid).first, VsModel::kTheirTurn);
+
+    // B finds the match in the list, A's score hidden; the two now have a running match, so the
+    // server has nobody left to offer B by chance.
+    use(b_);
+    EXPECT_EQ(listed(a_.uid).first, VsModel::kYourTurn);
+    const VsMatchView seenByB = statusOf(a_);
+    EXPECT_TRUE(seenByB.round(0).hidden);
+    EXPECT_TRUE(running<VsStatusScene>()->getPlayButton()->isEnabled());
+    parameters->setString(b_.uid, "uid");
+    auto nobody = send("vs4/opponent_random/", parameters);
+    ASSERT_TRUE(nobody);
+    EXPECT_EQ(nobody->getHeader(), 4901);
 }
 
 } // namespace
