@@ -152,8 +152,9 @@ std::string seedWorld(GameServer& server) {
                  true}, // you lose
                 {"100001", "Pip", {400000, 200000, 300000, 350000, 260000, 300000}, 3 * day, true}, // draw
                 {"Tofu", "100001", {330000, -1, -1, -1, -1, -1}, turnLimit + 3600, true}, // game over
-                {"200002", "200001", {450000, -1, -1, 410000, 390000, -1}, 3600, false},  // Grace: your turn
-                {"200001", "200003", {380000, -1, -1, -1, -1, -1}, 4 * 3600, false},      // Grace: their turn
+                // Grace: your turn. Hugo opened; she plays the last round (A1, B1 B2, A2 A3, B3).
+                {"200002", "200001", {450000, 370000, 400000, 410000, 390000, -1}, 3600, false},
+                {"200001", "200003", {380000, -1, -1, -1, -1, -1}, 4 * 3600, false}, // Grace: their turn
             };
             for (const auto& m : matches) {
                 bool finished = m.scores[2] >= 0 && m.scores[5] >= 0;

@@ -209,6 +209,21 @@ TEST_F(VersusTest, RandomOpponentAndFriendLists) {
     EXPECT_EQ(ben.text("isFriend"), "1");
     EXPECT_EQ(post("vs4/opponent_fb/", with(me, {{"opponent_fid", "200001"}})).header, -5000);
     EXPECT_EQ(post("vs4/itemList/", me).header, 0);
+
+    // Grace's seeded matches read as their comments say, by the turn order of the rounds: her
+    // turn against Hugo (she plays the last round), Isla's against her.
+    Reply login = post("user4/login/", googlePlus(0, "200001", "gp-dev-token-grace"));
+    ASSERT_EQ(login.header, 0);
+    const Fields grace = googlePlus(login.number("uid"), "200001", "gp-dev-token-grace");
+    Reply list = post("vs4/situationList/", grace);
+    const cJSON* graces = list.item("situations");
+    for (const char* key : {"your turn", "their turn"})
+        ASSERT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(graces, key)), 1) << key;
+    const cJSON* hers = cJSON_GetArrayItem(cJSON_GetObjectItem(graces, "your turn"), 0);
+    EXPECT_EQ(field(hers, "opponent_name"), "Hugo Weber");
+    Reply hugo = post("vs4/opponentStatus/", with(grace, {{"vsid", field(hers, "vsid")}}));
+    // Hugo has played round 3; Grace has not: his score there stays hidden until she plays.
+    EXPECT_EQ(scores(hugo, "scores"), "410000:450000 390000:370000 -1:400000");
 }
 
 } // namespace tk::server::testing
