@@ -27,6 +27,7 @@ constexpr float kBadgeX = 244;
 constexpr float kBadgeScale = 0.8f;
 constexpr float kStatusScale = 0.5f;
 constexpr float kBarThickness = 0.75f;
+constexpr const char* kUnplayed = "-----";
 
 RefPtr<Sprite> sheetPicture(const std::string& name) {
     // A picture missing from the art pack leaves an empty sprite, not a hole in the screen's tree.
@@ -51,7 +52,7 @@ RefPtr<Node> bar(const Color3B& top, const Color3B& bottom, bool fromLeft) {
 }
 
 std::string scoreText(int score) {
-    return score < 0 ? std::string("-----") : std::to_string(score);
+    return score < 0 ? std::string(kUnplayed) : std::to_string(score);
 }
 
 } // namespace
@@ -100,6 +101,19 @@ bool HeadLineRound::initWithNumber(int number) {
     opponentScore_->setPosition(Vec2(kScoreX, kScoreY));
     addChild(opponentScore_, 4);
 
+    // An unplayed round's dashes in a plain face: the number font's outlined dash reads as a row
+    // of empty boxes.
+    auto dashes = [this](float x) {
+        RefPtr<Label> label = Label::createWithSystemFont(kUnplayed, "Helvetica-bold", 30);
+        label->setTextColor(Color4B{30, 60, 140, 255});
+        label->setPosition(Vec2(x, kScoreY));
+        label->setVisible(false);
+        addChild(label, 4);
+        return label;
+    };
+    selfDashes_ = dashes(-kScoreX);
+    opponentDashes_ = dashes(kScoreX);
+
     auto status = [this](const char* file, float x) {
         RefPtr<Sprite> sprite = sheetPicture(file);
         sprite->setScale(kStatusScale);
@@ -119,8 +133,10 @@ void HeadLineRound::setScore(int self, int opponent, int selfProgress, int oppon
                              const std::string& turnLabel, bool hidden) {
     selfScore_->setString(scoreText(self));
     opponentScore_->setString(hidden ? std::string() : scoreText(opponent));
-    selfScore_->setVisible(true);
-    opponentScore_->setVisible(true);
+    selfScore_->setVisible(self >= 0);
+    selfDashes_->setVisible(self < 0);
+    opponentScore_->setVisible(opponent >= 0 || hidden);
+    opponentDashes_->setVisible(opponent < 0 && !hidden);
     barsShown_ = !(self < 0 && opponent < 0);
     for (Node* node : {selfBar_.get(), opponentBar_.get()}) {
         node->setVisible(barsShown_);
@@ -133,10 +149,12 @@ void HeadLineRound::setScore(int self, int opponent, int selfProgress, int oppon
     if (self < 0 && turnLabel == VsModel::kYourTurn && number_ == selfProgress + 1) {
         yourTurn_->setVisible(true);
         selfScore_->setVisible(false);
+        selfDashes_->setVisible(false);
     }
     if (opponent < 0 && turnLabel == VsModel::kTheirTurn && number_ == opponentProgress + 1) {
         theirTurn_->setVisible(true);
         opponentScore_->setVisible(false);
+        opponentDashes_->setVisible(false);
     } else if (opponent >= 0 && hidden) {
         hiddenMark_->setVisible(true);
         opponentScore_->setVisible(false);
@@ -191,11 +209,15 @@ std::array<float, 2> HeadLineRound::getBarScales() const {
 }
 
 std::string HeadLineRound::getSelfText() const {
-    return selfScore_->isVisible() ? selfScore_->getString() : std::string();
+    return selfScore_->isVisible()    ? selfScore_->getString()
+           : selfDashes_->isVisible() ? selfDashes_->getString()
+                                      : std::string();
 }
 
 std::string HeadLineRound::getOpponentText() const {
-    return opponentScore_->isVisible() ? opponentScore_->getString() : std::string();
+    return opponentScore_->isVisible()    ? opponentScore_->getString()
+           : opponentDashes_->isVisible() ? opponentDashes_->getString()
+                                          : std::string();
 }
 
 bool HeadLineRound::showsSelfTurn() const {

@@ -57,6 +57,7 @@ private:
     float delay_ = -1;
     std::array<std::string, 2> badges_;
     engine::RefPtr<engine::Label> selfScore_, opponentScore_;
+    engine::RefPtr<engine::Label> selfDashes_, opponentDashes_;
     engine::RefPtr<engine::Node> selfBar_, opponentBar_;
     engine::RefPtr<engine::Node> barBack_, barFront_;
     engine::RefPtr<engine::Sprite> yourTurn_, theirTurn_, hiddenMark_;

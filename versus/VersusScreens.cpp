@@ -62,11 +62,58 @@ Dictionary* firstMatchIn(const std::string& situation) {
     return group ? group->at<Dictionary>(0) : nullptr;
 }
 
-// Fetches the description of the player's first match in the situation, then runs `open`.
+// A player with no match of the screen's situation gets the versus tab of the main screen, where
+// the matches they do have are listed.
+void toVersusTab(const std::string& situation) {
+    logLine("VersusScreens", "no match in \"" + situation + "\" for this player; the versus tab instead");
+    if (!Routes::goTo("versusTab")) {
+        logLine("VersusScreens", "no versus tab in this build");
+    }
+}
+
+// A new match against a random opponent, as the main screen's random button asks for one.
+void withRandomMatch(std::function<void()> open) {
+    UserModel* user = UserModel::getInstance();
+    RefPtr<Dictionary> parameters = Dictionary::create();
+    parameters->setString(user->getFbUserId(), "fid");
+    parameters->setString(user->getFbAccessToken(), "access_token");
+    parameters->setString(user->getGameUserId(), "uid");
+    parameters->setString(std::to_string(VsModel::getInstance()->getNnFlg() ? 1 : 0), "nn_flg");
+    RefPtr<NetworkManager> request = NetworkManager::create();
+    auto errand = makeRef<Errand>();
+    request->setHandlers(
+        errand.get(),
+        [open](TransferDataModel* model) {
+            auto* description =
+                model && model->getHeader() == 0 ? refCast<Dictionary>(model->getDetail()) : nullptr;
+            if (!description) {
+                toVersusTab(VsModel::kYourTurn);
+                return;
+            }
+            VsModel* vs = VsModel::getInstance();
+            vs->setMatchDescription(description);
+            vs->setRandomFlg(true);
+            vs->setFriendFlg(false);
+            vs->setVsStatusSceneBackFlag(0);
+            open();
+        },
+        [] { toVersusTab(VsModel::kYourTurn); });
+    request->asyncConnection("vs4/opponent_random/", parameters.get());
+}
+
+// Fetches the description of the player's first match in the situation, then runs `open`. Without
+// such a match: a player may always start one, so "your turn" opens a new match against a random
+// opponent; any other situation shows the versus tab.
 void withMatch(const std::string& situation, std::function<void()> open) {
     Dictionary* match = firstMatchIn(situation);
     if (!match) {
-        logLine("VersusScreens", "no match in \"" + situation + "\" for this player");
+        if (situation == VsModel::kYourTurn) {
+            logLine("VersusScreens",
+                    "no match in \"your turn\" for this player; a new one against a random opponent");
+            withRandomMatch(std::move(open));
+        } else {
+            toVersusTab(situation);
+        }
         return;
     }
     RefPtr<Dictionary> parameters = Dictionary::create();
@@ -120,8 +167,12 @@ void withSavedRound(int score, std::function<void()> open) {
 }
 
 void addStatusEntry(const std::string& name, const std::string& situation) {
-    ScreenTable::add({name, "the versus status of the player's first match in \"" + situation + "\"",
-                      [situation] { withMatch(situation, [] { replaceWith(VsStatusScene::scene()); }); }});
+    ScreenTable::add(
+        {name,
+         "the versus status of the player's first match in \"" + situation + "\"" +
+             (situation == VsModel::kYourTurn ? " (else of a new match against a random opponent)"
+                                              : " (else the versus tab)"),
+         [situation] { withMatch(situation, [] { replaceWith(VsStatusScene::scene()); }); }});
 }
 
 } // namespace
