@@ -1,5 +1,7 @@
 #include "model/StringUtil.h"
 
+#include "engine/base/Utf8.h"
+
 #include <cstdint>
 
 std::string StringUtil::intToString(long long number) {
@@ -111,55 +113,19 @@ bool isEmojiCodeUnit(std::uint32_t unit) {
     return false;
 }
 
-// Decodes one UTF-8 sequence at text[index]; false on a malformed or overlong sequence.
-bool decodeUtf8(std::string_view text, std::size_t& index, std::uint32_t& codePoint) {
-    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    unsigned char lead = byte(index);
-    int length = 0;
-    std::uint32_t minimum = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        index += 1;
-        return true;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    } else {
-        return false;
-    }
-    if (index + length > text.size()) {
-        return false;
-    }
-    for (int i = 1; i < length; ++i) {
-        unsigned char next = byte(index + i);
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return false;
-    }
-    index += length;
-    return true;
-}
-
 } // namespace
 
 bool StringUtil::hasEmoji(std::string_view utf8Text) {
-    std::size_t index = 0;
-    while (index < utf8Text.size()) {
-        std::uint32_t codePoint = 0;
-        if (!decodeUtf8(utf8Text, index, codePoint)) {
+    for (std::size_t index = 0; index < utf8Text.size();) {
+        engine::Utf8::Character character = engine::Utf8::decodeAt(utf8Text, index);
+        if (!character.valid) {
             return true;
         }
         // A character outside the basic plane becomes a surrogate pair in UTF-16.
-        if (codePoint > 0xFFFF || isEmojiCodeUnit(codePoint)) {
+        if (character.code > 0xFFFF || isEmojiCodeUnit(character.code)) {
             return true;
         }
+        index += character.length;
     }
     return false;
 }

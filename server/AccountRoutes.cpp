@@ -23,29 +23,13 @@ Present presentForDay(int day) {
     return kWeek[(day - 1) % 7];
 }
 
-size_t utf8Length(const std::string& text) {
-    size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
 // A nickname: 1 to 8 characters, valid UTF-8 without control characters.
 bool validNickname(const std::string& text) {
-    if (text.empty() || utf8Length(text) > 8)
+    std::u32string codePoints;
+    if (!decodeUtf8(text, codePoints) || codePoints.empty() || codePoints.size() > 8)
         return false;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size() || (length == 1 && c < 0x20) || c == 0x7F)
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
+    return std::none_of(codePoints.begin(), codePoints.end(),
+                        [](char32_t code) { return code < 0x20 || code == 0x7F; });
 }
 
 Json lastWeekJson(Call& call, const Player& player, int64_t week) {

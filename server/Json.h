@@ -32,10 +32,13 @@ cJSON* append(cJSON* array, Json item);                // takes the item
 std::string printCompact(const cJSON* item);
 
 // Client texts. The request body must be valid UTF-8 without an escaped NUL (which cJSON would cut a
-// text at): otherwise the reason, else "". cutText shortens a valid UTF-8 text to at most maxBytes
-// without splitting a character.
+// text at): otherwise the reason, else "". Valid UTF-8 is Unicode's well-formed UTF-8 (no overlong
+// form, no surrogate, nothing past U+10FFFF), the same the game itself accepts; the server never
+// repairs text, it refuses it. decodeUtf8 gives the code points of a valid text (false otherwise).
+// cutText shortens a valid UTF-8 text to at most maxBytes without splitting a character.
 std::string checkRequestText(const std::string& body);
 bool validUtf8(const std::string& text);
+bool decodeUtf8(const std::string& text, std::u32string& codePoints);
 std::string cutText(const std::string& text, std::size_t maxBytes);
 
 // A refused request: the header code and a log text. Thrown inside a request only; the dispatcher

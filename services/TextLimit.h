@@ -6,8 +6,8 @@
 
 namespace TextLimit {
 
-// The first maxCharacters characters (code points) of the text. Bytes that are not UTF-8 count
-// one character each.
+// The first maxCharacters characters (code points) of the text, bytes unchanged. A malformed piece
+// counts one character (engine::Utf8's rule).
 std::string cutToCharacters(std::string_view text, std::size_t maxCharacters);
 // Replaces the first "%s" with the value; the text is never used as a format.
 std::string fillFirstPlaceholder(std::string_view text, std::string_view value);

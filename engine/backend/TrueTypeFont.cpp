@@ -2,6 +2,7 @@
 
 #include "engine/backend/ImagePixels.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/runtime/FileUtils.h"
 
 #include <SDL.h>
@@ -72,32 +73,6 @@ std::string findFace(const char* face) {
     return fileExists(system) ? system : std::string();
 }
 
-// The code points of a UTF-8 text with the byte offset where each starts; a malformed byte reads
-// as U+FFFD.
-std::vector<std::pair<Uint32, std::size_t>> codePoints(std::string_view utf8) {
-    std::vector<std::pair<Uint32, std::size_t>> points;
-    for (std::size_t at = 0; at < utf8.size();) {
-        auto byte = static_cast<unsigned char>(utf8[at]);
-        std::size_t length = byte < 0x80           ? 1
-                             : (byte >> 5) == 0x6  ? 2
-                             : (byte >> 4) == 0xE  ? 3
-                             : (byte >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || at + length > utf8.size()) {
-            points.emplace_back(0xFFFD, at);
-            ++at;
-            continue;
-        }
-        Uint32 point = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            point = (point << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
-        }
-        points.emplace_back(point, at);
-        at += length;
-    }
-    return points;
-}
-
 bool initialiseLibrary() {
     static bool ready = TTF_WasInit() || TTF_Init() == 0;
     return ready;
@@ -141,19 +116,22 @@ struct TrueTypeFont::Face {
         return font;
     }
 
-    // The line cut into pieces that one face draws each, in order.
+    // The line cut into pieces that one face draws each, in order. Each malformed piece of the
+    // text becomes U+FFFD, so the font library only ever sees valid UTF-8.
     std::vector<std::pair<TTF_Font*, std::string>> runs(std::string_view utf8, int size) {
         std::vector<std::pair<TTF_Font*, std::string>> pieces;
-        auto points = codePoints(utf8);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            std::size_t end = i + 1 < points.size() ? points[i + 1].second : utf8.size();
-            TTF_Font* face = faceFor(points[i].first, size);
-            std::string_view bytes = utf8.substr(points[i].second, end - points[i].second);
+        for (std::size_t at = 0; at < utf8.size();) {
+            Utf8::Character character = Utf8::decodeAt(utf8, at);
+            TTF_Font* face = faceFor(character.code, size);
             if (pieces.empty() || pieces.back().first != face) {
-                pieces.emplace_back(face, std::string(bytes));
-            } else {
-                pieces.back().second.append(bytes);
+                pieces.emplace_back(face, std::string());
             }
+            if (character.valid) {
+                pieces.back().second.append(utf8, at, character.length);
+            } else {
+                Utf8::append(pieces.back().second, character.code);
+            }
+            at += character.length;
         }
         return pieces;
     }
@@ -229,9 +207,8 @@ float TrueTypeFont::measureWidth(std::string_view utf8) const {
             return static_cast<float>(total);
         }
     }
-    // Fallback: a fixed advance per character (continuation bytes do not count).
-    std::size_t characters = std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    // Fallback: a fixed advance per character.
+    std::size_t characters = Utf8::countCharacters(text);
     return std::ceil(static_cast<float>(characters) * size_ * 0.6f);
 }
 

@@ -9,16 +9,14 @@
 // piece wider than the whole line is broken between characters rather than overflowing. "\n"
 // always breaks; spaces at a break are dropped.
 
+#include "engine/base/Utf8.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
-
-// Decodes the UTF-8 character at `at` (which must be inside the text) and sets `length` to its
-// bytes; a malformed or cut-off sequence reads as U+FFFD and takes one byte.
-char32_t decodeUtf8At(std::string_view text, std::size_t at, std::size_t& length);
 
 // The width of a run of text on one line, in the caller's unit.
 using TextMeasure = std::function<float(std::string_view)>;

@@ -1,5 +1,6 @@
 #include "engine/ui/EditBox.h"
 
+#include "engine/base/Utf8.h"
 #include "engine/runtime/Touch.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Label.h"
@@ -17,26 +18,13 @@ std::function<void(bool)>& keyboardHook() {
     return hook;
 }
 
-// Byte length of the UTF-8 character starting with the lead byte (1 for a stray byte).
-std::size_t characterLength(unsigned char lead) {
-    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-}
-
 std::size_t countCharacters(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size(); at += characterLength(static_cast<unsigned char>(text[at]))) {
-        ++count;
-    }
-    return count;
+    return Utf8::countCharacters(text);
 }
 
 // The first `count` characters of the text.
 std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) {
-        at += characterLength(static_cast<unsigned char>(text[at]));
-    }
-    return text.substr(0, std::min(at, text.size()));
+    return text.substr(0, Utf8::bytesOfCharacters(text, count));
 }
 
 } // namespace
@@ -96,7 +84,8 @@ void EditBox::setContentSize(const Size& size) {
 }
 
 void EditBox::setText(const std::string& text) {
-    text_ = maxLength_ > 0 ? firstCharacters(text, static_cast<std::size_t>(maxLength_)) : text;
+    std::string valid = Utf8::repaired(text);
+    text_ = maxLength_ > 0 ? firstCharacters(valid, static_cast<std::size_t>(maxLength_)) : valid;
     refreshLabel();
 }
 
@@ -167,10 +156,10 @@ void EditBox::refreshLabel() {
 std::string EditBox::filter(const std::string& utf8) const {
     std::string kept;
     for (std::size_t at = 0; at < utf8.size();) {
-        std::size_t length =
-            std::min(characterLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
+        Utf8::Character character = Utf8::decodeAt(utf8, at);
+        std::size_t length = character.length;
         char c = utf8[at];
-        bool ascii = length == 1;
+        bool ascii = character.valid && length == 1;
         bool keep = true;
         switch (inputMode_) {
         case InputMode::Numeric:
@@ -193,8 +182,10 @@ std::string EditBox::filter(const std::string& utf8) const {
         if (keep && ascii && static_cast<unsigned char>(c) < 0x20 && c != '\n') {
             keep = false; // control characters never belong in a text field
         }
-        if (keep) {
+        if (keep && character.valid) {
             kept.append(utf8, at, length);
+        } else if (keep) {
+            Utf8::append(kept, character.code); // a malformed piece is kept as U+FFFD
         }
         at += length;
     }
@@ -251,11 +242,7 @@ void EditBox::deleteBackward() {
     if (text_.empty()) {
         return;
     }
-    std::size_t at = text_.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) {
-        --at;
-    }
-    text_.erase(at);
+    text_.erase(Utf8::lastCharacterStart(text_));
     refreshLabel();
     if (delegate_) {
         delegate_->editBoxTextChanged(this, text_);

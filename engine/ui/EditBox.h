@@ -2,7 +2,8 @@
 // A one-line text field on a nine-slice background. A tap inside it (at menu priority, so it is
 // asked before the screen's layers) focuses it; the backend then feeds what the player types to
 // the focused box through insertText() and deleteBackward(), and the return key through
-// returnPressed(). The box keeps at most getMaxLength() characters (UTF-8 characters, not bytes),
+// returnPressed(). The box keeps at most getMaxLength() characters (UTF-8 characters, not bytes;
+// its text is always valid UTF-8, each malformed piece of what it is given becoming U+FFFD),
 // shows the placeholder while empty, and shows bullets for a password. Numeric input modes keep
 // only the characters their keyboard has; every mode but multi-line drops line breaks.
 //

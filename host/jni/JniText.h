@@ -1,7 +1,8 @@
 #pragma once
 // Text between the game (UTF-8) and Java (UTF-16). JNI's own "UTF" calls speak modified UTF-8,
 // which differs for NUL and for characters beyond the basic plane (emoji), so the bridge converts
-// through UTF-16 itself. Malformed UTF-8 becomes U+FFFD.
+// through UTF-16 itself. Each malformed piece of UTF-8 becomes U+FFFD (engine::Utf8's rule), and so
+// does a lone surrogate from Java.
 
 #include <jni.h>
 
