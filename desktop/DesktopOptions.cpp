@@ -1,6 +1,7 @@
 #include "desktop/DesktopOptions.h"
 
 #include "app/kit/ScreenTable.h"
+#include "engine/base/Value.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,14 +23,11 @@ bool parseSize(const std::string& text, int& width, int& height) {
            second.ptr == end && width >= 64 && height >= 64 && width <= 4096 && height <= 4096;
 }
 
+// A whole decimal number, read the same under every locale.
 bool parseNumber(const std::string& text, double& value) {
-    try {
-        std::size_t used = 0;
-        value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value);
-    } catch (...) {
-        return false;
-    }
+    std::size_t used = 0;
+    value = engine::leadingDouble(text, used);
+    return used > 0 && used == text.size() && std::isfinite(value);
 }
 
 bool parseInteger(const std::string& text, long& value) {

@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 // clang-format on
+#include <charconv>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -140,7 +141,7 @@ private:
         const auto field = parser_->get()[http::field::content_length];
         if (!field.empty() && field.size() < 19 &&
             field.find_first_not_of("0123456789") == beast::string_view::npos)
-            announced = std::stoull(std::string(field));
+            std::from_chars(field.data(), field.data() + field.size(), announced);
         write(state_->tooLarge(path(), announced));
     }
 

@@ -1,5 +1,7 @@
 #include "server/ServerClock.h"
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -67,10 +69,16 @@ std::string ServerClock::dateText(int64_t time) const {
 }
 
 int64_t ServerClock::parseDate(const std::string& text) const {
+    // "YYYY-MM-DD", digits only: no sign, no blank.
     int year = 0;
     unsigned month = 0, day = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2u-%2u", &year, &month, &day) != 3 ||
-        month < 1 || month > 12 || day < 1 || day > 31)
+    auto field = [&](std::size_t at, std::size_t length, auto& value) {
+        const char* begin = text.data() + at;
+        auto [ptr, ec] = std::from_chars(begin, begin + length, value);
+        return ec == std::errc() && ptr == begin + length && std::isdigit(static_cast<unsigned char>(*begin));
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !field(0, 4, year) || !field(5, 2, month) ||
+        !field(8, 2, day) || month < 1 || month > 12 || day < 1 || day > 31)
         return -1;
     return daysFromCivil(year, month, day) * 86400 - zone_;
 }

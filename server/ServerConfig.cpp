@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -32,10 +33,11 @@ bool parseInt64(const std::string& text, int64_t& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// A whole decimal number, read the same under every locale.
 bool parseDouble(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size();
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(out);
 }
 
 bool parseFlag(const std::string& text, bool& out) {

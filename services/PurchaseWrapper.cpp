@@ -2,6 +2,7 @@
 
 #include "app/kit/LocalizedString.h"
 #include "engine/base/Log.h"
+#include "engine/base/Value.h"
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "model/UserModel.h"
@@ -9,6 +10,7 @@
 #include <cjson/cJSON.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace OSPurchaseWrapper {
@@ -82,10 +84,10 @@ bool PurchaseWrapper::parseStoreProducts(const std::string& text, std::vector<Pu
         if (cJSON_IsNumber(numeric) && std::isfinite(numeric->valuedouble) && numeric->valuedouble >= 0) {
             item.storePrice = static_cast<float>(numeric->valuedouble);
         } else if (cJSON_IsString(numeric)) {
-            item.storePrice = std::strtof(numeric->valuestring, nullptr);
-            if (!std::isfinite(item.storePrice) || item.storePrice < 0) {
-                item.storePrice = 0;
-            }
+            // Read the same under every locale: the store writes a point.
+            double value = engine::textToDouble(numeric->valuestring);
+            item.storePrice =
+                value >= 0 && value <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0;
         }
         products.push_back(std::move(item));
     }

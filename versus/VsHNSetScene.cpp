@@ -83,7 +83,7 @@ bool VsHNSetScene::init() {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Packer_Account.plist");
     VsModel* vs = VsModel::getInstance();
     // The model's icon (a choice outside 1..4 shows no marker); 1 when none is known yet.
-    icon_ = vs->getIcon().empty() ? 1 : std::atoi(vs->getIcon().c_str());
+    icon_ = vs->getIcon().empty() ? 1 : engine::textToInt(vs->getIcon());
     background_ = Sprite::create();
     addChild(background_, 0);
     content_ = Node::create();

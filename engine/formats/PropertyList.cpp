@@ -1,7 +1,9 @@
 #include "engine/formats/PropertyList.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -195,24 +197,6 @@ private:
         return false;
     }
 
-    static void appendUtf8(std::string& out, unsigned long code) {
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-
     bool readEntity(std::string& out) {
         // Entities are short: look for the ';' only a few characters ahead.
         std::size_t end = text_.substr(position_, 12).find(';');
@@ -239,13 +223,14 @@ private:
                 digits.erase(0, 1);
                 base = 16;
             }
-            char* stop = nullptr;
-            unsigned long code = std::strtoul(digits.c_str(), &stop, base);
-            if (digits.empty() || *stop != '\0' || code == 0 || code > 0x10FFFF ||
+            unsigned long code = 0;
+            const char* end = digits.data() + digits.size();
+            auto [stop, problem] = std::from_chars(digits.data(), end, code, base);
+            if (digits.empty() || problem != std::errc() || stop != end || code == 0 || code > 0x10FFFF ||
                 (code >= 0xD800 && code <= 0xDFFF)) {
                 return false;
             }
-            appendUtf8(out, code);
+            Utf8::append(out, static_cast<char32_t>(code));
         } else {
             return false;
         }

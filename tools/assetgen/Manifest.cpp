@@ -271,10 +271,12 @@ bool parseManifest(const std::string& text, Manifest& manifest, std::string& err
             manifest.particles.push_back({words[1], words[2], localized});
         } else if (kind == "sound") {
             double seconds = 0;
-            try {
-                seconds = std::stod(words.size() > 2 ? words[2] : "");
-            } catch (...) {
-                seconds = 0;
+            if (words.size() > 2) {
+                const std::string& text = words[2];
+                auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+                if (problem != std::errc() || end != text.data() + text.size()) {
+                    seconds = 0;
+                }
             }
             if (argumentCount != 2 || !endsWith(words[1], ".mp3") || !(seconds > 0 && seconds <= 60)) {
                 return fail("expected: sound FILE.mp3 SECONDS (0..60)");

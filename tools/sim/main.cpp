@@ -7,6 +7,7 @@
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,9 +53,9 @@ void printHelp() {
 }
 
 bool parseLong(const char* text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0';
+    const char* end = text + std::strlen(text);
+    auto [stop, problem] = std::from_chars(text, end, value);
+    return problem == std::errc() && stop == end && stop != text;
 }
 
 } // namespace
@@ -112,7 +113,9 @@ int main(int argc, char** argv) {
             if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
                 framesFolder = argv[++i];
             } else if (std::strcmp(argv[i], "--frame-step") == 0 && i + 1 < argc) {
-                frameStep = std::strtol(argv[++i], nullptr, 10);
+                if (!parseLong(argv[++i], frameStep)) {
+                    frameStep = 0; // "2x" or "" is refused below, not read as 2 or 0 frames
+                }
             } else {
                 std::fprintf(stderr, "tumblekit-sim: scenario: unknown option %s (see --help)\n", argv[i]);
                 return 2;
