@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -24,13 +25,18 @@ std::string useDecimalCommaLocale() {
             return "";
         }
     }
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "tk-locales";
+    // One folder per process: ctest runs the tests of this file side by side.
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("tk-locales-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     const int built = std::system(command.c_str());
     setenv("LOCPATH", folder.c_str(), 1);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && comma()) {
+    const bool loaded = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && comma();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored); // the loaded locale stays mapped
+    if (loaded) {
         return "";
     }
     return "no locale with a decimal comma: localedef (libc-bin, with the locales package's sources) "
