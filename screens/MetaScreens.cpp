@@ -27,6 +27,7 @@
 #include "screens/MainScene.h"
 #include "screens/MessageScene.h"
 #include "screens/PesterScene.h"
+#include "screens/ProfileScene.h"
 #include "screens/ReviewDialog.h"
 #include "screens/ScreenParts.h"
 #include "screens/SelectAccountScene.h"
@@ -38,6 +39,7 @@
 #include "screens/TutorialScene.h"
 #include "services/FBWrapper.h"
 #include "services/GPlusWrapper.h"
+#include "versus/VsModel.h"
 
 #if __has_include("play/GameResultPostScene.h")
 #include "play/GameResultPostScene.h"
@@ -229,6 +231,73 @@ private:
     bool inbox_;
 };
 
+// The profile opened alone: the player's own, or that of the first other player of the weekly
+// ranking (else of the first match), fetched as a tap on the picture would.
+class ProfileOpener : public Ref {
+public:
+    explicit ProfileOpener(bool own) : own_(own) {}
+    void start() {
+        UserModel* user = UserModel::getInstance();
+        std::string target = own_ ? std::to_string(user->getUid()) : otherPlayer();
+        if (target.empty()) {
+            logLine("ProfileScene", "no other player in the weekly ranking or the matches of this player");
+            show(MainScene::scene());
+            return;
+        }
+        const int vsid = own_ ? -1 : VsModel::getInstance()->findVsidWithOpponent(textToInt(target));
+        VsModel::getInstance()->setPlayVersus(!own_);
+        RefPtr<Dictionary> parameters = Dictionary::create();
+        parameters->setString(target, "target_uid");
+        parameters->setString(std::to_string(vsid), "vsid");
+        RefPtr<NetworkManager> request = NetworkManager::create();
+        request->setTarget(this, &ProfileOpener::answered, &ProfileOpener::failed);
+        request->asyncConnection("user4/getProfile/", parameters.get());
+    }
+    void answered(TransferDataModel* model) {
+        if (!model || model->getHeader() != 0) {
+            failed();
+            return;
+        }
+        ProfileScene::storeProfile(model);
+        show(ProfileScene::scene());
+    }
+    void failed() {
+        logLine("ProfileScene", "the profile could not be fetched");
+        show(MainScene::scene());
+    }
+
+private:
+    static std::string otherPlayer() {
+        const int own = UserModel::getInstance()->getUid();
+        auto uidOf = [own](Ref* entry) -> std::string {
+            auto* row = dynamic_cast<Dictionary*>(entry);
+            const std::string uid =
+                row ? row->valueForKey(row->objectForKey("uid") ? "uid" : "opponent_uid") : std::string();
+            return !uid.empty() && textToInt(uid) != own ? uid : std::string();
+        };
+        if (Array* ranking = UserModel::getInstance()->getRanking()) {
+            for (std::size_t i = 0; i < ranking->count(); ++i) {
+                if (std::string uid = uidOf(ranking->objectAtIndex(i)); !uid.empty()) {
+                    return uid;
+                }
+            }
+        }
+        if (Dictionary* situations = VsModel::getInstance()->getSituations()) {
+            for (const std::string& key : situations->allKeys()) {
+                auto* matches = dynamic_cast<Array*>(situations->objectForKey(key));
+                for (std::size_t i = 0; matches && i < matches->count(); ++i) {
+                    if (std::string uid = uidOf(matches->objectAtIndex(i)); !uid.empty()) {
+                        return uid;
+                    }
+                }
+            }
+        }
+        return {};
+    }
+
+    bool own_;
+};
+
 void openInboxFetched() {
     makeRef<ListOpener>(true)->start();
 }
@@ -344,6 +413,18 @@ void registerMetaScreens() {
     });
     ScreenTable::add({"invitations", "inviting friends of the network, page by page",
                       [] { show(InvitationScene::scene()); }});
+    // A profile is pushed over the screen whose picture was tapped (the versus model holds it).
+    Routes::setRoute("profile", [] {
+        if (auto profile = ProfileScene::scene()) {
+            Director::getInstance()->pushScene(profile);
+        }
+    });
+    ScreenTable::add({"profile", "the player's own versus profile, with the way to the account settings",
+                      [] { makeRef<ProfileOpener>(true)->start(); }});
+    ScreenTable::add(
+        {"profile-opponent",
+         "another player's versus profile (the first of the weekly ranking) with the match button",
+         [] { makeRef<ProfileOpener>(false)->start(); }});
     ScreenTable::add({"account-settings", "the name other players see, and switching the network",
                       [] { show(SettingAccountScene::scene()); }});
     ScreenTable::add(

@@ -16,6 +16,7 @@
 #include "model/UserModel.h"
 #include "net/NetworkManager.h"
 #include "net/TransferDataModel.h"
+#include "screens/ProfileScene.h"
 #include "screens/ScreenParts.h"
 #include "screens/SettingAccountScene.h"
 #include "screens/SettingOptionScene.h"
@@ -163,6 +164,7 @@ void SettingScene::btnTutorialCallback(Ref*) {
 
 void SettingScene::btnAccountCallback(Ref*) {
     pauseMenus();
+    VsModel::getInstance()->setSettingProfileFlag(true);
     RefPtr<SettingScene> self(this);
     scheduleOnce(
         [self](float) {
@@ -182,7 +184,7 @@ void SettingScene::successProfile(TransferDataModel* model) {
         failProfile();
         return;
     }
-    VsModel::getInstance()->setSettingProfileFlag(true);
+    ProfileScene::storeProfile(model);
     // The profile leads to the account settings; without it they open at once.
     if (Routes::goTo("profile")) {
         return;
