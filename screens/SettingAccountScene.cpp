@@ -21,6 +21,8 @@
 #include "services/GAIWrapper.h"
 #include "versus/VsModel.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
@@ -39,7 +41,7 @@ RefPtr<Scene> SettingAccountScene::scene() {
     if (!screen) {
         return nullptr;
     }
-    GAISupport::GAIWrapper::sendView("Setting/Account");
+    GAISupport::GAIWrapper::sendView("SettingAccount");
     RefPtr<Scene> scene = Scene::create();
     scene->addChild(screen);
     return scene;
@@ -57,29 +59,27 @@ bool SettingAccountScene::init() {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Packer_Account.plist");
     nnFlag_ = VsModel::getInstance()->getNnFlg();
     UserModel* user = UserModel::getInstance();
-    const bool guest = user->getIsGuset();
     background_ = Sprite::create("Background_Base.png");
     addChild(background_);
     board_ = Sprite::create("Background_AfterTitle.png");
     addChild(board_, 10);
-    std::string icon =
-        "Anonymous_" +
-        (VsModel::getInstance()->getIcon().empty() ? std::string("1") : VsModel::getInstance()->getIcon()) +
-        ".png";
-    if (guest || !SpriteFrameCache::getInstance()->getSpriteFrameByName(icon)) {
-        picture_ = Sprite::create("MessageFacebookImage.png");
-    } else {
-        picture_ = Sprite::createWithSpriteFrameName(icon);
-    }
-    addChild(picture_, 20);
-    const std::string shownName =
-        guest ? text("MESSAGE_PROF_GUEST_USER_NAME")
-              : (VsModel::getInstance()->getNickName().empty() ? user->getFbUserName()
-                                                               : VsModel::getInstance()->getNickName());
-    name_ = Label::createWithTTF(shownName, "ArialRoundedMTBold", 34);
+    title_ = ScreenParts::localeSprite("Title_ProfChange.png");
+    addChild(title_, 20);
+    name_ = Label::createWithTTF("", "ArialRoundedMTBold", 34);
     name_->setTextColor(Color4B{90, 50, 20, 255});
     name_->setAnchorPoint({0, 0.5f});
     addChild(name_, 20);
+    showPlayer();
+    // The network the account is signed in with, beside the button that switches it.
+    const int sns = user->getIsGuset() ? UserModel::kGuest : user->getSns();
+    const char* networkIcon = sns == UserModel::kFacebook     ? "Icon_FB.png"
+                              : sns == UserModel::kGooglePlus ? "Icon_GP.png"
+                                                              : nullptr;
+    if (networkIcon && SpriteFrameCache::getInstance()->getSpriteFrameByName(networkIcon)) {
+        network_ = Sprite::createWithSpriteFrameName(networkIcon);
+        network_->setScale(0.8f);
+        addChild(network_, 20);
+    }
     question_ =
         Label::createWithTTF(text("WORD_NN_DISPLAY"), "Thonburi", 28, Size(520, 0), TextHAlignment::Center);
     question_->setTextColor(Color4B{90, 50, 20, 255});
@@ -88,6 +88,9 @@ bool SettingAccountScene::init() {
                                               makeSelector(this, &SettingAccountScene::btnNicknameCallback));
     realName_ = MenuItemLabel::createWithText(text("WORD_NN_HIDE"), "ArialRoundedMTBold", 28,
                                               makeSelector(this, &SettingAccountScene::btnRealNameCallback));
+    editName_ = ScreenParts::button("Headline_ChangeName.png", "",
+                                    makeSelector(this, &SettingAccountScene::btnEditNameCallback), true);
+    editName_->setScale(0.8f);
     sns_ = ScreenParts::button("SettingBtn_Account.png", "",
                                makeSelector(this, &SettingAccountScene::btnSnsCallback));
     sns_->setScale(0.8f);
@@ -96,7 +99,8 @@ bool SettingAccountScene::init() {
     decision_->setScale(0.8f);
     close_ = ScreenParts::button("Button_CloseBatsu.png", "Button_CloseBatsuon.png",
                                  makeSelector(this, &SettingAccountScene::btnCloseCallback));
-    menu_ = Menu::create({RefPtr<MenuItem>(nickname_), RefPtr<MenuItem>(realName_), sns_, decision_, close_});
+    menu_ = Menu::create(
+        {editName_, RefPtr<MenuItem>(nickname_), RefPtr<MenuItem>(realName_), sns_, decision_, close_});
     menu_->setPosition(0, 0);
     addChild(menu_, 30);
     refresh();
@@ -116,17 +120,56 @@ void SettingAccountScene::layout(bool landscape) {
     const Vec2 centre(window.width / 2, window.height / 2);
     background_->setTexture(landscape ? "Background_Base-LS.png" : "Background_Base.png");
     background_->setPosition(centre);
-    board_->setScale(landscape ? 0.95f : 1.0f);
-    const float boardY = centre.y + (landscape ? 20 : 60);
+    const Size board = board_->getContentSize();
+    if (landscape) {
+        // Two columns on a wide board: the player and the name's editing on the left, the
+        // name's display and the network on the right.
+        board_->setScaleX(std::min(1.5f, (window.width - 20) / board.width));
+        board_->setScaleY(std::min(1.0f, (window.height - 120) / board.height));
+        const float boardY = centre.y - 10;
+        board_->setPosition(centre.x, boardY);
+        const float top = boardY + board.height * board_->getScaleY() / 2;
+        const float bottom = boardY - board.height * board_->getScaleY() / 2;
+        title_->setScale(0.8f);
+        title_->setPosition(centre.x, top - 10);
+        const float left = centre.x - 220;
+        const float right = centre.x + 200;
+        picture_->setPosition(left - 130, top - 130);
+        name_->setPosition(left - 75, top - 130);
+        editName_->setPosition(left, top - 230);
+        question_->setDimensions(400, 0);
+        question_->setPosition(right, top - 120);
+        nickname_->setPosition(right, top - 200);
+        realName_->setPosition(right, top - 255);
+        sns_->setPosition(right + 30, top - 340);
+        if (network_) {
+            network_->setPosition(right - 120, top - 340);
+        }
+        decision_->setPosition(centre.x, bottom + 70);
+        close_->setPosition(std::min(centre.x + 430, window.width - 45), top - 20);
+        return;
+    }
+    board_->setScaleX(1.0f);
+    board_->setScaleY(std::min(1.3f, (window.height - 300) / board.height));
+    const float boardY = centre.y + 20;
     board_->setPosition(centre.x, boardY);
-    picture_->setPosition(centre.x - 160, boardY + 170);
-    name_->setPosition(centre.x - 100, boardY + 170);
-    question_->setPosition(centre.x, boardY + 80);
-    nickname_->setPosition(centre.x - 125, boardY + 20);
-    realName_->setPosition(centre.x + 125, boardY + 20);
-    sns_->setPosition(centre.x, boardY - 80);
-    close_->setPosition(centre.x + 270, boardY + 230);
-    decision_->setPosition(centre.x, landscape ? boardY - 200 : centre.y - 300);
+    const float top = boardY + board.height * board_->getScaleY() / 2;
+    const float bottom = boardY - board.height * board_->getScaleY() / 2;
+    title_->setScale(0.9f);
+    title_->setPosition(centre.x, top + 5);
+    picture_->setPosition(centre.x - 170, top - 115);
+    name_->setPosition(centre.x - 115, top - 115);
+    editName_->setPosition(centre.x, top - 210);
+    question_->setDimensions(520, 0);
+    question_->setPosition(centre.x, top - 300);
+    nickname_->setPosition(centre.x - 125, top - 360);
+    realName_->setPosition(centre.x + 125, top - 360);
+    sns_->setPosition(centre.x + 30, top - 460);
+    if (network_) {
+        network_->setPosition(centre.x - 145, top - 460);
+    }
+    close_->setPosition(centre.x + 270, top - 20);
+    decision_->setPosition(centre.x, bottom + 75);
 }
 
 void SettingAccountScene::refresh() {
@@ -148,10 +191,69 @@ void SettingAccountScene::btnRealNameCallback(Ref*) {
     refresh();
 }
 
-void SettingAccountScene::btnSnsCallback(Ref*) {
-    GAISupport::GAIWrapper::sendEvent("move", "tap", "SelectAccountButtonFromSetting");
+void SettingAccountScene::showPlayer() {
+    UserModel* user = UserModel::getInstance();
+    VsModel* vs = VsModel::getInstance();
+    const bool guest = user->getIsGuset();
+    const std::string icon =
+        "Anonymous_" + (vs->getIcon().empty() ? std::string("1") : vs->getIcon()) + ".png";
+    RefPtr<Sprite> picture;
+    if (guest || !SpriteFrameCache::getInstance()->getSpriteFrameByName(icon)) {
+        picture = Sprite::create("MessageFacebookImage.png");
+    } else {
+        picture = Sprite::createWithSpriteFrameName(icon);
+    }
+    if (picture_) {
+        picture->setPosition(picture_->getPosition());
+        picture_->removeFromParent();
+    }
+    picture_ = picture;
+    addChild(picture_, 20);
+    name_->setString(guest ? text("MESSAGE_PROF_GUEST_USER_NAME")
+                           : (vs->getNickName().empty() ? user->getFbUserName() : vs->getNickName()));
+    // A long name shrinks to the board's width rather than run past it.
+    name_->setScale(1.0f);
+    const float width = name_->getContentSize().width;
+    if (width > 330) {
+        name_->setScale(330 / width);
+    }
+}
+
+void SettingAccountScene::onEnter() {
+    AndroidLayer::onEnter();
+    // Back from the screen it pushed: the name or the icon may have changed.
+    if (!observing_) {
+        observing_ = true;
+        NotificationCenter::getInstance()->addObserver(
+            this, [this](Ref* object) { applicationDidBecomeActive(object); },
+            AndroidLayer::kDidBecomeActive);
+        showPlayer();
+    }
+}
+
+void SettingAccountScene::stopObservingBecomeActive() {
+    // The pushed screen may send the player out to the network's page and back; this screen,
+    // off the stage meanwhile, must not take that for its own return.
     NotificationCenter::getInstance()->removeObserver(this, AndroidLayer::kDidBecomeActive);
+    observing_ = false;
+}
+
+void SettingAccountScene::btnEditNameCallback(Ref*) {
+    if (leaving_ || !Routes::hasRoute("versusNickname")) {
+        return;
+    }
+    GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenHNSetFromSetting");
+    stopObservingBecomeActive();
+    Routes::goTo("versusNickname");
+}
+
+void SettingAccountScene::btnSnsCallback(Ref*) {
+    if (leaving_) {
+        return;
+    }
+    GAISupport::GAIWrapper::sendEvent("move", "tap", "SelectAccountButtonFromSetting");
     if (auto select = SelectAccountScene::scene()) {
+        stopObservingBecomeActive();
         Director::getInstance()->pushScene(select);
     }
 }

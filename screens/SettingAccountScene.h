@@ -1,6 +1,7 @@
 #pragma once
-// The account settings: whether other players see the nickname or the network's name, and the way
-// to another network. The decision sends the flag only when it changed.
+// The account settings: the versus nickname and icon (edited on their own screen), whether other
+// players see the nickname or the network's name, and the way to another network. The decision
+// sends the flag only when it changed.
 
 #include "app/AndroidLayer.h"
 
@@ -23,6 +24,7 @@ public:
     static engine::RefPtr<SettingAccountScene> create();
     bool init() override;
 
+    void btnEditNameCallback(engine::Ref* sender);
     void btnNicknameCallback(engine::Ref* sender);
     void btnRealNameCallback(engine::Ref* sender);
     void btnSnsCallback(engine::Ref* sender);
@@ -32,6 +34,7 @@ public:
     void failUpdate();
 
     void keyBackClicked() override;
+    void onEnter() override;
     void setPortraitLayout() override { layout(false); }
     void setLandscapeLayout() override { layout(true); }
 
@@ -39,21 +42,32 @@ public:
     engine::MenuItem* nicknameItem() const;
     engine::MenuItem* realNameItem() const;
     engine::MenuItem* decisionButton() const { return decision_.get(); }
+    engine::MenuItem* editNameButton() const { return editName_.get(); }
+    engine::MenuItem* snsButton() const { return sns_.get(); }
+    engine::Label* nameLabel() const { return name_.get(); }
+    // Whether the screen hears "applicationDidBecomeActive" (not while a screen it pushed is up).
+    bool observesBecomeActive() const { return observing_; }
 
 private:
     void layout(bool landscape);
     void refresh();
+    void showPlayer();
+    void stopObservingBecomeActive();
     void leave();
 
     bool nnFlag_ = false;
     bool leaving_ = false;
+    bool observing_ = true;
     engine::RefPtr<engine::Sprite> background_;
     engine::RefPtr<engine::Sprite> board_;
+    engine::RefPtr<engine::Sprite> title_;
     engine::RefPtr<engine::Sprite> picture_;
+    engine::RefPtr<engine::Sprite> network_;
     engine::RefPtr<engine::Label> name_;
     engine::RefPtr<engine::Label> question_;
     engine::RefPtr<engine::MenuItemLabel> nickname_;
     engine::RefPtr<engine::MenuItemLabel> realName_;
+    engine::RefPtr<engine::MenuItem> editName_;
     engine::RefPtr<engine::MenuItem> sns_;
     engine::RefPtr<engine::MenuItem> decision_;
     engine::RefPtr<engine::MenuItem> close_;

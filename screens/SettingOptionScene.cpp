@@ -32,7 +32,7 @@ RefPtr<Scene> SettingOptionScene::scene() {
     if (!screen) {
         return nullptr;
     }
-    GAISupport::GAIWrapper::sendView("Setting/Sound");
+    GAISupport::GAIWrapper::sendView("SettingOption");
     RefPtr<Scene> scene = Scene::create();
     scene->addChild(screen);
     return scene;
