@@ -27,6 +27,7 @@
 #include "screens/LoginFlow.h"
 #include "screens/MainScene.h"
 #include "screens/MainSceneLists.h"
+#include "screens/ReviewDialog.h"
 #include "screens/ScreenParts.h"
 #include "screens/ScrollRows.h"
 #include "services/AsyncSprite.h"
@@ -500,7 +501,9 @@ void EventRankingScene::onForeground() {
 
 void EventRankingScene::ruleButtonTapped(Ref*) {
     std::string address = host::settings().documentBaseUrl + LocalizedString::getLocaleUrlString(kRulePage);
-    address += "?id=" + UserModel::getInstance()->getGameUserId();
+    if (!ReviewDialog::isExempt()) {
+        address += "?id=" + UserModel::getInstance()->getGameUserId();
+    }
     EngineExt::BrowserLauncher::showWebView(address, 0.1f);
     LayerUtill::setEnableChildLayers(this, false);
     RefPtr<EventRankingScene> self(this);

@@ -23,6 +23,7 @@
 #include "screens/BackTitleDialog.h"
 #include "screens/HeaderLayer.h"
 #include "screens/PesterScene.h"
+#include "screens/ReviewDialog.h"
 #include "screens/ScreenParts.h"
 #include "services/GAIWrapper.h"
 
@@ -223,22 +224,19 @@ void ExchangeScene::exchangeAnswered(Ref* sender) {
     }
     UserModel* user = UserModel::getInstance();
     if (user->getPeal() < ratePearl()) {
-        ExchangeScene* self = this;
-        auto dialog = SingleButtonDialogScene::create(
-            LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this, [self](Ref*) {
-                if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(self->getChildByTag(kShortTag))) {
-                    shown->actionClosing();
-                }
-                LayerUtill::setEnableChildLayers(self, true);
-                if (Routes::hasRoute("shop")) {
-                    GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenShopFromHeader");
-                    Routes::goTo("shop");
-                }
-            });
-        dialog->setCloseButtonTappedHandller(this,
-                                             [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
-        LayerUtill::setEnableChildLayers(this, false);
-        addChild(dialog, kDialogZ, kShortTag);
+        // Short of pearls: the review request when it is due, else the way to the shop.
+        if (ReviewDialog::isDue()) {
+            if (RefPtr<ReviewDialog> review = ReviewDialog::createForPlayer()) {
+                ExchangeScene* self = this;
+                review->setCloseButtonTappedHandller(
+                    this, [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
+                removeChildByTag(kReviewTag);
+                LayerUtill::setEnableChildLayers(this, false);
+                addChild(review, kDialogZ, kReviewTag);
+                return;
+            }
+        }
+        showShortOfPearls();
         return;
     }
     // The client keeps the reserve's bound as the server does: nothing is sent that must fail.
@@ -253,6 +251,28 @@ void ExchangeScene::exchangeAnswered(Ref* sender) {
     RefPtr<NetworkManager> request = NetworkManager::create();
     request->setTarget(this, &ExchangeScene::successExchange, &ExchangeScene::failExchange);
     request->asyncConnection("shop4/milk/", parameters.get());
+}
+
+void ExchangeScene::showShortOfPearls() {
+    ExchangeScene* self = this;
+    auto dialog = SingleButtonDialogScene::create(
+        LocalizedString::getLocalizedString("MESSAGE_SHORT_PEARL"), this, [self](Ref*) {
+            if (auto* shown = dynamic_cast<SingleButtonDialogScene*>(self->getChildByTag(kShortTag))) {
+                shown->actionClosing();
+            }
+            LayerUtill::setEnableChildLayers(self, true);
+            if (Routes::hasRoute("shop")) {
+                GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenShopFromHeader");
+                Routes::goTo("shop");
+            }
+        });
+    if (!dialog) {
+        return;
+    }
+    dialog->setCloseButtonTappedHandller(this,
+                                         [self](Ref*) { LayerUtill::setEnableChildLayers(self, true); });
+    LayerUtill::setEnableChildLayers(this, false);
+    addChild(dialog, kDialogZ, kShortTag);
 }
 
 void ExchangeScene::successExchange(TransferDataModel* model) {
@@ -409,6 +429,11 @@ void ExchangeScene::closeButtonTapped(Ref*) {
 }
 
 void ExchangeScene::keyBackClicked() {
+    // The review request goes as its close button would (its date is stored).
+    if (auto* review = dynamic_cast<ReviewDialog*>(getChildByTag(kReviewTag))) {
+        review->btnCloseCallback(nullptr);
+        return;
+    }
     for (int tag = kQuestionTag; tag <= kFailureTag; ++tag) {
         if (auto* dialog = getChildByTag(tag)) {
             if (auto* message = dynamic_cast<SingleButtonDialogScene*>(dialog)) {

@@ -20,6 +20,7 @@ public:
     static constexpr int kFinishTag = 3;
     static constexpr int kCapTag = 4;
     static constexpr int kFailureTag = 5;
+    static constexpr int kReviewTag = 10000;
     static constexpr int kMilkCap = 1903;
     static constexpr int kMaxReserveMilk = 999;
     static constexpr float kLeaveSeconds = 0.5f;
@@ -59,6 +60,7 @@ public:
 
 private:
     void leave();
+    void showShortOfPearls();
     void showDialog(const std::string& key, int tag, int zOrder, float fontSize);
 
     engine::RefPtr<engine::Sprite> background_;

@@ -5,6 +5,7 @@
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/LocalizedString.h"
 #include "app/kit/MenuItemImageWithTapSE.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Value.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/UserDefault.h"
@@ -130,11 +131,29 @@ bool ReviewDialog::isDue(std::time_t now) {
     return true;
 }
 
+bool ReviewDialog::isDue() {
+    return isDue(static_cast<std::time_t>(Clock::nowSeconds()));
+}
+
+bool ReviewDialog::isExempt() {
+    Dictionary* intervals = UserModel::getInstance()->getReviewIntervals();
+    if (!intervals) {
+        return false;
+    }
+    for (const char* key : {"after", "writed", "cancel"}) {
+        const Ref* value = intervals->objectForKey(key);
+        if (value && JsonExt::intValue(value) >= kNeverInterval) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string ReviewDialog::answerDate() {
     std::string date = UserModel::getInstance()->getLastCommDate();
     if (date.empty()) {
         char today[16];
-        std::time_t now = std::time(nullptr);
+        std::time_t now = static_cast<std::time_t>(Clock::nowSeconds());
         std::tm local{};
         localtime_r(&now, &local);
         std::strftime(today, sizeof today, "%Y-%m-%d", &local);

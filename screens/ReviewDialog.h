@@ -28,7 +28,10 @@ public:
     // than its interval ("after" for later, "writed" for review, "cancel" for close); missing or
     // empty dates count as long ago; no intervals, or any of 999, never.
     static bool isDue(std::time_t now);
-    static bool isDue() { return isDue(std::time(nullptr)); }
+    static bool isDue();
+    // Whether the server has let the player off the request for good (an interval of 999, as
+    // once the player has written a review): pages that would ask for it leave the player's id off.
+    static bool isExempt();
     // Whole days between the stored date text and now (local time); 0 below 24 hours.
     static int daysSince(const std::string& date, std::time_t now);
     // The stored form of an answer's date: the last server date and "-00-00-00".

@@ -2,9 +2,13 @@
 
 #include "ScreensFixture.h"
 
+#include "app/kit/YesNoDialogScene.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Label.h"
 #include "model/UserDefaultKeys.h"
+#include "screens/EventRankingScene.h"
+#include "screens/ExchangeScene.h"
+#include "screens/ProfileScene.h"
 #include "screens/ReviewDialog.h"
 #include "screens/SettingAccountScene.h"
 #include "screens/SettingOptionScene.h"
@@ -182,6 +186,123 @@ TEST_F(SettingTest, TheNicknameFlagAlreadyInForceClosesWithoutARequest) {
     ASSERT_EQ(host_->countOf("postServer"), 1u);
     EXPECT_NE(host_->callsOf("postServer").at(0).arguments.at(1).find("updateNNFlg"), std::string::npos);
     EXPECT_FALSE(VsModel::getInstance()->getNnFlg());
+}
+
+TEST_F(SettingTest, ShortOfPearlsTheExchangeAsksForTheReviewWhenDueAndTheRulesPageLeavesTheIdOffWhenLetOff) {
+    struct Case {
+        const char* after;
+        bool review;
+    };
+    UserModel::getInstance()->setGameUserId("42");
+    for (const Case& c : {Case{"3", true}, Case{"999", false}}) {
+        setIntervals(c.after, "30", "7");
+        UserModel* user = UserModel::getInstance();
+        auto rate = Dictionary::create();
+        rate->setString("5", "milk");
+        rate->setString("10", "pearl");
+        user->setChangeRate(rate.get());
+        user->setPeal(9);
+        stage_.run(ExchangeScene::scene());
+        stage_.advance(0.6);
+        auto* exchange = runningScreen<ExchangeScene>();
+        ASSERT_NE(exchange, nullptr);
+        exchange->exchangeButtonTapped(nullptr);
+        auto* question =
+            dynamic_cast<YesNoDialogScene*>(exchange->getChildByTag(ExchangeScene::kQuestionTag));
+        ASSERT_NE(question, nullptr);
+        exchange->exchangeAnswered(question->getYesButton());
+        stage_.advance(0.8);
+        EXPECT_EQ(exchange->getChildByTag(ExchangeScene::kReviewTag) != nullptr, c.review) << c.after;
+        EXPECT_EQ(exchange->getChildByTag(ExchangeScene::kShortTag) != nullptr, !c.review) << c.after;
+        if (c.review) {
+            // The back key puts the request off as its close button does.
+            exchange->keyBackClicked();
+            stage_.advance(0.8);
+            EXPECT_EQ(exchange->getChildByTag(ExchangeScene::kReviewTag), nullptr);
+            EXPECT_FALSE(
+                UserDefault::getInstance()->getStringForKey(UserDefaultKey::kReviewDialogCloseDate).empty());
+        }
+        EXPECT_EQ(host_->countOf("postServer"), 0u);
+
+        stage_.run(EventRankingScene::scene());
+        stage_.advance(0.6);
+        host_->clearCalls();
+        press(runningScreen<EventRankingScene>()->getRuleButton());
+        ASSERT_EQ(host_->countOf("addWebView"), 1u);
+        const std::string page = host_->callsOf("addWebView").at(0).arguments.at(0);
+        EXPECT_NE(page.find("info03"), std::string::npos) << page;
+        EXPECT_EQ(page.find("?id=42") != std::string::npos, c.review) << page;
+        UserDefault::getInstance()->setStringForKey(UserDefaultKey::kReviewDialogCloseDate, "");
+    }
+}
+
+TEST_F(SettingTest, TheProfileAsksForTheRunningMatchOrANewOneAndAFailureKeepsIt) {
+    EXPECT_EQ(ProfileScene::tierFor(0), 1);
+    EXPECT_EQ(ProfileScene::tierFor(9), 1);
+    EXPECT_EQ(ProfileScene::tierFor(10), 2);
+    EXPECT_EQ(ProfileScene::tierFor(45), 5);
+    EXPECT_EQ(ProfileScene::tierFor(999), 5);
+    struct Case {
+        const char* vsid;
+        const char* path;
+    };
+    for (const Case& c : {Case{"-1", "vs4/opponent_user/"}, Case{"", "vs4/opponent_user/"},
+                          Case{"12", "vs4/opponentStatus/"}}) {
+        VsModel* vs = VsModel::getInstance();
+        vs->setUid("7");
+        vs->setOpponentUid("7");
+        vs->setOpponentName("Nina");
+        vs->setLv("23");
+        vs->setVsid(c.vsid);
+        vs->setPlayVersus(true);
+        stage_.director().pushScene(Scene::create());
+        stage_.run(ProfileScene::scene());
+        stage_.advance(0.6);
+        auto* profile = runningScreen<ProfileScene>();
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(profile->getTier(), 3);
+        EXPECT_EQ(profile->editButton(), nullptr);
+        host_->clearCalls();
+        host_->scriptServerAnswer(
+            R"([{"key":"header","value":-5000},{"key":"detail","value":{}},{"key":"date","value":"2026-12-24"}])");
+        press(profile->matchButton());
+        stage_.advance(0.3);
+        ASSERT_EQ(host_->countOf("postServer"), 1u);
+        EXPECT_EQ(host_->callsOf("postServer").at(0).arguments.at(1), c.path);
+        ASSERT_NE(shownDialog(), nullptr);
+        EXPECT_EQ(shownDialog()->getMessage(), LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION"));
+        EXPECT_EQ(runningScreen<ProfileScene>(), profile);
+    }
+    // The player's own profile, opened from the weekly ranking: no match, the way to the account.
+    VsModel::getInstance()->setUid("1");
+    VsModel::getInstance()->setPlayVersus(false);
+    stage_.run(ProfileScene::scene());
+    stage_.advance(0.6);
+    auto* own = runningScreen<ProfileScene>();
+    EXPECT_EQ(own->matchButton(), nullptr);
+    ASSERT_NE(own->editButton(), nullptr);
+    press(own->closeButton());
+    stage_.advance(0.6);
+    EXPECT_TRUE(VsModel::getInstance()->getPlayVersus()) << "the profile offers its match again next time";
+}
+
+TEST_F(SettingTest, TheNameIsEditedOnItsOwnScreenAndShownAsChangedOnComingBack) {
+    VsModel::getInstance()->setNickName("Aiko");
+    stage_.run(SettingAccountScene::scene());
+    stage_.advance(0.6);
+    auto* account = runningScreen<SettingAccountScene>();
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->nameLabel()->getString(), "Aiko");
+    press(account->editNameButton());
+    stage_.advance(0.6);
+    EXPECT_EQ(runningScreen<SettingAccountScene>(), nullptr) << "the nickname screen is pushed over it";
+    EXPECT_FALSE(account->observesBecomeActive());
+    VsModel::getInstance()->setNickName("Aiko2");
+    stage_.director().popScene();
+    stage_.advance(0.6);
+    ASSERT_EQ(runningScreen<SettingAccountScene>(), account);
+    EXPECT_TRUE(account->observesBecomeActive());
+    EXPECT_EQ(account->nameLabel()->getString(), "Aiko2");
 }
 
 } // namespace
