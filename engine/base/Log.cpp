@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <locale.h>
 #include <mutex>
 #include <vector>
 
@@ -14,7 +15,29 @@ namespace {
 std::recursive_mutex sinkMutex;
 LogSink currentSink;
 
+// Switches this thread to the "C" locale while it formats, so a number always carries a point,
+// whatever locale the process was given: the texts are stored, sent and read back locale-free.
+class ClassicLocale {
+public:
+    ClassicLocale() : previous_(classic() ? uselocale(classic()) : nullptr) {}
+    ~ClassicLocale() {
+        if (previous_) {
+            uselocale(previous_);
+        }
+    }
+    ClassicLocale(const ClassicLocale&) = delete;
+    ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+private:
+    static locale_t classic() {
+        static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return locale;
+    }
+    locale_t previous_;
+};
+
 std::string formatList(const char* format, va_list arguments) {
+    ClassicLocale classic;
     va_list copy;
     va_copy(copy, arguments);
     int length = std::vsnprintf(nullptr, 0, format, copy);

@@ -13,7 +13,7 @@ using LogSink = std::function<void(std::string_view tag, std::string_view line)>
 // Replaces the sink; an empty function restores the default (stderr). Returns the previous sink.
 LogSink setLogSink(LogSink sink);
 void logLine(std::string_view tag, std::string_view line);
-// printf-style.
+// printf-style, always in the "C" locale (numbers with a point, whatever the process's locale).
 void logf(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

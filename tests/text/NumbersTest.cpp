@@ -1,7 +1,10 @@
 // Numbers in outside text (options, a host's answer, request dates) read the same whatever the
 // process's locale says: under a locale with a decimal comma the C library would read "1.5" as 1.
 #include "desktop/DesktopOptions.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/runtime/UserDefault.h"
 #include "server/ServerClock.h"
 #include "server/ServerConfig.h"
 #include "services/PurchaseWrapper.h"
@@ -74,6 +77,22 @@ TEST_F(DecimalCommaLocale, EngineTextsOptionsAndStorePricesReadThePoint) {
     ASSERT_EQ(products.size(), 2u);
     EXPECT_FLOAT_EQ(products[0].storePrice, 0.99f);
     EXPECT_EQ(products[1].storePrice, 0.0f); // beyond a float: unknown, not infinite
+}
+
+TEST_F(DecimalCommaLocale, NumbersTheEngineWritesAsTextCarryAPoint) {
+    EXPECT_EQ(engine::formatText("%.2f|%g", 1.5, 0.25), "1.50|0.25");
+
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("tk-numbers-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    engine::UserDefault::destroyInstance();
+    engine::FileUtils::getInstance()->setWritablePath(folder.string());
+    // A stored number asked for as text, as the game reads some of its keys.
+    engine::UserDefault::getInstance()->setDoubleForKey("ratio", 0.1);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("ratio"), "0.1");
+    engine::UserDefault::destroyInstance();
+    engine::FileUtils::destroyInstance();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DecimalCommaLocale, TheServersOptionsReadThePointAndRefuseOtherForms) {
