@@ -19,8 +19,6 @@
 #include "net/TransferDataModel.h"
 #include "screens/InvitationInputScene.h"
 
-#include <cstdio>
-
 using namespace engine;
 
 namespace {
@@ -82,11 +80,23 @@ void ReviewDialog::setButton(Ref*, SenderHandler) {
 // --- The rule -----------------------------------------------------------------------------------------
 
 int ReviewDialog::daysSince(const std::string& date, std::time_t now) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    // Year, month, day, then hours, minutes and seconds if present: the runs of digits in order.
     const std::string text = date.empty() ? std::string(kLongAgo) : date;
-    char a = 0, b = 0, c = 0;
-    const int read = std::sscanf(text.c_str(), "%d-%d-%d%c%d%c%d%c%d", &year, &month, &day, &a, &hour, &b,
-                                 &minute, &c, &second);
+    int fields[6] = {};
+    int read = 0;
+    for (std::size_t at = 0; at < text.size() && read < 6;) {
+        if (text[at] < '0' || text[at] > '9') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && end - at < 9 && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+        }
+        fields[read++] = textToInt(std::string_view(text).substr(at, end - at));
+        at = end;
+    }
+    const int year = fields[0], month = fields[1], day = fields[2];
     if (read < 3 || year < 1970 || month < 1 || month > 12 || day < 1 || day > 31) {
         return daysSince(kLongAgo, now);
     }
@@ -94,9 +104,9 @@ int ReviewDialog::daysSince(const std::string& date, std::time_t now) {
     moment.tm_year = year - 1900;
     moment.tm_mon = month - 1;
     moment.tm_mday = day;
-    moment.tm_hour = read >= 5 ? hour : 0;
-    moment.tm_min = read >= 7 ? minute : 0;
-    moment.tm_sec = read >= 9 ? second : 0;
+    moment.tm_hour = fields[3];
+    moment.tm_min = fields[4];
+    moment.tm_sec = fields[5];
     moment.tm_isdst = -1;
     const std::time_t then = std::mktime(&moment);
     if (then == static_cast<std::time_t>(-1) || now <= then) {

@@ -208,6 +208,11 @@ void SettingAccountScene::showPlayer() {
         picture_->removeFromParent();
     }
     picture_ = picture;
+    // The guest's picture is larger than the icons: both stand in the same square.
+    const Size size = picture_->getContentSize();
+    if (std::max(size.width, size.height) > 0) {
+        picture_->setScale(80 / std::max(size.width, size.height));
+    }
     addChild(picture_, 20);
     name_->setString(guest ? text("MESSAGE_PROF_GUEST_USER_NAME")
                            : (vs->getNickName().empty() ? user->getFbUserName() : vs->getNickName()));

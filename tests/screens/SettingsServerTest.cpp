@@ -17,6 +17,7 @@
 #include "screens/ExchangeScene.h"
 #include "screens/LaterEventRankingScene.h"
 #include "screens/LoginBonusScene.h"
+#include "screens/MainSceneLists.h"
 #include "screens/ProfileScene.h"
 #include "screens/ReviewDialog.h"
 #include "screens/SettingAccountScene.h"
@@ -226,6 +227,38 @@ TEST_F(SettingsServerTest, AnotherPlayersProfileOpensTheMatchWithThatPlayer) {
     EXPECT_EQ(vs->getVsStatusSceneBackFlag(), 0);
     EXPECT_TRUE(UserModel::getInstance()->getIsVsMode());
     EXPECT_EQ(stage_.director().getSceneCount(), 1u);
+}
+
+TEST_F(SettingsServerTest, TheHubsRankingPicturesOpenAFriendsProfileAndTheOwnOverTheHub) {
+    signInAs("aiko");
+    stage_.run(MainScene::scene());
+    stage_.advance(0.6);
+    auto* main = runningScreen<MainScene>();
+    ASSERT_NE(main, nullptr);
+    auto* ranking = main->getRankingList();
+    ASSERT_NE(ranking, nullptr);
+    Array* rows = UserModel::getInstance()->getRanking();
+    ASSERT_NE(rows, nullptr);
+    int own = -1, other = -1;
+    for (int row = 0; row < std::min(ranking->getRowCount(), 4); ++row) {
+        (ranking->isOwnRow(rows->at<Dictionary>(row)) ? own : other) = row;
+    }
+    ASSERT_GE(own, 0);
+    ASSERT_GE(other, 0);
+    struct Case {
+        int row;
+        bool own;
+    };
+    for (const Case& c : {Case{other, false}, Case{own, true}}) {
+        press(ranking->getPicture(c.row));
+        auto* profile = waitFor<ProfileScene>();
+        ASSERT_NE(profile, nullptr) << c.row;
+        EXPECT_EQ(profile->nameLabel()->getString(), rows->at<Dictionary>(c.row)->valueForKey("name"));
+        EXPECT_EQ(profile->editButton() != nullptr, c.own);
+        EXPECT_EQ(profile->matchButton() != nullptr, !c.own);
+        press(profile->closeButton());
+        ASSERT_EQ(waitFor<MainScene>(), main) << "the profile was pushed over the hub";
+    }
 }
 
 TEST_F(SettingsServerTest, TheReviewsThanksReachTheServerAndTheRequestStopsComing) {
