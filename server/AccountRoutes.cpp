@@ -110,7 +110,7 @@ void answerLogin(Call& call, Player& player) {
             lastWeekly = lastWeekJson(call, player, lastWeek);
     }
     put(d, "last_weekly", std::move(lastWeekly));
-    put(d, "items", itemCatalogue(game));
+    put(d, "items", itemCatalogue(game, requestLanguage(call)));
     Json rate = makeObject();
     put(rate.get(), "milk", game.changeRateMilk);
     put(rate.get(), "pearl", game.changeRatePearls);

@@ -58,7 +58,12 @@ Json weeklyJson(Call& call, const Player& player, const std::vector<RankRow>& ro
 }
 
 std::string weekTimeLeft(Call& call) {
-    return durationText(call.clock.weekEnd(call.clock.weekNumber(call.now)) - call.now);
+    return durationText(call.clock.weekEnd(call.clock.weekNumber(call.now)) - call.now,
+                        requestLanguage(call));
+}
+
+Language requestLanguage(const Call& call) {
+    return languageOf(call.params.text("language", "en"));
 }
 
 int64_t plimLeft(Call& call, int64_t from, int64_t to, int type) {
@@ -71,15 +76,15 @@ int64_t plimLeft(Call& call, int64_t from, int64_t to, int type) {
     return left;
 }
 
-Json itemCatalogue(const GameConstants& game) {
+Json itemCatalogue(const GameConstants& game, Language language) {
     Json list = makeArray();
     for (const auto& item : game.items) {
         Json record = makeObject();
         put(record.get(), "item_id", item.id);
         put(record.get(), "need_lv", item.needLevel);
         put(record.get(), "pearl_qty", item.pearls);
-        put(record.get(), "item_name", item.name);
-        put(record.get(), "effect_str", item.effect);
+        put(record.get(), "item_name", itemName(item.id, item.name, language));
+        put(record.get(), "effect_str", itemEffect(item.id, item.effect, language));
         append(list.get(), std::move(record));
     }
     return list;
@@ -95,8 +100,9 @@ Json drawRareOffer(Call& call, Player& player) {
     player.rareOffer = item.id;
     Json record = makeObject();
     put(record.get(), "item_id", item.id);
-    put(record.get(), "item_name", item.name);
-    put(record.get(), "effect_str", item.effect);
+    const Language language = requestLanguage(call);
+    put(record.get(), "item_name", itemName(item.id, item.name, language));
+    put(record.get(), "effect_str", itemEffect(item.id, item.effect, language));
     put(record.get(), "pearl_qty", item.pearls);
     append(list.get(), std::move(record));
     return list;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/Call.h"
+#include "server/Texts.h"
 
 namespace tk::server {
 
@@ -23,13 +24,15 @@ std::vector<RankRow> weeklyRanking(Call& call, const Player& player, int64_t wee
 // The rows as the client's "weekly" list, with each friend's "plim".
 Json weeklyJson(Call& call, const Player& player, const std::vector<RankRow>& rows);
 int64_t weekScore(Call& call, int64_t uid, int64_t week);
-// "2d 05h": the time left in the ranking week.
+// "2d 05h": the time left in the ranking week, in the request's language.
 std::string weekTimeLeft(Call& call);
+// The language the request names for the texts of its answer.
+Language requestLanguage(const Call& call);
 
 // Seconds until the sender may send this kind of message (1 milk, 2 request) to the friend again.
 int64_t plimLeft(Call& call, int64_t from, int64_t to, int type);
 
-Json itemCatalogue(const GameConstants& game);
+Json itemCatalogue(const GameConstants& game, Language language = Language::English);
 // Draws the next play's rare offer (kept in the player row); the client's "rare" list.
 Json drawRareOffer(Call& call, Player& player);
 // Splits "n1,n3" into ids; empty parts are skipped.

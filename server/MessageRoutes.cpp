@@ -33,7 +33,7 @@ void messageList(Call& call) {
         put(item.get(), "sid", row.sid);
         put(item.get(), "type", row.type);
         put(item.get(), "from", row.kind);
-        put(item.get(), "note", row.note);
+        put(item.get(), "note", noteText(row.note, requestLanguage(call)));
         if (row.sid == 0) {
             put(item.get(), "name", "Tumblekit");
             put(item.get(), "pic", call.baseUrl + "Images/admin.png");

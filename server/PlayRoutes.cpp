@@ -97,7 +97,7 @@ namespace {
 
 void itemList(Call& call) {
     Player& player = call.player();
-    put(call.detail.get(), "items", itemCatalogue(call.game));
+    put(call.detail.get(), "items", itemCatalogue(call.game, requestLanguage(call)));
     put(call.detail.get(), "rare", drawRareOffer(call, player));
 }
 

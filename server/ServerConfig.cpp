@@ -196,6 +196,9 @@ const std::vector<Option>& options() {
          gameInteger(&GameConstants::versusTurnSeconds, 1)},
         {"level-up-pearls", nullptr, "N", "pearls per level gained (default 5)",
          gameInteger(&GameConstants::levelUpPearls, 0)},
+        {"friends-per-page", nullptr, "N",
+         "friends on one page of the brag and invitation lists (default 10)",
+         gameInteger(&GameConstants::friendsPerPage, 1)},
         {"item", nullptr, "ID:LEVEL:PRICE", "change an item of the catalogue (repeatable), e.g. n3:3:2",
          [](ServerConfig& c, const std::string& v) { return parseItem(v, c.game); }},
     };

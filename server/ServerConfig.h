@@ -40,6 +40,7 @@ struct GameConstants {
     int inviterPearls = 10;              // reward for the owner of an invitation code entered
     int inviteePearls = 5;               // and for the new player who entered it
     int maxLevel = 99;
+    int friendsPerPage = 10;         // one page of the brag and invitation lists
     std::vector<ItemSpec> items;     // normal items, in catalogue order
     std::vector<ItemSpec> rareItems; // r1, r2
 };

@@ -10,8 +10,6 @@ namespace tk::server {
 
 namespace {
 
-constexpr int kPageSize = 10;
-
 struct Friend {
     std::string socialId, name, pic;
     int64_t uid = 0; // 0 when the friend does not play yet
@@ -88,11 +86,12 @@ template <typename RowMaker>
 void answerPage(Call& call, const std::vector<Friend>& friends, RowMaker makeRow) {
     if (friends.empty())
         return call.refuse(kNothing, "no friends to list");
-    const int64_t pages = (static_cast<int64_t>(friends.size()) + kPageSize - 1) / kPageSize;
+    const int64_t pageSize = std::max(1, call.game.friendsPerPage);
+    const int64_t pages = (static_cast<int64_t>(friends.size()) + pageSize - 1) / pageSize;
     const int64_t page = std::clamp<int64_t>(call.params.integer("page", 1), 1, pages);
     Json users = makeArray();
-    for (size_t i = static_cast<size_t>((page - 1) * kPageSize);
-         i < friends.size() && i < static_cast<size_t>(page * kPageSize); ++i)
+    for (size_t i = static_cast<size_t>((page - 1) * pageSize);
+         i < friends.size() && i < static_cast<size_t>(page * pageSize); ++i)
         append(users.get(), makeRow(friends[i]));
     put(call.detail.get(), "max", pages);
     put(call.detail.get(), "page", page);

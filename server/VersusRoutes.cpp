@@ -238,9 +238,9 @@ Json candidate(Call& call, const Player& player, const Player& other) {
     if (auto m = vsid > 0 ? loadMatch(call, vsid) : std::nullopt) {
         state = situation(call, *m, m->sideOf(player.uid));
         if (state == "your turn")
-            left = durationText(m->movedAt + call.game.versusTurnSeconds - call.now);
+            left = durationText(m->movedAt + call.game.versusTurnSeconds - call.now, requestLanguage(call));
         else
-            ago = agoText(call.now - m->movedAt);
+            ago = agoText(call.now - m->movedAt, requestLanguage(call));
     }
     put(row.get(), "situation", state);
     put(row.get(), "time_left", left);
@@ -277,7 +277,7 @@ void opponentList(Call& call) {
 
 void versusItemList(Call& call) {
     Player& player = call.player();
-    put(call.detail.get(), "items", itemCatalogue(call.game));
+    put(call.detail.get(), "items", itemCatalogue(call.game, requestLanguage(call)));
     put(call.detail.get(), "rare", drawRareOffer(call, player));
 }
 
@@ -500,8 +500,11 @@ Json situationsJson(Call& call, const Player& player) {
         put(row.get(), "opponent_name", displayName(opponent, friends));
         put(row.get(), "opponent_pic_square", pictureUrl(call.db, opponent, friends, call.baseUrl));
         put(row.get(), "time_left",
-            state == "your turn" ? durationText(m->movedAt + call.game.versusTurnSeconds - call.now) : "");
-        put(row.get(), "time_ago", state == "their turn" ? agoText(call.now - m->movedAt) : "");
+            state == "your turn"
+                ? durationText(m->movedAt + call.game.versusTurnSeconds - call.now, requestLanguage(call))
+                : "");
+        put(row.get(), "time_ago",
+            state == "their turn" ? agoText(call.now - m->movedAt, requestLanguage(call)) : "");
         for (int k = 0; k < 6; ++k)
             if (state == kKeys[k])
                 append(groups[k].get(), std::move(row));

@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include "server/Texts.h"
+
 namespace tk::server::testing {
 
 class MessagesTest : public ServerTest {
@@ -178,6 +180,44 @@ TEST_F(MessagesTest, BraggingInvitingAndInvitationCodes) {
     auto page = get("user4/invitation//" + std::to_string(aiko_) + "/en/3/");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find(code), std::string::npos);
+}
+
+// The texts the server writes for players follow the request's "language"; the stored English
+// texts stay in the database.
+TEST_F(MessagesTest, WaitingTimesNotesAndItemNamesComeInTheRequestsLanguage) {
+    struct Case {
+        const char* language;
+        const char *ago, *left, *note, *item, *weekUnit;
+    };
+    const Case cases[] = {
+        {"en", "5 h ago", "2d 22h", "Ben Carter sent you milk!", "Roulette Start", "d "},
+        {"ja", "5時間前", "2日22時間", "Ben Carterさんからミルクが届きました！", "ルーレットスタート", "日"},
+        {"ko", "5시간 전", "2일 22시간", "Ben Carter님이 우유를 보냈어요!", "룰렛 스타트", "일 "},
+        {"zh-Hant", "5小時前", "2天22小時", "Ben Carter送你牛奶了！", "輪盤開局", "天"},
+        {"fr", "5 h ago", "2d 22h", "Ben Carter sent you milk!", "Roulette Start", "d "},
+    };
+    auto waiting = [](const Reply& list, const char* situation, const char* key) {
+        const cJSON* group = cJSON_GetObjectItem(list.item("situations"), situation);
+        return field(cJSON_GetArrayItem(group, 0), key);
+    };
+    for (const Case& c : cases) {
+        const Fields who = with(aiko(), {{"language", c.language}});
+        Reply matches = post("vs4/situationList/", who);
+        ASSERT_EQ(matches.header, 0) << c.language;
+        EXPECT_EQ(waiting(matches, "their turn", "time_ago"), c.ago) << c.language;
+        EXPECT_EQ(waiting(matches, "your turn", "time_left"), c.left) << c.language;
+        const Reply messages = inbox(who);
+        const cJSON* gift = find(messages, "milk", ben_);
+        ASSERT_NE(gift, nullptr);
+        EXPECT_EQ(field(gift, "note"), c.note) << c.language;
+        Reply login = post("user4/login/", who);
+        EXPECT_EQ(field(cJSON_GetArrayItem(login.item("items"), 3), "item_name"), c.item) << c.language;
+        EXPECT_NE(login.text("time_left").find(c.weekUnit), std::string::npos) << login.text("time_left");
+    }
+    // A note the server did not write itself stays as it was sent.
+    EXPECT_EQ(noteText("Happy holidays from the team", Language::Korean), "Happy holidays from the team");
+    EXPECT_EQ(agoText(30, Language::Japanese), "たった今");
+    EXPECT_EQ(durationText(59, Language::Korean), "1분");
 }
 
 TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld) {
