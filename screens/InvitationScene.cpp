@@ -8,12 +8,15 @@
 #include "app/kit/LocalizedString.h"
 #include "app/kit/Routes.h"
 #include "engine/base/Value.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "host/Settings.h"
 #include "model/UserModel.h"
 #include "net/JsonExt.h"
 #include "net/NetworkManager.h"
@@ -39,8 +42,15 @@ std::string field(const Dictionary* row, const char* key) {
     return row ? JsonExt::textValue(row->objectForKey(key)) : std::string();
 }
 
-constexpr float kPortraitListHeight = 600;
+constexpr float kPortraitListHeight = 560;
 constexpr float kLandscapeListHeight = 400;
+// Above the list: the title, then the search row.
+constexpr float kTitleBand = 90;
+constexpr float kSearchBand = 80;
+// Below the list: the page label and arrows.
+constexpr float kPageBand = 90;
+constexpr float kSearchBoxWidth = 380;
+const Color3B kNameColour{70, 40, 20};
 
 } // namespace
 
@@ -53,6 +63,12 @@ RefPtr<Scene> InvitationScene::scene() {
     RefPtr<Scene> scene = Scene::create();
     scene->addChild(screen);
     return scene;
+}
+
+InvitationScene::~InvitationScene() {
+    if (searchBox_) {
+        searchBox_->setDelegate(nullptr);
+    }
 }
 
 RefPtr<InvitationScene> InvitationScene::create() {
@@ -79,6 +95,19 @@ bool InvitationScene::init() {
     view_ = KestScrollView::create(Size(kListWidth, kPortraitListHeight), contents_);
     view_->setDirection(ScrollView::Direction::Vertical);
     addChild(view_, 20);
+    searchBox_ = EditBox::create(Size(kSearchBoxWidth, 60), Scale9Sprite::create("Background_SearchBox.png"));
+    searchBox_->setPlaceHolder(text("WORD_SEARCH"));
+    searchBox_->setMaxLength(kSearchLength);
+    searchBox_->setFont("Thonburi", 28);
+    searchBox_->setFontColor(kNameColour);
+    searchBox_->setPlaceholderFontColor(Color3B{140, 120, 110});
+    searchBox_->setReturnType(EditBox::KeyboardReturnType::Search);
+    searchBox_->setDelegate(this);
+    addChild(searchBox_, 30);
+    searchOn_ = ScreenParts::button(LocalizedString::getLocaleImagePath("Button_SearchOn.png"), "",
+                                    makeSelector(this, &InvitationScene::btnSearchOnCallback));
+    searchOff_ = ScreenParts::button(LocalizedString::getLocaleImagePath("Button_SearchOff.png"), "",
+                                     makeSelector(this, &InvitationScene::btnSearchOffCallback));
     next_ = ScreenParts::button("Button_ArrowGreen.png", "Button_ArrowGreenOn.png",
                                 makeSelector(this, &InvitationScene::btnNextCallback));
     prev_ = ScreenParts::button("Button_ArrowGreen.png", "Button_ArrowGreenOn.png",
@@ -86,10 +115,11 @@ bool InvitationScene::init() {
     prev_->setScaleX(-1);
     close_ = ScreenParts::button("Button_CloseBatsu.png", "Button_CloseBatsuon.png",
                                  makeSelector(this, &InvitationScene::btnCloseCallback));
-    menu_ = Menu::create({next_, prev_, close_});
+    menu_ = Menu::create({next_, prev_, close_, searchOn_, searchOff_});
     menu_->setPosition(0, 0);
     addChild(menu_, 40);
     showPage();
+    showSearchControls();
     initPosition();
     return true;
 }
@@ -109,9 +139,9 @@ void InvitationScene::layout(bool landscape) {
     background_->setTexture(versus ? (landscape ? "Background_Battle-LS.png" : "Background_Battle.png")
                                    : (landscape ? "Background_Base-LS.png" : "Background_Base.png"));
     background_->setPosition(centre);
-    const float listHeight =
-        std::min(landscape ? kLandscapeListHeight : kPortraitListHeight, window.height - 240);
-    const float boardHeight = listHeight + 180;
+    const float listHeight = std::min(landscape ? kLandscapeListHeight : kPortraitListHeight,
+                                      window.height - 60 - kTitleBand - kSearchBand - kPageBand);
+    const float boardHeight = listHeight + kTitleBand + kSearchBand + kPageBand;
     board_->setScaleX(kListWidth / 560.0f);
     board_->setScaleY(boardHeight / std::max(1.0f, board_->getContentSize().height));
     board_->setPosition(centre);
@@ -119,14 +149,20 @@ void InvitationScene::layout(bool landscape) {
     title_->setScale(0.8f);
     title_->setPosition(centre.x, top - 40);
     close_->setPosition(centre.x + kListWidth / 2 + 5, top - 20);
+    const float left = centre.x - (kListWidth - 20) / 2;
+    const float searchY = top - kTitleBand - kSearchBand / 2;
+    searchBox_->setPosition(left + kSearchBoxWidth / 2, searchY);
+    searchOn_->setPosition(left + kSearchBoxWidth + 50, searchY);
+    searchOff_->setPosition(left + kSearchBoxWidth + 130, searchY);
+    const float listTop = top - kTitleBand - kSearchBand;
     view_->setViewSize(Size(kListWidth - 20, listHeight));
-    view_->setPosition(centre.x - (kListWidth - 20) / 2, top - 90 - listHeight);
+    view_->setPosition(left, listTop - listHeight);
     const float contentHeight = contents_->getContentSize().height;
     view_->setContentOffset(Vec2(0, listHeight - contentHeight));
-    const float bottom = top - 90 - listHeight;
-    pageLabel_->setPosition(centre.x, bottom - 40);
-    prev_->setPosition(centre.x - 120, bottom - 40);
-    next_->setPosition(centre.x + 120, bottom - 40);
+    const float pageY = listTop - listHeight - kPageBand / 2;
+    pageLabel_->setPosition(centre.x, pageY);
+    prev_->setPosition(centre.x - 120, pageY);
+    next_->setPosition(centre.x + 120, pageY);
 }
 
 // --- Pages ----------------------------------------------------------------------------------------------
@@ -187,16 +223,27 @@ void InvitationScene::successRequestList(TransferDataModel* model) {
 void InvitationScene::failRequestList() {
     reading_ = false;
     LoadingLayer::hideLoading(this, true);
-    ScreenParts::showMessage(this, "MESSAGE_FAIL_CONECTION", kDialogTag, kDialogZ);
+    showDialog("MESSAGE_FAIL_CONECTION");
 }
 
 void InvitationScene::showNoList() {
     const std::string network = UserModel::getInstance()->getSnsName();
+    searchBox_->setVisible(false);
     ScreenParts::showText(this, ScreenParts::formatOne(text("MESSAGE_REQUEST_NO_LIST"), network), kDialogTag,
                           kDialogZ, [this] { leave(); });
 }
 
+// The search box stands above every drawn layer on a phone: it hides while a dialog is open.
+void InvitationScene::showDialog(const char* messageKey) {
+    searchBox_->setVisible(false);
+    ScreenParts::showMessage(this, messageKey, kDialogTag, kDialogZ,
+                             [this] { searchBox_->setVisible(true); });
+}
+
 Array* InvitationScene::shownCandidates() const {
+    if (searchMode_) {
+        return found_.get();
+    }
     auto found = pages_.find(page_);
     return found == pages_.end() ? nullptr : found->second.get();
 }
@@ -212,10 +259,14 @@ void InvitationScene::showPage() {
     const std::size_t rows = users ? users->count() : 0;
     const float height = kRowHeight * static_cast<float>(rows + 1);
     contents_->setContentSize(Size(kListWidth - 20, height));
-    auto banner = ScreenParts::localeSprite("Banner_Invitation.png");
-    banner->setScale(std::min(1.0f, (kListWidth - 30) / std::max(1.0f, banner->getContentSize().width)));
-    banner->setPosition((kListWidth - 20) / 2, height - kRowHeight / 2);
-    contents_->addChild(banner);
+    banner_ = ScreenParts::button(LocalizedString::getLocaleImagePath("Banner_Invitation.png"), "",
+                                  makeSelector(this, &InvitationScene::btnInvitationClick));
+    banner_->setScale(std::min(1.0f, (kListWidth - 30) / std::max(1.0f, banner_->getContentSize().width)));
+    banner_->setPosition((kListWidth - 20) / 2, height - kRowHeight / 2);
+    banner_->setEnabled(!posting_);
+    auto bannerMenu = KestScrollMenu::createWithItem(banner_);
+    bannerMenu->setPosition(0, 0);
+    contents_->addChild(bannerMenu, 2);
     for (std::size_t i = 0; i < rows; ++i) {
         const auto* row = users->at<Dictionary>(i);
         const float middle = height - kRowHeight * static_cast<float>(i + 1) - kRowHeight / 2;
@@ -251,22 +302,28 @@ void InvitationScene::showPage() {
     view_->setContainer(contents_);
     view_->setContentSize(contents_->getContentSize());
     pageLabel_->setString(std::to_string(page_) + " / " + std::to_string(pageCount_));
-    prev_->setVisible(page_ > 1);
-    prev_->setEnabled(page_ > 1);
-    next_->setVisible(page_ < pageCount_);
-    next_->setEnabled(page_ < pageCount_);
+    pageLabel_->setVisible(!searchMode_);
+    prev_->setVisible(!searchMode_ && page_ > 1);
+    prev_->setEnabled(!searchMode_ && page_ > 1);
+    next_->setVisible(!searchMode_ && page_ < pageCount_);
+    next_->setEnabled(!searchMode_ && page_ < pageCount_);
     initPosition();
 }
 
+void InvitationScene::showSearchControls() {
+    searchOff_->setVisible(searchMode_);
+    searchOff_->setEnabled(searchMode_);
+}
+
 void InvitationScene::btnNextCallback(Ref*) {
-    if (page_ < pageCount_ && !reading_) {
+    if (!searchMode_ && page_ < pageCount_ && !reading_) {
         ++page_;
         readRequestList();
     }
 }
 
 void InvitationScene::btnPrevCallback(Ref*) {
-    if (page_ > 1 && !reading_) {
+    if (!searchMode_ && page_ > 1 && !reading_) {
         --page_;
         readRequestList();
     }
@@ -281,12 +338,7 @@ void InvitationScene::sendRequest(Ref* sender) {
         return;
     }
     // Only a row the player can see whole counts.
-    const Rect shown = view_->getViewRect();
-    const Vec2 low = button->convertToWorldSpace(Vec2(0, 0));
-    const Vec2 high =
-        button->convertToWorldSpace(Vec2(button->getContentSize().width, button->getContentSize().height));
-    if (std::min(low.y, high.y) < shown.origin.y ||
-        std::max(low.y, high.y) > shown.origin.y + shown.size.height) {
+    if (!isFullyShown(button)) {
         return;
     }
     const int row = button->getTag();
@@ -299,9 +351,9 @@ void InvitationScene::sendRequest(Ref* sender) {
     button->setEnabled(false);
     const std::string target = field(candidate, "uid");
     if (UserModel::getInstance()->getSns() == UserModel::kGooglePlus) {
-        GPlusSupport::GPlusWrapper::sharedInstance()->sendRequest(
+        GPlusSupport::GPlusWrapper::sharedInstance()->gPlusInteractivePost(
             this, &InvitationScene::didInvitated, &InvitationScene::failInvitation,
-            &InvitationScene::resetButton, target, text("MESSAGE_SUCCESS_SENDREQUEST"));
+            &InvitationScene::resetButton, invitationPostText(), invitationPageUrl(), target);
     } else {
         FBSupport::FBWrapper::sharedInstance()->sendRequest(
             this, &InvitationScene::didInvitated, &InvitationScene::failInvitation,
@@ -318,9 +370,13 @@ void InvitationScene::didInvitated() {
         return;
     }
     GAISupport::GAIWrapper::sendEvent("invitation", "tap", "btnSendInvitation");
-    candidate->setString("1", "sent");
+    const std::string target = field(candidate, "uid");
+    markSent(target, "1");
+    if (MenuItem* button = inviteButton(static_cast<std::size_t>(sendingRow_))) {
+        button->setEnabled(false);
+    }
     auto parameters = Dictionary::create();
-    parameters->setString(field(candidate, "uid"), "target_fid");
+    parameters->setString(target, "target_fid");
     RefPtr<NetworkManager> request = NetworkManager::create();
     request->setTarget(this, &InvitationScene::successSend, &InvitationScene::failSend);
     request->asyncConnection(kSendPath, parameters.get());
@@ -347,10 +403,10 @@ void InvitationScene::failInvitation(const std::string&) {
     if (auto* candidate = users && sendingRow_ >= 0
                               ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_))
                               : nullptr) {
-        candidate->setString("0", "sent");
+        markSent(field(candidate, "uid"), "0");
     }
     resetButton();
-    ScreenParts::showMessage(this, "MESSAGE_FAIL_SENDREQUEST", kDialogTag, kDialogZ);
+    showDialog("MESSAGE_FAIL_SENDREQUEST");
 }
 
 void InvitationScene::resetButton() {
@@ -358,6 +414,126 @@ void InvitationScene::resetButton() {
         button->setEnabled(true);
     }
     sendingRow_ = -1;
+}
+
+// A friend found by a search may also stand on a page read before (and the other way round): the
+// mark goes to every copy, so turning the search off shows the same state.
+void InvitationScene::markSent(const std::string& uid, const char* sent) {
+    auto mark = [&](Array* users) {
+        for (std::size_t i = 0; users && i < users->count(); ++i) {
+            if (auto* candidate = users->at<Dictionary>(i); candidate && field(candidate, "uid") == uid) {
+                candidate->setString(sent, "sent");
+            }
+        }
+    };
+    for (auto& page : pages_) {
+        mark(page.second.get());
+    }
+    mark(found_.get());
+}
+
+bool InvitationScene::isFullyShown(Node* item) const {
+    const Rect shown = view_->getViewRect();
+    const Vec2 low = item->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 high =
+        item->convertToWorldSpace(Vec2(item->getContentSize().width, item->getContentSize().height));
+    return std::min(low.y, high.y) >= shown.origin.y &&
+           std::max(low.y, high.y) <= shown.origin.y + shown.size.height;
+}
+
+std::string InvitationScene::invitationPageUrl() {
+    return host::settings().shareUrl + LocalizedString::getLocaleUrlString("googleplus/invitation.html");
+}
+
+std::string InvitationScene::invitationPostText() {
+    UserModel* user = UserModel::getInstance();
+    return ScreenParts::formatOne(text("MESSAGE_POST_WALL_NAME"), user->getGplusUserName()) + "\n" +
+           invitationPageUrl();
+}
+
+// --- Searching ------------------------------------------------------------------------------------------
+
+void InvitationScene::editBoxReturn(EditBox*) {}
+
+void InvitationScene::btnSearchOnCallback(Ref*) {
+    if (searching_ || reading_) {
+        return;
+    }
+    const std::string wanted = searchBox_->getText();
+    if (wanted.empty()) {
+        showDialog("MESSAGE_SEARCH_STRING_NONE");
+        return;
+    }
+    searching_ = true;
+    LoadingLayer::showLoading(this);
+    auto parameters = Dictionary::create();
+    parameters->setString(wanted, "search_str");
+    RefPtr<NetworkManager> request = NetworkManager::create();
+    request->setTarget(this, &InvitationScene::successSearch, &InvitationScene::failSearch);
+    request->asyncConnection(kSearchPath, parameters.get());
+}
+
+void InvitationScene::successSearch(TransferDataModel* model) {
+    searching_ = false;
+    LoadingLayer::hideLoading(this, true);
+    const int header = model ? model->getHeader() : -1;
+    auto* users = model ? dynamic_cast<Array*>(model->getValue("users")) : nullptr;
+    if (header == -5000 || (header == 0 && (!users || users->empty()))) {
+        showDialog("MESSAGE_FRIEND_NOT_FOUND");
+        return;
+    }
+    if (header != 0 || !users) {
+        failSearch();
+        return;
+    }
+    found_ = RefPtr<Array>(users);
+    searchMode_ = true;
+    sendingRow_ = -1;
+    showPage();
+    showSearchControls();
+}
+
+void InvitationScene::failSearch() {
+    searching_ = false;
+    LoadingLayer::hideLoading(this, true);
+    showDialog("MESSAGE_FAIL_CONECTION");
+}
+
+void InvitationScene::btnSearchOffCallback(Ref*) {
+    if (!searchMode_ || sendingRow_ >= 0) {
+        return;
+    }
+    searchMode_ = false;
+    found_ = nullptr;
+    searchBox_->setText("");
+    showSearchControls();
+    readRequestList();
+}
+
+// --- The invitation post --------------------------------------------------------------------------------
+
+void InvitationScene::btnInvitationClick(Ref* sender) {
+    auto* banner = dynamic_cast<Node*>(sender);
+    if (posting_ || (banner && !isFullyShown(banner))) {
+        return;
+    }
+    posting_ = true;
+    banner_->setEnabled(false);
+    GPlusSupport::GPlusWrapper::sharedInstance()->gPlusInteractivePost(
+        this, &InvitationScene::didPostInvitation, &InvitationScene::failPostInvitation,
+        &InvitationScene::didPostInvitation, text("MESSAGE_SUCCESS_SENDREQUEST"), invitationPageUrl());
+}
+
+void InvitationScene::didPostInvitation() {
+    posting_ = false;
+    if (banner_) {
+        banner_->setEnabled(true);
+    }
+}
+
+void InvitationScene::failPostInvitation(const std::string&) {
+    didPostInvitation();
+    showDialog("MESSAGE_FAIL_SENDREQUEST");
 }
 
 // --- Leaving --------------------------------------------------------------------------------------------
@@ -381,6 +557,7 @@ void InvitationScene::keyBackClicked() {
     if (getChildByTag(kDialogTag)) {
         removeChildByTag(kDialogTag);
         LayerUtill::setEnableChildLayers(this, true);
+        searchBox_->setVisible(true);
         return;
     }
     leave();

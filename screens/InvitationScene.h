@@ -1,8 +1,11 @@
 #pragma once
-// Inviting friends of the social network, page by page: each page is read from the server once and
-// kept; an invitation goes through the network's request dialog, then to the server.
+// Inviting friends of the social network, page by page (each page is read from the server once and
+// kept) or found by name; an invitation goes through the network (Facebook's request dialog or a
+// Google+ post to the friend), then to the server. The banner above the list posts an invitation
+// to everyone on Google+.
 
 #include "app/AndroidLayer.h"
+#include "engine/ui/EditBox.h"
 
 #include <map>
 #include <string>
@@ -18,7 +21,7 @@ class Sprite;
 class KestScrollView;
 class TransferDataModel;
 
-class InvitationScene : public AndroidLayer {
+class InvitationScene : public AndroidLayer, public engine::EditBoxDelegate {
 public:
     static constexpr float kListWidth = 566;
     static constexpr float kRowHeight = 90;
@@ -26,6 +29,8 @@ public:
     static constexpr int kDialogZ = 99999;
     static constexpr const char* kPickListPath = "friend4/get_picklist_req_fb/";
     static constexpr const char* kSendPath = "friend4/send_req_fb/";
+    static constexpr const char* kSearchPath = "friend4/search_anti_players/";
+    static constexpr int kSearchLength = 8;
 
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<InvitationScene> create();
@@ -43,6 +48,20 @@ public:
     void btnNextCallback(engine::Ref* sender);
     void btnPrevCallback(engine::Ref* sender);
     void btnCloseCallback(engine::Ref* sender);
+    void btnSearchOnCallback(engine::Ref* sender);
+    void btnSearchOffCallback(engine::Ref* sender);
+    void successSearch(TransferDataModel* model);
+    void failSearch();
+    void btnInvitationClick(engine::Ref* sender);
+    void didPostInvitation();
+    void failPostInvitation(const std::string& text);
+
+    // The invitation page the Google+ posts link to, in the player's language.
+    static std::string invitationPageUrl();
+    // The text of a Google+ invitation to one friend: the player's line and the page.
+    static std::string invitationPostText();
+
+    void editBoxReturn(engine::EditBox* box) override;
 
     void keyBackClicked() override;
     void setPortraitLayout() override { layout(false); }
@@ -54,6 +73,14 @@ public:
     engine::MenuItem* inviteButton(std::size_t row) const;
     engine::Array* shownCandidates() const;
     bool isReading() const { return reading_; }
+    bool isSearchMode() const { return searchMode_; }
+    engine::EditBox* searchBox() const { return searchBox_.get(); }
+    engine::MenuItem* searchOnButton() const { return searchOn_.get(); }
+    engine::MenuItem* searchOffButton() const { return searchOff_.get(); }
+    engine::MenuItem* invitationBanner() const { return banner_.get(); }
+    engine::MenuItem* nextArrow() const { return next_.get(); }
+    engine::MenuItem* prevArrow() const { return prev_.get(); }
+    ~InvitationScene() override;
 
 private:
     void layout(bool landscape);
@@ -61,14 +88,22 @@ private:
     void showNoList();
     void resetButton();
     void leave();
+    void showSearchControls();
+    void showDialog(const char* messageKey);
+    void markSent(const std::string& uid, const char* sent);
+    bool isFullyShown(engine::Node* item) const;
 
     int page_ = 1;
     int pageCount_ = 1;
     bool reading_ = false;
     bool leaving_ = false;
     bool started_ = false;
+    bool searchMode_ = false;
+    bool searching_ = false;
+    bool posting_ = false;
     int sendingRow_ = -1;
     std::map<int, engine::RefPtr<engine::Array>> pages_;
+    engine::RefPtr<engine::Array> found_;
     engine::RefPtr<engine::Sprite> background_;
     engine::RefPtr<engine::Sprite> board_;
     engine::RefPtr<engine::Sprite> title_;
@@ -79,5 +114,9 @@ private:
     engine::RefPtr<engine::MenuItem> next_;
     engine::RefPtr<engine::MenuItem> prev_;
     engine::RefPtr<engine::MenuItem> close_;
+    engine::RefPtr<engine::EditBox> searchBox_;
+    engine::RefPtr<engine::MenuItem> searchOn_;
+    engine::RefPtr<engine::MenuItem> searchOff_;
+    engine::RefPtr<engine::MenuItem> banner_;
     engine::RefPtr<engine::Menu> menu_;
 };
