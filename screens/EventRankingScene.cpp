@@ -266,7 +266,7 @@ void EventRankingScene::initTitle() {
     titleBoard_->addChild(pointLabel_, 2);
     std::string monthDay = endDate.size() > 5 ? endDate.substr(5, 5) : std::string();
     std::replace(monthDay.begin(), monthDay.end(), '-', '/');
-    endLabel_ = Label::createWithTTF(" \xE3\x80\x9C " + monthDay, "ArialRoundedMTBold", 28);
+    endLabel_ = Label::createWithTTF(ScreenParts::untilText(monthDay), "ArialRoundedMTBold", 28);
     endLabel_->setTextColor(Color4B{255, 255, 255, 255});
     endLabel_->setAnchorPoint({0, 0.5f});
     endLabel_->setPosition(120, board.height / 2 - 34);

@@ -507,7 +507,7 @@ void MainScene::VsScrollContents::createLists() {
         eventBar_->setScale(std::min(1.0f, width_ / std::max(eventBar_->getContentSize().width, 1.0f)));
         eventBar_->setPosition(width_ / 2, top - kBarHeight / 2);
         eventLabel_ =
-            Label::createWithTTF(" \xE3\x80\x9C " + event->getEndMonthDay(), "ArialRoundedMTBold", 40);
+            Label::createWithTTF(ScreenParts::untilText(event->getEndMonthDay()), "ArialRoundedMTBold", 40);
         eventLabel_->setTextColor(Color4B{90, 50, 20, 255});
         eventLabel_->setScale(0.6f);
         eventLabel_->setAnchorPoint({1, 0.5f});

@@ -124,6 +124,10 @@ void stopPulse(Node* node) {
     }
 }
 
+std::string untilText(const std::string& monthDay) {
+    return monthDay.empty() ? std::string() : " \xEF\xBD\x9E " + monthDay;
+}
+
 std::string formatOne(const std::string& format, const std::string& value) {
     std::string text = format;
     if (const std::size_t at = text.find("%s"); at != std::string::npos) {

@@ -57,6 +57,11 @@ constexpr int kPulseActionTag = 4711;
 void startPulse(engine::Node* node);
 void stopPulse(engine::Node* node);
 
+// " ～ 12/28": the last day of a period. The wave is the full-width tilde (U+FF5E), which every
+// face draws as a wave; the wave dash (U+301C) comes out mirrored ("∽") in the fallback face.
+// Nothing for an unknown day.
+std::string untilText(const std::string& monthDay);
+
 // A text with "%s" filled (the localized messages carry one).
 std::string formatOne(const std::string& format, const std::string& value);
 
