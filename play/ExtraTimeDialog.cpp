@@ -11,6 +11,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace engine;
@@ -19,8 +20,8 @@ namespace {
 
 constexpr const char* kOrientationChanged = "NOTICE_ORIENTATION_CHANGED";
 constexpr float kMessageFontSize = 32;
-constexpr float kLandscapeRaise = 50;
-constexpr float kLandscapeScale = 0.9f;
+// The room kept free above the title ribbon and below the buttons.
+constexpr float kWindowMargin = 12;
 constexpr float kSwellSeconds = 0.666f;
 
 std::string localized(const std::string& file) {
@@ -96,10 +97,17 @@ bool ExtraTimeDialog::initOffer(Ref* target, SenderHandler handler, int seconds,
 
 void ExtraTimeDialog::layout() {
     Size window = Director::getInstance()->getWinSize();
-    bool landscape = window.width > window.height;
     setContentSize(window);
     dim_->setContentSize(window);
     panel_->stopAllActions();
-    panel_->setScale(landscape ? kLandscapeScale : 1.0f);
-    panel_->setPosition(window.width / 2, window.height / 2 + (landscape ? kLandscapeRaise : 0));
+    // The whole offer, from the title ribbon above the panel to the buttons hanging below it, is
+    // scaled to fit the window's height (a turned phone has 640) and centred.
+    const Size panel = panel_->getContentSize();
+    const float top = title_->getPositionY() + title_->getContentSize().height / 2;
+    const float bottom = std::min(0.0f, yesItem_->getPositionY() - yesItem_->getContentSize().height / 2);
+    const float extent = std::max(1.0f, top - bottom);
+    const float scale = std::min(1.0f, (window.height - 2 * kWindowMargin) / extent);
+    const float middle = (top + bottom) / 2 - panel.height / 2;
+    panel_->setScale(scale);
+    panel_->setPosition(window.width / 2, window.height / 2 - middle * scale);
 }
