@@ -100,13 +100,21 @@ void ExtraTimeDialog::layout() {
     setContentSize(window);
     dim_->setContentSize(window);
     panel_->stopAllActions();
-    // The whole offer, from the title ribbon above the panel to the buttons hanging below it, is
-    // scaled to fit the window's height (a turned phone has 640) and centred.
+    // The panel stands in the middle. When the whole offer, from the title ribbon above the panel
+    // to the buttons hanging below it, is taller than the window (a turned phone has 640), it is
+    // scaled to fit and centred instead.
     const Size panel = panel_->getContentSize();
     const float top = title_->getPositionY() + title_->getContentSize().height / 2;
     const float bottom = std::min(0.0f, yesItem_->getPositionY() - yesItem_->getContentSize().height / 2);
     const float extent = std::max(1.0f, top - bottom);
-    const float scale = std::min(1.0f, (window.height - 2 * kWindowMargin) / extent);
+    const float room = window.height - 2 * kWindowMargin;
+    const float centredBottom = window.height / 2 - panel.height / 2;
+    if (centredBottom + bottom >= kWindowMargin && centredBottom + top <= window.height - kWindowMargin) {
+        panel_->setScale(1.0f);
+        panel_->setPosition(window.width / 2, window.height / 2);
+        return;
+    }
+    const float scale = std::min(1.0f, room / extent);
     const float middle = (top + bottom) / 2 - panel.height / 2;
     panel_->setScale(scale);
     panel_->setPosition(window.width / 2, window.height / 2 - middle * scale);

@@ -20,6 +20,7 @@ public:
     ~ExtraTimeDialog() override;
 
     engine::Label* costLabel() const { return cost_.get(); }
+    engine::Sprite* titleRibbon() const { return title_.get(); }
     void layout();
 
 private:

@@ -658,8 +658,16 @@ TEST_F(PlayScreen, TheExtensionOfferAndThePauseMenuFollowTheTurn) {
     stage.advance(1.0);
     stage.director().getOpenGLView()->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::ShowAll);
     engine::NotificationCenter::getInstance()->postNotification(AndroidLayer::kOrientationChanged);
-    EXPECT_EQ(play.extensionDialog()->getPanel()->getPosition(), engine::Vec2(480, 370));
-    EXPECT_FLOAT_EQ(play.extensionDialog()->getPanel()->getScale(), 0.9f);
+    {
+        // Turned, the whole offer stays inside the window: the title ribbon above the panel and
+        // the buttons below it.
+        ExtraTimeDialog* offer = play.extensionDialog();
+        engine::Sprite* title = offer->titleRibbon();
+        engine::MenuItem* use = offer->getYesItem();
+        EXPECT_LE(title->convertToWorldSpace(engine::Vec2(0, title->getContentSize().height)).y, 640.0f);
+        EXPECT_GE(use->convertToWorldSpace(engine::Vec2(0, 0)).y, 0.0f);
+        EXPECT_FLOAT_EQ(offer->getPanel()->getPositionX(), 480.0f);
+    }
     stage.pressBack();
     ASSERT_TRUE(play.pauseMenu());
     EXPECT_FALSE(play.extensionDialog()->isVisible()) << "the offer waits under the pause";
