@@ -187,7 +187,7 @@ TEST_F(EventsAndInboxTest, ARefusedFriendRankingStillShowsTheWorldAndAStatusButt
     EXPECT_EQ(world->getPointLabel(0)->getString(), "-- pt");
     EXPECT_EQ(screen->getRankLabel()->getString(), "3 place");
     EXPECT_EQ(screen->getPointLabel()->getString(), "40 pt.");
-    EXPECT_EQ(screen->getEndLabel()->getString(), " \xE3\x80\x9C 12/28");
+    EXPECT_EQ(screen->getEndLabel()->getString(), " \xEF\xBD\x9E 12/28");
     EXPECT_EQ(world->getStatusButton(2), nullptr);
 
     // A row with a match asks for that match; one without asks for a new one.

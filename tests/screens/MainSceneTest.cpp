@@ -95,7 +95,7 @@ TEST_F(MainSceneTest, TheEventBarShowsOnlyWithNameAndBothDates) {
         EXPECT_EQ(main->getVsList()->getEventBar() != nullptr, c.bar) << c.name << c.start << c.end;
         EXPECT_EQ(main->getVsList()->getNoEventPicture() != nullptr, !c.bar);
         if (c.bar) {
-            EXPECT_EQ(main->getVsList()->getEventLabel()->getString(), " \xE3\x80\x9C 12/31");
+            EXPECT_EQ(main->getVsList()->getEventLabel()->getString(), " \xEF\xBD\x9E 12/31");
         }
     }
 }
