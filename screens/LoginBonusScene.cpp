@@ -186,11 +186,13 @@ void LoginBonusScene::layout(bool landscape) {
     icon_->setPosition(boardX - 50, boardY - 60 * s);
     quantity_->setPosition(boardX + 10, boardY - 60 * s);
     if (landscape) {
+        // The column right of the board (its rim ends about 80 right of the middle) is 380 wide:
+        // a line of the next present's text ("ミルク×2がもらえるよ！") stays whole in it.
         if (next_) {
-            next_->setDimensions(300, 0);
-            next_->setPosition(centre.x + 300, centre.y + 60);
+            next_->setDimensions(380, 0);
+            next_->setPosition(centre.x + 282, centre.y + 60);
         }
-        okButton_->setPosition(centre.x + 300, centre.y - 130);
+        okButton_->setPosition(centre.x + 282, centre.y - 130);
     } else {
         if (next_) {
             next_->setDimensions(540, 0);
