@@ -37,6 +37,9 @@ constexpr float kPanelDelays[4] = {0.2f, 0.45f, 0.7f, 1.28f};
 constexpr float kButtonDelay = 2.2f;
 constexpr float kButtonScale = 0.8f;
 constexpr int kPictureTag = 31;
+// In portrait the outcome stands between the total and the buttons: above the faces it would
+// leave the window.
+const engine::Vec2 kOutcomePortrait(0, -378);
 // The landscape layout is drawn for a window this wide; a narrower one shows it smaller.
 constexpr float kLandscapeWidth = 1136;
 const Color3B kMarkerColour{255, 214, 64};
@@ -218,7 +221,7 @@ void VsStatusScene::setResultPosition() {
         RefPtr<Sprite> headline =
             sheetPicture(situation == VsModel::kDraw ? "Headline_Draw.png" : "headline_GameOver.png");
         content_->addChild(headline, 8);
-        places_.push_back({headline.get(), Vec2(0, 500), Vec2(-280, 245), 0.7f, 0.7f});
+        places_.push_back({headline.get(), kOutcomePortrait, Vec2(-280, 245), 0.7f, 0.7f});
         return;
     }
     if (situation != VsModel::kYouWin && situation != VsModel::kYouLose) {
@@ -231,7 +234,7 @@ void VsStatusScene::setResultPosition() {
     }
     resultLogo_->setScale(0.4f);
     content_->addChild(resultLogo_, 8);
-    places_.push_back({resultLogo_.get(), Vec2(0, 500), Vec2(-280, 245), 0.4f, 0.4f});
+    places_.push_back({resultLogo_.get(), kOutcomePortrait, Vec2(-280, 245), 0.4f, 0.4f});
 }
 
 void VsStatusScene::setParticle() {}
