@@ -214,16 +214,30 @@ void registerVersusScreens() {
     });
     ScreenTable::add({"versus-nickname", "the versus nickname and icon random opponents see",
                       [] { replaceWith(VsHNSetScene::scene()); }});
-    ScreenTable::add(
-        {"versus-opponent-select", "choosing a friend to play against (asks the server's lists first)", [] {
-             send(VsOpponentSelectScene::kListPath, Dictionary::create(), [](TransferDataModel* model) {
+    // The opponent selection, after the server's lists, with the recommended or the friends' board in front.
+    auto openOpponentSelect = [](bool friendsInFront) {
+        send(VsOpponentSelectScene::kListPath, Dictionary::create(),
+             [friendsInFront](TransferDataModel* model) {
                  VsModel* vs = VsModel::getInstance();
                  vs->setRecommendList(refCast<Array>(model->getValue("recommend")));
                  vs->setFriendList(refCast<Array>(model->getValue("friend")));
                  vs->setPts(refCast<Array>(model->getValue("pts")));
-                 replaceWith(VsOpponentSelectScene::scene());
+                 RefPtr<Scene> scene = VsOpponentSelectScene::scene();
+                 auto* screen = scene && !scene->getChildren().empty()
+                                    ? dynamic_cast<VsOpponentSelectScene*>(scene->getChildren().front().get())
+                                    : nullptr;
+                 if (screen && friendsInFront) {
+                     screen->btnFriendCallback(nullptr);
+                 }
+                 replaceWith(scene);
              });
-         }});
+    };
+    ScreenTable::add({"versus-opponent-select",
+                      "choosing a friend to play against (asks the server's lists first)",
+                      [openOpponentSelect] { openOpponentSelect(false); }});
+    ScreenTable::add({"versus-opponent-select-friends",
+                      "the opponent selection with the friends' board in front",
+                      [openOpponentSelect] { openOpponentSelect(true); }});
 
     addStatusEntry("versus-status", VsModel::kYourTurn);
     addStatusEntry("versus-status-their-turn", VsModel::kTheirTurn);

@@ -1,5 +1,6 @@
 #include "versus/VsMatch.h"
 
+#include "app/kit/LocalizedString.h"
 #include "engine/base/Value.h"
 #include "net/JsonExt.h"
 #include "versus/VsModel.h"
@@ -108,4 +109,21 @@ VsMatchView VsMatchView::read(const std::string& situation, const Array* scores,
 VsMatchView VsMatchView::current() {
     VsModel* model = VsModel::getInstance();
     return read(model->getSituation(), model->getScores(), model->getPts());
+}
+
+std::string situationWord(const std::string& situation) {
+    if (situation.empty()) {
+        return {};
+    }
+    static const std::pair<const char*, const char*> kWords[] = {
+        {VsModel::kYourTurn, "WORD_VS_YOUR_TURN"}, {VsModel::kTheirTurn, "WORD_VS_THEIR_TURN"},
+        {VsModel::kYouWin, "WORD_VS_YOU_WIN"},     {VsModel::kYouLose, "WORD_VS_YOU_LOSE"},
+        {VsModel::kDraw, "WORD_VS_DRAW"},
+    };
+    for (const auto& [key, word] : kWords) {
+        if (situation == key) {
+            return LocalizedString::getLocalizedString(word);
+        }
+    }
+    return LocalizedString::getLocalizedString("WORD_VS_GAME_OVER");
 }

@@ -65,3 +65,8 @@ private:
     int selfProgress_ = 0;
     int opponentProgress_ = 0;
 };
+
+// A situation key in the player's language ("your turn" -> "Your Turn", ...); the server's keys
+// are the game's own words, never shown as they are. Any other non-empty key reads as game over;
+// an empty one (no match yet) as nothing.
+std::string situationWord(const std::string& situation);

@@ -21,6 +21,7 @@
 #include "net/TransferDataModel.h"
 #include "services/AsyncSprite.h"
 #include "services/GAIWrapper.h"
+#include "versus/VsMatch.h"
 #include "versus/VsModel.h"
 #include "versus/VsStatusScene.h"
 
@@ -37,6 +38,9 @@ constexpr float kBoardWidth = 560;
 constexpr float kBoardHeight = 620;
 constexpr float kLandscapeBoardHeight = 440;
 constexpr float kLandscapeViewHeight = 387; // 0.71 of the portrait view
+// The option menu's button in the lower left corner, and the space between two boards.
+constexpr float kMenuColumn = 120;
+constexpr float kBoardGap = 8;
 
 std::string textOf(const Dictionary* row, const char* key) {
     return row ? JsonExt::textValue(row->objectForKey(key)) : std::string();
@@ -138,8 +142,8 @@ void OpponentContents::showList(const Array* candidates, int type) {
 
         addChild(rowLabel(textOf(row, "name"), "Thonburi", 26, Color3B{50, 10, 10}, Vec2(125, middle + 30)),
                  3);
-        addChild(rowLabel(textOf(row, "situation"), "ArialRoundedMTBold", 22, Color3B{153, 0, 0},
-                          Vec2(125, middle)),
+        addChild(rowLabel(situationWord(textOf(row, "situation")), "ArialRoundedMTBold", 22,
+                          Color3B{153, 0, 0}, Vec2(125, middle)),
                  3);
         std::string waiting = textOf(row, "time_left");
         if (waiting.empty()) {
@@ -315,25 +319,31 @@ void VsOpponentSelectScene::layout(bool landscape) {
     background_->setPosition(centre);
     const float boardHeight = landscape ? kLandscapeBoardHeight : kBoardHeight;
     const float viewHeight = landscape ? kLandscapeViewHeight : kViewHeight;
+    // Turned, the two boards stand side by side right of the option menu's button, as large as
+    // the window's width lets them.
+    const float scale =
+        landscape ? std::min(1.0f, (window.width - kMenuColumn - 3 * kBoardGap) / (2 * kBoardWidth)) : 1.0f;
+    const float width = kBoardWidth * scale;
+    const float boardY = landscape ? centre.y - 60 : centre.y - 120;
+    const float tabY = boardY + boardHeight * scale / 2 + 30 * scale;
     for (int i = 0; i < 2; ++i) {
         auto* board = static_cast<Scale9Sprite*>(boards_[i].get());
         board->setPreferredSize(Size(kBoardWidth, boardHeight));
-        const Vec2 place = landscape ? Vec2(i == 0 ? -285 : 285, -90) : Vec2(0, -120);
-        board->setPosition(centre + place);
+        board->setScale(scale);
+        const float x = landscape ? kMenuColumn + kBoardGap + width / 2 + i * (width + kBoardGap) : centre.x;
+        board->setPosition(Vec2(x, boardY));
         views_[i]->setViewSize(Size(kViewWidth, viewHeight));
         views_[i]->setPosition(Vec2((kBoardWidth - kViewWidth) / 2, (boardHeight - viewHeight) / 2));
         views_[i]->setContentOffset(Vec2(0, viewHeight - contents_[i]->getContentSize().height));
         empty_[i]->setPosition(Vec2(kBoardWidth / 2, boardHeight / 2));
-        const Vec2 tab = landscape ? Vec2(i == 0 ? -285 : 285, -90 + boardHeight / 2 + 30)
-                                   : Vec2(i == 0 ? -140 : 140, -120 + boardHeight / 2 + 30);
-        tabs_[i]->setPosition(centre + tab);
-        tabs_[i]->setScale(0.9f);
+        tabs_[i]->setPosition(Vec2(landscape ? x : centre.x + (i == 0 ? -140 : 140), tabY));
+        tabs_[i]->setScale(0.9f * scale);
     }
     // Turned, the header bar fills the dog's corner: the balloon speaks alone.
     dog_->setVisible(!landscape);
     dog_->setPosition(centre + Vec2(-110, 300));
     dog_->setScale(0.6f);
-    balloon_->setPosition(centre + (landscape ? Vec2(60, 215) : Vec2(90, 300)));
+    balloon_->setPosition(landscape ? Vec2(centre.x, tabY + 35 * scale + 36) : centre + Vec2(90, 300));
     balloon_->setScale(landscape ? 0.7f : 0.8f);
     changeSelect(front_);
 }
