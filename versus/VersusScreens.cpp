@@ -214,6 +214,23 @@ void registerVersusScreens() {
     });
     ScreenTable::add({"versus-nickname", "the versus nickname and icon random opponents see",
                       [] { replaceWith(VsHNSetScene::scene()); }});
+    // The two refusals of a name, as the decision button meets them.
+    auto refusedName = [](const std::string& name) {
+        RefPtr<Scene> scene = VsHNSetScene::scene();
+        auto* screen = scene && !scene->getChildren().empty()
+                           ? dynamic_cast<VsHNSetScene*>(scene->getChildren().front().get())
+                           : nullptr;
+        if (!screen) {
+            return;
+        }
+        replaceWith(scene);
+        screen->getNameBox()->setText(name);
+        screen->btnDecisionCallback(nullptr);
+    };
+    ScreenTable::add({"versus-nickname-empty", "the versus nickname refused: no name typed",
+                      [refusedName] { refusedName(""); }});
+    ScreenTable::add({"versus-nickname-emoji", "the versus nickname refused: a name with an emoji",
+                      [refusedName] { refusedName("Mochi\xF0\x9F\x90\xB6"); }});
     // The opponent selection, after the server's lists, with the recommended or the friends' board in front.
     auto openOpponentSelect = [](bool friendsInFront) {
         send(VsOpponentSelectScene::kListPath, Dictionary::create(),
