@@ -345,6 +345,7 @@ RefPtr<Array> candidates(int count, int firstVsid = -1) {
         row->setString(std::to_string(5000 + i), "fid");
         row->setString("Friend " + std::to_string(i), "name");
         row->setString(std::to_string(i == 0 ? firstVsid : -1), "vsid");
+        row->setString(i == 0 && firstVsid > 0 ? VsModel::kYourTurn : "", "situation");
         list->addObject(row);
     }
     return list;
@@ -363,6 +364,15 @@ TEST_F(VersusScreensTest, TheOpponentListsTagTheirButtonsAndBounceOnlyWhenLong) 
     EXPECT_EQ(friends[0]->getTag(), 2);
     EXPECT_TRUE(screen->getView(OpponentContents::kRecommended)->isBounceable());
     EXPECT_TRUE(screen->getView(OpponentContents::kFriends)->isBounceable());
+    // The running match's situation reads in the player's language, not as the server's key.
+    std::vector<std::string> texts;
+    for (const auto& child : screen->getContents(OpponentContents::kFriends)->getChildren()) {
+        if (auto* label = dynamic_cast<Label*>(child.get())) {
+            texts.push_back(label->getString());
+        }
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Your Turn"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), VsModel::kYourTurn), texts.end());
 
     vs->setFriendList(candidates(3).get());
     vs->setRecommendList(nullptr);
@@ -458,50 +468,96 @@ TEST_F(VersusScreensTest, AStatusButtonScrolledOutOfTheBoardDoesNothing) {
 
 } // namespace
 
-// The status screen's faces, name plates, panels and Play button lie whole inside the window in each
-// shape of phone, portrait and turned, and the Play button keeps clear of the corner Menu button.
+namespace {
+
+Rect worldBox(const Node& node, Size size) {
+    const Vec2 a = node.convertToWorldSpace({0, 0});
+    const Vec2 b = node.convertToWorldSpace({size.width, size.height});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+Rect worldBox(const Node& node) {
+    return worldBox(node, node.getContentSize());
+}
+bool inside(const Rect& box, Size window) {
+    return box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f && box.getMinY() >= -0.5f &&
+           box.getMaxY() <= window.height + 0.5f;
+}
+const Size kWindows[] = {Size(640, 960), Size(640, 1136), Size(960, 640), Size(1136, 640)};
+
+// The status screen's faces, name plates, panels, outcome and Play button lie whole inside the
+// window in each shape of phone, portrait and turned, and the Play button keeps clear of the
+// corner Menu button.
 TEST_F(VersusScreensTest, TheStatusLiesInsideTheWindowInEachShape) {
-    auto worldBox = [](const Node& node) {
-        const Size size = node.getContentSize();
-        const Vec2 a = node.convertToWorldSpace({0, 0});
-        const Vec2 b = node.convertToWorldSpace({size.width, size.height});
-        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-    };
-    for (Size window : {Size(640, 960), Size(640, 1136), Size(960, 640), Size(1136, 640)}) {
+    for (Size window : kWindows) {
+        stage_.director().getOpenGLView()->setFrameSize(window.width, window.height);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(window.width, window.height,
+                                                                   ResolutionPolicy::ShowAll);
+        // A running match, one won (its logo) and one drawn (its headline).
+        for (const char* situation : {VsModel::kYourTurn, VsModel::kYouWin, VsModel::kDraw}) {
+            SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)) + " " +
+                         situation);
+            const bool over = situation != std::string(VsModel::kYourTurn);
+            setMatch(situation, over ? rounds({{1200, 900}, {800, 1500}, {1000, 700}})
+                                     : rounds({{1200, 900}, {-1, 1500}, {-1, -1}}));
+            auto* screen = open<VsStatusScene>(VsStatusScene::scene());
+            ASSERT_NE(screen, nullptr);
+            std::vector<const Node*> parts;
+            std::function<void(const Node&)> walk = [&](const Node& node) {
+                if (!node.isVisible() || &node == screen->getOptionLayer()) {
+                    return;
+                }
+                if (dynamic_cast<const Sprite*>(&node) || dynamic_cast<const Label*>(&node)) {
+                    parts.push_back(&node);
+                }
+                for (const auto& child : node.getChildren()) {
+                    walk(*child);
+                }
+            };
+            for (const auto& child : screen->getChildren()) {
+                if (child->getZOrder() > 0) {
+                    walk(*child);
+                }
+            }
+            EXPECT_GE(parts.size(), over ? 13u : 12u);
+            for (const Node* part : parts) {
+                const Rect box = worldBox(*part);
+                EXPECT_TRUE(inside(box, window)) << "a part at " << box.getMinX() << "," << box.getMinY()
+                                                 << " size " << box.size.width << "x" << box.size.height;
+            }
+            auto* option = dynamic_cast<OptionLayer*>(screen->getOptionLayer());
+            ASSERT_NE(option, nullptr);
+            EXPECT_FALSE(
+                worldBox(*screen->getPlayButton()).intersectsRect(worldBox(*option->getStartButton())));
+        }
+    }
+}
+
+// The opponent selection's two lists lie inside the window in each shape; turned, they stand side
+// by side, apart and clear of the corner Menu button.
+TEST_F(VersusScreensTest, TheOpponentListsLieInsideTheWindowInEachShape) {
+    VsModel::getInstance()->setRecommendList(candidates(2).get());
+    VsModel::getInstance()->setFriendList(candidates(4, 77).get());
+    for (Size window : kWindows) {
         SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)));
         stage_.director().getOpenGLView()->setFrameSize(window.width, window.height);
         stage_.director().getOpenGLView()->setDesignResolutionSize(window.width, window.height,
                                                                    ResolutionPolicy::ShowAll);
-        setMatch(VsModel::kYourTurn, rounds({{1200, 900}, {-1, 1500}, {-1, -1}}));
-        auto* screen = open<VsStatusScene>(VsStatusScene::scene());
+        auto* screen = open<VsOpponentSelectScene>(VsOpponentSelectScene::scene());
         ASSERT_NE(screen, nullptr);
-        std::vector<const Node*> parts;
-        std::function<void(const Node&)> walk = [&](const Node& node) {
-            if (!node.isVisible() || &node == screen->getOptionLayer()) {
-                return;
-            }
-            if (dynamic_cast<const Sprite*>(&node) || dynamic_cast<const Label*>(&node)) {
-                parts.push_back(&node);
-            }
-            for (const auto& child : node.getChildren()) {
-                walk(*child);
-            }
-        };
-        for (const auto& child : screen->getChildren()) {
-            if (child->getZOrder() > 0) {
-                walk(*child);
-            }
-        }
-        EXPECT_GE(parts.size(), 12u);
-        for (const Node* part : parts) {
-            const Rect box = worldBox(*part);
-            EXPECT_TRUE(box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f &&
-                        box.getMinY() >= -0.5f && box.getMaxY() <= window.height + 0.5f)
-                << "a part at " << box.getMinX() << "," << box.getMinY() << " size " << box.size.width << "x"
-                << box.size.height;
-        }
         auto* option = dynamic_cast<OptionLayer*>(screen->getOptionLayer());
         ASSERT_NE(option, nullptr);
-        EXPECT_FALSE(worldBox(*screen->getPlayButton()).intersectsRect(worldBox(*option->getStartButton())));
+        const Rect menu = worldBox(*option->getStartButton());
+        Rect lists[2];
+        for (int type : {OpponentContents::kRecommended, OpponentContents::kFriends}) {
+            KestScrollView* view = screen->getView(type);
+            lists[type == OpponentContents::kFriends] = worldBox(*view, view->getViewSize());
+            EXPECT_TRUE(inside(lists[type == OpponentContents::kFriends], window)) << type;
+        }
+        if (window.width > window.height) {
+            EXPECT_FALSE(lists[0].intersectsRect(lists[1]));
+            EXPECT_FALSE(lists[0].intersectsRect(menu));
+        }
     }
 }
+
+} // namespace
