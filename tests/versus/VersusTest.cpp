@@ -167,6 +167,29 @@ protected:
     }
 };
 
+// A screen name opened by a player without a match of its kind: a new random match stands in for
+// "your turn" (any player may start one), the versus tab for the others.
+TEST_F(VersusScreensTest, AStatusScreenNameWithoutSuchAMatchFallsBack) {
+    recordRoutes({"versusTab"});
+    ScreenTable::find("versus-status-you-win")->open();
+    settle();
+    EXPECT_EQ(routesTaken_, std::vector<std::string>{"versusTab"});
+    EXPECT_EQ(postedCount("vs4/opponentStatus/"), 0u);
+
+    ScreenTable::find("versus-status")->open();
+    settle();
+    EXPECT_EQ(lastBody("vs4/opponent_random/")->valueForKey("uid"), "7");
+    reply(answer(0, R"({"vsid":"-1","uid":"7","isFriend":"0","situation":"your turn","opponent_uid":"9",
+                       "opponent_name":"Pip","scores":[],"pts":[]})"));
+    stage_.advance(1);
+    auto* status = dynamic_cast<VsStatusScene*>(stage_.runningScene()->getChildren().front().get());
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->getPlayButton()->isEnabled());
+    EXPECT_TRUE(VsModel::getInstance()->getRandomFlg());
+    EXPECT_EQ(status->getRound(1)->getSelfText(), "");
+    EXPECT_EQ(status->getRound(2)->getSelfText(), "-----");
+}
+
 TEST_F(VersusScreensTest, ThePlayButtonFollowsTheSituation) {
     struct Case {
         const char* situation;
