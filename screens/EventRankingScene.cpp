@@ -97,6 +97,22 @@ std::string EventRankingScene::rankText(int rank, int point) {
     return rank < 1 || point <= 0 ? std::string("-") : StringUtil::intToCommaSeparateString(rank);
 }
 
+std::string EventRankingScene::rankWithUnit(int rank, int point) {
+    std::string text = rankText(rank, point);
+    // English counts places with an ordinal ("1st place", "12th place"); the other languages'
+    // unit follows the bare number ("1位").
+    if (text != "-" && LocalizedString::getLocaleCode() == "en") {
+        const int lastTwo = rank % 100;
+        const int last = rank % 10;
+        text += lastTwo >= 11 && lastTwo <= 13 ? "th"
+                : last == 1                    ? "st"
+                : last == 2                    ? "nd"
+                : last == 3                    ? "rd"
+                                               : "th";
+    }
+    return text + LocalizedString::getLocalizedString("MESSAGE_RANKING_RANK_UNIT");
+}
+
 std::string EventRankingScene::pointText(int point) {
     return (point < 1 ? std::string("--") : StringUtil::intToCommaSeparateString(point)) + " pt.";
 }
@@ -250,9 +266,7 @@ void EventRankingScene::initTitle() {
     pictureMenu->setEnabled(!isLater());
     titleBoard_->addChild(pictureMenu, 2);
 
-    rankLabel_ = Label::createWithTTF(rankText(rank, point) +
-                                          LocalizedString::getLocalizedString("MESSAGE_RANKING_RANK_UNIT"),
-                                      "ArialRoundedMTBold", 18);
+    rankLabel_ = Label::createWithTTF(rankWithUnit(rank, point), "ArialRoundedMTBold", 18);
     rankLabel_->setTextColor(Color4B{76, 0, 0, 255});
     rankLabel_->setAnchorPoint({0, 0.5f});
     rankLabel_->setPosition(120, board.height / 2 + 34);

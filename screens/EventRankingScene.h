@@ -74,6 +74,8 @@ public:
     bool isWorldInFront() const { return worldInFront_; }
     SingleScrollContents* getList(Category category) const;
     engine::Label* getRankLabel() const { return rankLabel_.get(); }
+    // The title's rank with the language's unit: "-" gated as rankText, English as an ordinal.
+    static std::string rankWithUnit(int rank, int point);
     engine::Label* getPointLabel() const { return pointLabel_.get(); }
     engine::Label* getEndLabel() const { return endLabel_.get(); }
     engine::MenuItem* getRuleButton() const { return ruleButton_.get(); }

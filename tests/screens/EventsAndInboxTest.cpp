@@ -137,6 +137,19 @@ TEST_F(EventsAndInboxTest, AWorldRowMayBeChallengedWithinTenPlacesAFriendAMatchO
     EXPECT_EQ(EventRankingScene::rankText(50, 0), "-");
     EXPECT_EQ(EventRankingScene::rankText(0, 40), "-");
     EXPECT_EQ(EventRankingScene::rankText(1234, 40), "1,234");
+    // English places are ordinals, 11th to 13th included.
+    for (const auto& [rank, shown] : std::vector<std::pair<int, std::string>>{{1, "1st place"},
+                                                                              {2, "2nd place"},
+                                                                              {3, "3rd place"},
+                                                                              {11, "11th place"},
+                                                                              {12, "12th place"},
+                                                                              {13, "13th place"},
+                                                                              {22, "22nd place"},
+                                                                              {101, "101st place"},
+                                                                              {1234, "1,234th place"}}) {
+        EXPECT_EQ(EventRankingScene::rankWithUnit(rank, 40), shown);
+    }
+    EXPECT_EQ(EventRankingScene::rankWithUnit(5, 0), "- place");
     EXPECT_EQ(EventRankingScene::pointText(0), "-- pt.");
     EXPECT_EQ(EventRankingScene::pointText(12345), "12,345 pt.");
     EXPECT_EQ(EventRankingScene::rowPointText("0"), "-- pt");
@@ -185,7 +198,7 @@ TEST_F(EventsAndInboxTest, ARefusedFriendRankingStillShowsTheWorldAndAStatusButt
     EXPECT_EQ(screen->getList(EventRankingScene::Friends)->getRowCount(), 0);
     EXPECT_EQ(world->getOwnRow(), 2);
     EXPECT_EQ(world->getPointLabel(0)->getString(), "-- pt");
-    EXPECT_EQ(screen->getRankLabel()->getString(), "3 place");
+    EXPECT_EQ(screen->getRankLabel()->getString(), "3rd place");
     EXPECT_EQ(screen->getPointLabel()->getString(), "40 pt.");
     EXPECT_EQ(screen->getEndLabel()->getString(), " \xEF\xBD\x9E 12/28");
     EXPECT_EQ(world->getStatusButton(2), nullptr);
@@ -239,7 +252,7 @@ TEST_F(EventsAndInboxTest, ClosingTheClosedEventsRankingForgetsItSoLastWeeksLead
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->getRuleButton(), nullptr);
     EXPECT_EQ(later->getList(EventRankingScene::World)->getStatusButton(0), nullptr);
-    EXPECT_EQ(later->getRankLabel()->getString(), "4 place");
+    EXPECT_EQ(later->getRankLabel()->getString(), "4th place");
     press(later->getCloseButton());
     stage_.advance(0.6);
     EXPECT_TRUE(user->getLaterEventName().empty());
