@@ -287,8 +287,8 @@ void EventRankingScene::initTitle() {
     titleBoard_->addChild(endLabel_, 2);
 
     if (isLater()) {
-        RefPtr<Sprite> stamp = Sprite::create("Event_Closed.png");
-        stamp->setPosition(board.width - 70, board.height / 2);
+        RefPtr<Sprite> stamp = ScreenParts::localeSprite("Event_Closed.png");
+        stamp->setPosition(board.width - 115, board.height / 2 - 10);
         stamp->setRotation(-12);
         titleBoard_->addChild(stamp, 3);
         ruleButton_ = nullptr;
