@@ -307,4 +307,57 @@ TEST_F(ShopTest, InvitationPagesAreReadOnceAndASentCandidateCannotBeInvitedAgain
     EXPECT_FALSE(screen->inviteButton(1)->isEnabled());
 }
 
+TEST_F(ShopTest, FailedInvitationsPostsAndSearchesSaySoAndLeaveTheListAsItWas) {
+    UserModel::getInstance()->setSns(UserModel::kGooglePlus);
+    host_->scriptServerAnswer(pickList(3, "g"));
+    stage_.run(InvitationScene::scene());
+    stage_.advance(0.6);
+    auto* screen = runningScreen<InvitationScene>();
+    ASSERT_NE(screen, nullptr);
+    auto failedDialog = [] {
+        SingleButtonDialogScene* dialog = shownDialog();
+        return dialog ? dialog->getMessage() : std::string();
+    };
+
+    // A Google+ invitation the host fails: the button comes back and nothing reaches the server.
+    host_->script("interactivePost",
+                  [](const host::testing::HostCall&) { host::callBackfailPostInteractive("no network"); });
+    screen->sendRequest(screen->inviteButton(1));
+    stage_.advance(0.2);
+    ASSERT_EQ(host_->countOf("interactivePost"), 1u);
+    EXPECT_EQ(host_->callsOf("interactivePost")[0].arguments.at(2), "g1");
+    EXPECT_EQ(failedDialog(), LocalizedString::getLocalizedString("MESSAGE_FAIL_SENDREQUEST"));
+    EXPECT_TRUE(screen->inviteButton(1)->isEnabled());
+    EXPECT_EQ(screen->shownCandidates()->at<Dictionary>(1)->valueForKey("sent"), "0");
+    EXPECT_EQ(host_->countOf("postServer"), 1u);
+    press(shownDialog()->getMainButton());
+
+    // The invitation post to everyone fails the same way; its banner can be tapped again.
+    host_->script("interactivePost",
+                  [](const host::testing::HostCall&) { host::callBackfailPostInteractive("no network"); });
+    screen->btnInvitationClick(nullptr);
+    stage_.advance(0.2);
+    EXPECT_EQ(host_->callsOf("interactivePost")[1].arguments.size(), 2u);
+    EXPECT_EQ(failedDialog(), LocalizedString::getLocalizedString("MESSAGE_FAIL_SENDREQUEST"));
+    EXPECT_TRUE(screen->invitationBanner()->isEnabled());
+    press(shownDialog()->getMainButton());
+
+    // A search the server never answers, and a garbled one, leave the page shown.
+    for (bool garbled : {false, true}) {
+        if (garbled) {
+            host_->scriptServerAnswer("[not json");
+        } else {
+            host_->scriptServerFailure("connection refused");
+        }
+        screen->searchBox()->setText("friend");
+        screen->btnSearchOnCallback(nullptr);
+        stage_.advance(0.2);
+        EXPECT_EQ(failedDialog(), LocalizedString::getLocalizedString("MESSAGE_FAIL_CONECTION")) << garbled;
+        EXPECT_FALSE(screen->isSearchMode());
+        EXPECT_EQ(screen->shownCandidates()->count(), 3u);
+        EXPECT_FALSE(LoadingLayer::isShowing());
+        press(shownDialog()->getMainButton());
+    }
+}
+
 } // namespace
