@@ -49,7 +49,9 @@ std::string desktopUsage() {
         "  --after SECONDS          offscreen: game seconds to run (60 frames a second)\n"
         "  --overlay                show frames per second, update/draw time and node count (key F2)\n"
         "  --record FILE            write every input with its frame and the random seed\n"
-        "  --replay FILE            play a recording back\n"
+        "  --replay FILE            play a recording back; with --record NEW, record it again: the same\n"
+        "                           inputs with this run's answers and picture hashes (a screen changed\n"
+        "                           on purpose); the frames its picture lines name go to DATA/pictures\n"
         "  --data-dir DIR           the writable folder (settings, logs, screenshots)\n"
         "  --seed S                 seed the random generator\n"
         "  --board [--seed S] [--items n1,r2,...]  the board alone\n"
@@ -69,7 +71,9 @@ std::string desktopUsage() {
         "                           minutes (default 10) or N taps; prints the screens and buttons reached\n"
         "                           and every problem; the inputs go to --record FILE (default\n"
         "                           explore-inputs.txt in the data folder); --server-down: the server is\n"
-        "                           unreachable through the middle third of the run\n"
+        "                           unreachable through the middle third of its walk from the title;\n"
+        "                           the second half opens every screen below in turn (signed in as\n"
+        "                           aiko) and taps around it\n"
         "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
         "held,\n"
         "      minimise/restore = background/foreground\n";
@@ -236,8 +240,8 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
                                          !options.recordFile.empty() || !options.replayFile.empty())) {
         return "--atlas takes every screen itself: drop --screen, --board, --gallery, --record and --replay";
     }
-    if (!options.recordFile.empty() && !options.replayFile.empty()) {
-        return "--record and --replay cannot be used together";
+    if (!options.recordFile.empty() && options.recordFile == options.replayFile) {
+        return "--record writes over the file --replay reads: record into another file";
     }
     if (!options.boardItems.empty() && !options.board) {
         return "--items goes with --board";

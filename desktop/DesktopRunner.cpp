@@ -10,6 +10,7 @@
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/ScreenTable.h"
 #include "engine/backend/ImagePixels.h"
+#include "engine/backend/NullRenderer.h"
 #include "engine/backend/SdlAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -194,13 +195,28 @@ bool DesktopRunner::setUp() {
                      options_.screen.c_str(), names.empty() ? "it has none" : "the screens: ", names.c_str());
         return false;
     }
+    serverAddress_ = host::settings().serverBaseUrl;
     if (options_.explore) {
         options_.runSeconds = options_.exploreMinutes * 60;
         if (options_.recordFile.empty()) {
             options_.recordFile = options_.dataFolder + "/explore-inputs.txt";
         }
-        explorer_ = std::make_unique<Explorer>(seed_);
-        serverAddress_ = host::settings().serverBaseUrl;
+        // The walk from the title takes the first half of the run, the tour of every registered
+        // screen the second.
+        // The seed world holds a few things each screen can use once: the player's versus rounds
+        // waiting for their turn (the screens that show one, then the ones that save one, use them
+        // up) and milk (every play takes one). The tour opens those screens first, in that order.
+        std::vector<std::string> screens, waitingScreens, savingScreens;
+        for (const ScreenTable::Entry& entry : ScreenTable::entries()) {
+            const bool waiting = entry.summary.find("\"your turn\"") != std::string::npos;
+            const bool saving = entry.summary.find("saves") != std::string::npos;
+            (saving ? savingScreens : waiting ? waitingScreens : screens).push_back(entry.name);
+        }
+        savingScreens.insert(savingScreens.end(), screens.begin(), screens.end());
+        waitingScreens.insert(waitingScreens.end(), savingScreens.begin(), savingScreens.end());
+        screens = std::move(waitingScreens);
+        const auto frames = std::uint64_t(std::llround(*options_.runSeconds / kFrameSeconds));
+        explorer_ = std::make_unique<Explorer>(seed_, std::move(screens), frames / 2, frames);
         std::printf("tumblekit: exploring for %g game minutes%s (seed %ld); the inputs go to %s\n",
                     options_.exploreMinutes,
                     options_.exploreTaps ? (" or " + std::to_string(options_.exploreTaps) + " taps").c_str()
@@ -246,6 +262,12 @@ bool DesktopRunner::setUp() {
     overlay_.setVisible(options_.overlay);
     renderer_->setFrameOverlay([this](engine::SdlRenderer& renderer) { overlay_.draw(renderer); });
     engine::Director::getInstance()->setRenderer(renderer_);
+    if (explorer_) {
+        // Nobody looks at the explorer's frames: they are drawn only for a picture (a screenshot
+        // or a problem's), which saves most of a frame's time.
+        nullRenderer_ = std::make_shared<engine::NullRenderer>();
+        engine::Director::getInstance()->setRenderer(nullRenderer_);
+    }
     engine::EditBox::setKeyboardHook([this](bool open) {
         input_.setTextInputActive(open);
         if (window_) {
@@ -315,12 +337,12 @@ int DesktopRunner::run() {
     engine::audio().end();
     GameApplication::shutdown();
     engine::EditBox::setKeyboardHook({});
+    if (serverDown_) {
+        host::Settings up = host::settings();
+        up.serverBaseUrl = serverAddress_;
+        host::setSettings(up);
+    }
     if (explorer_) {
-        if (serverDown_) {
-            host::Settings up = host::settings();
-            up.serverBaseUrl = serverAddress_;
-            host::setSettings(up);
-        }
         std::printf("%s", explorer_->report().c_str());
         std::printf("tumblekit: explore: replay with --replay %s\n", options_.recordFile.c_str());
         if (!explorer_->problems().empty() && exitCode_ == 0) {
@@ -334,6 +356,15 @@ int DesktopRunner::run() {
             std::fprintf(stderr, "tumblekit: replay: %d answer%s differed from the recording\n",
                          answerDifferences_, answerDifferences_ == 1 ? "" : "s");
             exitCode_ = exitCode_ ? exitCode_ : 3;
+        }
+        if (pictureDifferences_ > 0) {
+            std::fprintf(stderr, "tumblekit: replay: %d picture%s differed from the recording\n",
+                         pictureDifferences_, pictureDifferences_ == 1 ? "" : "s");
+            exitCode_ = exitCode_ ? exitCode_ : 3;
+        }
+        if (picturesChecked_ > 0) {
+            std::printf("tumblekit: replay: %d picture%s drawn, in %s\n", picturesChecked_,
+                        picturesChecked_ == 1 ? "" : "s", picturesFolder().c_str());
         }
     }
     return exitCode_;
@@ -374,6 +405,9 @@ int DesktopRunner::loop(engine::Application&) {
             }
         }
         if (replayer_) {
+            for (const RecordedAction& action : replayer_->actionsFor(frame_)) {
+                runAction(action.what, action.argument);
+            }
             inputs = replayer_->inputsFor(frame_);
         }
         if (explorer_) {
@@ -400,8 +434,18 @@ int DesktopRunner::loop(engine::Application&) {
             drew = true;
         }
         std::uint64_t frameEnd = SDL_GetPerformanceCounter();
+        if (drew && replayer_) {
+            checkPicture();
+        }
+        if (explorer_ && explorer_->takePictureWish()) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/explore-problem-%d.png", ++problemPictures_);
+            writeScreenshot(options_.dataFolder + name);
+            std::printf("tumblekit: explore: the screen of the problem: %s%s\n", options_.dataFolder.c_str(),
+                        name);
+        }
         ++frame_;
-        if (drew) {
+        if (drew && !nullRenderer_) {
             FrameTimes times;
             times.drawSeconds = renderer_->lastDrawSeconds();
             times.updateSeconds =
@@ -448,23 +492,95 @@ void DesktopRunner::settleImageLoads() {
 }
 
 void DesktopRunner::exploreFrame(std::vector<engine::InputEvent>& inputs) {
-    // The server goes away through the middle third of the run: its address leads nowhere then.
+    // The server goes away through the middle third of the walk from the title (the first half of
+    // the run): its address leads nowhere then. The tour has it back.
     if (options_.serverDown && options_.runSeconds) {
         const double seconds = double(frame_) * kFrameSeconds;
-        const bool down = seconds >= *options_.runSeconds / 3 && seconds < *options_.runSeconds * 2 / 3;
+        const bool down = seconds >= *options_.runSeconds / 6 && seconds < *options_.runSeconds / 3;
         if (down != serverDown_) {
-            serverDown_ = down;
-            host::Settings changed = host::settings();
-            changed.serverBaseUrl = down ? "http://127.0.0.1:9/" : serverAddress_;
-            host::setSettings(changed);
-            explorer_->setServerDown(down);
-            std::printf("tumblekit: explore: the server is %s at frame %llu\n", down ? "down" : "up again",
-                        static_cast<unsigned long long>(frame_));
+            runAction("server", down ? "down" : "up");
         }
     }
     std::vector<engine::InputEvent> more = explorer_->step(
         frame_, engine::Director::getInstance()->getRunningScene(), surfaceWidth_, surfaceHeight_);
+    if (std::optional<ExplorerCommand> command = explorer_->takeCommand(frame_)) {
+        runAction(command->kind == ExplorerCommand::Kind::SignIn ? "sign-in" : "open", command->argument);
+    }
     inputs.insert(inputs.end(), more.begin(), more.end());
+}
+
+void DesktopRunner::runAction(const std::string& what, const std::string& argument) {
+    recorder_.recordAction({frame_, what, argument});
+    const auto frame = static_cast<unsigned long long>(frame_);
+    if (what == "server") {
+        serverDown_ = argument == "down";
+        host::Settings changed = host::settings();
+        changed.serverBaseUrl = serverDown_ ? "http://127.0.0.1:9/" : serverAddress_;
+        host::setSettings(changed);
+        if (explorer_) {
+            explorer_->setServerDown(serverDown_);
+        }
+        std::printf("tumblekit: the server is %s at frame %llu\n", serverDown_ ? "down" : "up again", frame);
+    } else if (what == "sign-in") {
+        std::printf("tumblekit: signing in as %s at frame %llu\n", argument.c_str(), frame);
+        ScreenTable::signIn(argument, [this, argument](const std::string& failure) {
+            if (!failure.empty()) {
+                std::printf("tumblekit: the sign-in as %s failed: %s\n", argument.c_str(), failure.c_str());
+            }
+            if (explorer_) {
+                explorer_->signedIn(failure);
+            }
+        });
+    } else if (what == "open") {
+        const ScreenTable::Entry* entry = ScreenTable::find(argument);
+        if (!entry) {
+            std::fprintf(stderr, "tumblekit: frame %llu: no screen named \"%s\" in this build\n", frame,
+                         argument.c_str());
+            return;
+        }
+        std::printf("tumblekit: screen %s at frame %llu\n", argument.c_str(), frame);
+        // As when the program starts on it: no screen pushed earlier waits under it, and a quiet
+        // screen shows while it asks the server what it needs.
+        engine::Director* director = engine::Director::getInstance();
+        director->popToRootScene();
+        auto waiting = engine::Scene::create();
+        waiting->addChild(engine::LayerColor::create({0, 0, 0, 255}));
+        director->replaceScene(waiting);
+        entry->open();
+    } else if (what == "ahead") {
+        engine::Clock::advance(std::strtod(argument.c_str(), nullptr));
+    }
+}
+
+std::string DesktopRunner::picturesFolder() const {
+    return options_.dataFolder + "/pictures";
+}
+
+void DesktopRunner::checkPicture() {
+    const RecordedPicture* expected = replayer_->pictureAt(frame_);
+    if (!expected) {
+        return;
+    }
+    std::shared_ptr<engine::ImagePixels> pixels = renderer_->readFrame();
+    if (!pixels) {
+        return;
+    }
+    ++picturesChecked_;
+    const std::string hash = pictureHash(pixels->width, pixels->height, pixels->rgba.data());
+    recorder_.recordPicture({frame_, hash});
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame_));
+    std::error_code error;
+    std::filesystem::create_directories(picturesFolder(), error);
+    renderer_->saveFrame(picturesFolder() + name);
+    if (expected->hash != "-" && expected->hash != hash) {
+        ++pictureDifferences_;
+        std::fprintf(stderr,
+                     "tumblekit: replay, frame %llu: the picture differs from the recording (drawn %s, "
+                     "recorded %s; see %s%s)\n",
+                     static_cast<unsigned long long>(frame_), hash.c_str(), expected->hash.c_str(),
+                     picturesFolder().c_str(), name);
+    }
 }
 
 void DesktopRunner::deliverAnswers() {
@@ -474,8 +590,9 @@ void DesktopRunner::deliverAnswers() {
     // Pictures arrive on the frame after they were asked for.
     host_->runHeldDownloads();
     const std::vector<RecordedAnswer>* recorded = replayer_ ? &replayer_->recording().answers : nullptr;
-    // A recording from before answers were recorded replays them by the rule of an unrecorded run.
-    if (recorded && replayer_->recording().version < 2) {
+    // A recording from before answers were recorded, or one written by hand without them (a
+    // journey's script), replays them by the rule of an unrecorded run.
+    if (recorded && (replayer_->recording().version < 2 || recorded->empty())) {
         recorded = nullptr;
     }
     if (!recorded) {
@@ -590,6 +707,13 @@ bool DesktopRunner::afterFrame() {
 }
 
 void DesktopRunner::writeScreenshot(const std::string& path) {
+    if (nullRenderer_) {
+        // A frame nobody looked at: drawn now, for the picture.
+        engine::Director* director = engine::Director::getInstance();
+        director->setRenderer(renderer_);
+        director->drawScene();
+        director->setRenderer(nullRenderer_);
+    }
     if (!renderer_->saveFrame(path)) {
         std::fprintf(stderr, "tumblekit: cannot write the screenshot %s\n", path.c_str());
         exitCode_ = 1;

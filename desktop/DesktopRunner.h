@@ -63,6 +63,12 @@ private:
     void reportAnswerDifference(const std::string& what);
     // The explorer's inputs for this frame, and the server's going away and coming back.
     void exploreFrame(std::vector<engine::InputEvent>& inputs);
+    // Something the run does itself, recorded as it happens and repeated by a replay: the server
+    // going "down" or "up", a "sign-in" as an identity, "open"ing a screen, the clock going "ahead".
+    void runAction(const std::string& what, const std::string& argument);
+    // Replaying: the frame just drawn against the recording's picture of it, if it has one.
+    void checkPicture();
+    std::string picturesFolder() const;
     // After a frame: series screenshots; true when the run is over.
     bool afterFrame();
     void writeScreenshot(const std::string& path);
@@ -85,6 +91,11 @@ private:
     int exitCode_ = 0;
 
     std::unique_ptr<Explorer> explorer_;
+    // The explorer's frames draw into nothing (see writeScreenshot).
+    std::shared_ptr<engine::Renderer> nullRenderer_;
+    int problemPictures_ = 0;
+    int picturesChecked_ = 0;
+    int pictureDifferences_ = 0;
     std::string serverAddress_;
     bool serverDown_ = false;
 

@@ -1,5 +1,6 @@
 #include "desktop/InputRecording.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -154,6 +155,41 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
                 answer.fields.push_back(field);
             }
             recording.answers.push_back(std::move(answer));
+        } else if (tag == "server" || tag == "sign-in" || tag == "open" || tag == "ahead") {
+            RecordedAction action;
+            action.what = tag;
+            if (!readFrame(next(), action.frame))
+                return bad(tag + " needs its frame number (0 to " + std::to_string(kLastFrame) + ")");
+            if (!recording.actions.empty() && action.frame < recording.actions.back().frame) {
+                return bad("the run's actions go back in time");
+            }
+            action.argument = next();
+            if (action.argument.empty() || !nothingMore()) {
+                return bad(tag + " needs its frame and one word after it");
+            }
+            double seconds = 0;
+            if (tag == "server" && action.argument != "down" && action.argument != "up") {
+                return bad("server is \"down\" or \"up\", not " + quoted(action.argument));
+            }
+            if (tag == "ahead" &&
+                (!readWhole(action.argument, seconds) || !(seconds > 0 && seconds <= 24 * 3600))) {
+                return bad("ahead needs seconds (more than 0, at most a day)");
+            }
+            recording.actions.push_back(std::move(action));
+        } else if (tag == "picture") {
+            RecordedPicture picture;
+            if (!readFrame(next(), picture.frame))
+                return bad("a picture needs its frame number (0 to " + std::to_string(kLastFrame) + ")");
+            if (!recording.pictures.empty() && picture.frame <= recording.pictures.back().frame) {
+                return bad("pictures go by frame, one a frame");
+            }
+            picture.hash = next();
+            const bool hex = picture.hash.size() == 8 &&
+                             picture.hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+            if ((!hex && picture.hash != "-") || !nothingMore()) {
+                return bad("a picture needs its frame and its hash (eight hex digits, or -)");
+            }
+            recording.pictures.push_back(std::move(picture));
         } else if (tag == "end") {
             if (!readFrame(next(), recording.endFrame) || !nothingMore())
                 return bad("end needs a frame number (0 to " + std::to_string(kLastFrame) + ")");
@@ -216,6 +252,20 @@ void InputRecorder::recordAnswer(const RecordedAnswer& answer) {
     }
 }
 
+void InputRecorder::recordAction(const RecordedAction& action) {
+    if (out_.is_open()) {
+        out_ << action.what << " " << action.frame << " " << action.argument << "\n";
+        out_.flush();
+    }
+}
+
+void InputRecorder::recordPicture(const RecordedPicture& picture) {
+    if (out_.is_open()) {
+        out_ << "picture " << picture.frame << " " << picture.hash << "\n";
+        out_.flush();
+    }
+}
+
 void InputRecorder::finish(std::uint64_t frame) {
     if (out_.is_open()) {
         out_ << "end " << frame << "\n";
@@ -229,6 +279,41 @@ std::vector<engine::InputEvent> InputReplayer::inputsFor(std::uint64_t frame) {
         events.push_back(recording_.inputs[next_++].event);
     }
     return events;
+}
+
+std::vector<RecordedAction> InputReplayer::actionsFor(std::uint64_t frame) {
+    std::vector<RecordedAction> actions;
+    while (nextAction_ < recording_.actions.size() && recording_.actions[nextAction_].frame <= frame) {
+        actions.push_back(recording_.actions[nextAction_++]);
+    }
+    return actions;
+}
+
+const RecordedPicture* InputReplayer::pictureAt(std::uint64_t frame) const {
+    auto found = std::lower_bound(
+        recording_.pictures.begin(), recording_.pictures.end(), frame,
+        [](const RecordedPicture& picture, std::uint64_t wanted) { return picture.frame < wanted; });
+    return found != recording_.pictures.end() && found->frame == frame ? &*found : nullptr;
+}
+
+std::string pictureHash(int width, int height, const std::uint8_t* rgba) {
+    std::uint32_t hash = 2166136261u;
+    auto add = [&hash](std::uint8_t byte) {
+        hash ^= byte;
+        hash *= 16777619u;
+    };
+    for (int value : {width, height}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            add(std::uint8_t(unsigned(value) >> shift));
+        }
+    }
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        add(rgba[i]);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", hash);
+    return text;
 }
 
 bool InputReplayer::isFinished(std::uint64_t frame) const {

@@ -55,7 +55,7 @@ TEST(DesktopOptions, RefusesBadValuesWithTheOptionNamed) {
         {{"--screenshot-every", "0", "dir"}, "--screenshot-every"},
         {{"--screenshot-every", "2"}, "--screenshot-every"},
         {{"--seed", "4x"}, "--seed"},
-        {{"--record", "a", "--replay", "b"}, "together"},
+        {{"--record", "a", "--replay", "a"}, "writes over the file --replay reads"},
         {{"--items", "n1"}, "--board"},
         {{"--gallery", "--page", "-1"}, "--page"},
         {{"--gallery", "--board"}, "together"},

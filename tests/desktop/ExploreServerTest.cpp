@@ -1,19 +1,22 @@
-// The explorer against the development server, with the server away through the middle of the
-// run: it reaches the title, the hub, a play and the screens around them, and reports no problem.
+// The explorer against the development server, with the server away for a while: a few thousand
+// taps walking from the title and touring every screen of the screen table, with no problem found,
+// and a recording that names the outage and the screens the tour opened, so the run replays.
 #include "DevServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ExploreServer, AMinuteFromTheTitleWithTheServerAwayReachesTheGameWithoutAProblem) {
+TEST(ExploreServer, ThousandsOfTapsWithTheServerAwayReachEveryRegisteredScreenWithoutAProblem) {
     integration::DevServer server({"--fixed-time", "1767225600", "--random-seed", "7"});
     ASSERT_TRUE(server.running()) << "the development server did not start";
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -22,7 +25,7 @@ TEST(ExploreServer, AMinuteFromTheTitleWithTheServerAwayReachesTheGameWithoutAPr
     fs::remove_all(folder);
     std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" + folder.string() +
                           "' --server-url=" + server.baseUrl() +
-                          " --explore --minutes 1 --seed 11 --server-down 2>&1";
+                          " --explore --minutes 20 --seed 11 --server-down 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -36,16 +39,38 @@ TEST(ExploreServer, AMinuteFromTheTitleWithTheServerAwayReachesTheGameWithoutAPr
     ASSERT_TRUE(std::regex_search(output, counts,
                                   std::regex("explore: (\\d+) taps, (\\d+) screens, (\\d+) buttons reached")))
         << output;
-    EXPECT_GE(std::stoi(counts[1]), 100) << output;
-    EXPECT_GE(std::stoi(counts[2]), 8) << output;
+    EXPECT_GE(std::stoi(counts[1]), 2000) << output;
+    EXPECT_GE(std::stoi(counts[2]), 25) << output;
     EXPECT_NE(output.find(" 0 problems"), std::string::npos) << output;
-    for (const char* screen : {"TitleScene:", "MainScene:"}) {
-        EXPECT_NE(output.find(screen), std::string::npos) << screen << "\n" << output;
+    // Every screen of the table was opened and showed a screen of its own.
+    std::smatch tour;
+    ASSERT_TRUE(
+        std::regex_search(output, tour, std::regex("the tour opened (\\d+) of (\\d+) screen names\n")))
+        << output;
+    EXPECT_EQ(tour[1], tour[2]) << output;
+    EXPECT_GE(std::stoi(tour[2]), 40) << output;
+    EXPECT_EQ(output.find("opened nothing"), std::string::npos) << output;
+    // The walk from the title reached the hub, a play and its results on its own.
+    for (const char* screen :
+         {"TitleScene (title)", "MainScene (main", "GameScene2 (play", "ItemSelectScene (item-select)"}) {
+        const std::size_t line = output.find(std::string("\n  ") + screen);
+        ASSERT_NE(line, std::string::npos) << screen << "\n" << output;
+        const std::string text = output.substr(line + 1, output.find('\n', line + 1) - line - 1);
+        EXPECT_NE(text.find("walked to from the title"), std::string::npos) << text;
     }
     EXPECT_NE(output.find("the server is down at frame"), std::string::npos) << output;
     EXPECT_NE(output.find("the server is up again"), std::string::npos) << output;
     // The inputs are kept for a replay.
-    EXPECT_TRUE(fs::exists(folder / "explore-inputs.txt"));
+    std::ifstream in(folder / "explore-inputs.txt");
+    std::stringstream recording;
+    recording << in.rdbuf();
+    const std::string text = recording.str();
+    const std::size_t down = text.find("\nserver "), up = text.find(" up\n");
+    EXPECT_TRUE(down != std::string::npos && text.substr(text.find(' ', down + 8), 6) == " down\n")
+        << "no outage";
+    EXPECT_TRUE(up != std::string::npos && up > down) << "the server never came back in the recording";
+    EXPECT_NE(text.find("\nsign-in "), std::string::npos);
+    EXPECT_NE(text.find("\nopen "), std::string::npos);
     fs::remove_all(folder);
 }
 

@@ -144,6 +144,11 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
         recorder.record(3, {Kind::TouchEnded, {10, 20}, {}});
         recorder.recordAnswer({4, "user4/login/", {"header=0a1b2c3d", "detail.uid=11223344"}});
         recorder.record(4, {Kind::ToggleOverlay, {}, {}}); // the program's own key is not the game's input
+        recorder.recordAction({5, "server", "down"});
+        recorder.recordAction({6, "sign-in", "aiko"});
+        recorder.recordAction({6, "open", "item-select"});
+        recorder.recordPicture({7, "0d1f2a3b"});
+        recorder.recordAction({8, "ahead", "55"});
         recorder.record(9, {Kind::Text, {}, "hi there"});
         recorder.finish(12);
     }
@@ -166,7 +171,17 @@ TEST(InputRecording, RecordsAndReadsBackFrameByFrame) {
     EXPECT_EQ(recording.answers[0].fields,
               (std::vector<std::string>{"header=0a1b2c3d", "detail.uid=11223344"}));
 
+    // What the run did itself comes back by frame, in order; pictures by their frame.
     InputReplayer replayer(recording);
+    EXPECT_TRUE(replayer.actionsFor(4).empty());
+    const std::vector<RecordedAction> sixth = replayer.actionsFor(6);
+    ASSERT_EQ(sixth.size(), 3u);
+    EXPECT_EQ(sixth[0].what + " " + sixth[0].argument, "server down");
+    EXPECT_EQ(sixth[2].what + " " + sixth[2].argument, "open item-select");
+    EXPECT_EQ(replayer.actionsFor(20).size(), 1u);
+    ASSERT_NE(replayer.pictureAt(7), nullptr);
+    EXPECT_EQ(replayer.pictureAt(7)->hash, "0d1f2a3b");
+    EXPECT_EQ(replayer.pictureAt(6), nullptr);
     EXPECT_TRUE(replayer.inputsFor(2).empty());
     EXPECT_EQ(replayer.inputsFor(3).size(), 2u);
     EXPECT_FALSE(replayer.isFinished(11));
@@ -220,8 +235,8 @@ TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
         const char* errorPart;
     };
     const Case kCases[] = {
-        {"tumblekit-input 0\nseed 1\n", "format version 0; this build replays versions 1 to 2 only"},
-        {"tumblekit-input 3\n", "format version 3"},
+        {"tumblekit-input 0\nseed 1\n", "format version 0; this build replays versions 1 to 3 only"},
+        {"tumblekit-input 4\n", "format version 4"},
         {"tumblekit-input 2\nanswer 5 a\nanswer 4 b\n", "line 3: answers go back in time"},
         {"tumblekit-input 2\nanswer 5\n", "line 2: an answer needs what was asked"},
         {"tumblekit-input 2\nanswer 5 user4/login/ header\n", "line 2: an answer's field is name=hash"},
@@ -246,6 +261,15 @@ TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
         {"tumblekit-input 1\nseed 99999999999999999999\n", "line 2: seed needs a whole number"},
         {"tumblekit-input 1\nsurface 640 960 2\n", "line 2: surface"},
         {"tumblekit-input 1\ninput 9 back\nend 5\n", "an input at frame 9, after its end at frame 5"},
+        {"tumblekit-input 3\nserver 5 sideways\n", "line 2: server is \"down\" or \"up\""},
+        {"tumblekit-input 3\nopen 5\n", "line 2: open needs its frame and one word after it"},
+        {"tumblekit-input 3\nsign-in 5 aiko ben\n", "line 2: sign-in needs its frame and one word"},
+        {"tumblekit-input 3\nopen 5 main\nopen 4 title\n", "line 3: the run's actions go back in time"},
+        {"tumblekit-input 3\nahead 5 0\n", "line 2: ahead needs seconds"},
+        {"tumblekit-input 3\nahead 5 100000\n", "line 2: ahead needs seconds"},
+        {"tumblekit-input 3\npicture 5 0D1F2A3B\n", "line 2: a picture needs its frame and its hash"},
+        {"tumblekit-input 3\npicture 5 0d1f2a\n", "line 2: a picture needs its frame and its hash"},
+        {"tumblekit-input 3\npicture 5 -\npicture 5 -\n", "line 3: pictures go by frame, one a frame"},
     };
     for (const Case& c : kCases) {
         InputRecording recording;
