@@ -10,7 +10,6 @@
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/ScreenTable.h"
 #include "engine/backend/ImagePixels.h"
-#include "engine/backend/NullRenderer.h"
 #include "engine/backend/SdlAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -80,6 +79,38 @@ bool hasDisplay() {
     }
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
+
+// Draws nothing of the frame itself, but what the game draws into a texture (a label's outline made
+// once, a captured backdrop) it draws for real: the game keeps those textures, and a picture taken
+// later shows them.
+class FrameSkippingRenderer : public engine::Renderer {
+public:
+    explicit FrameSkippingRenderer(std::shared_ptr<engine::SdlRenderer> real) : real_(std::move(real)) {}
+    void drawQuad(const engine::Texture2D* texture, const engine::Quad& quad,
+                  engine::BlendFunc blend) override {
+        if (targets_ > 0) {
+            real_->drawQuad(texture, quad, blend);
+        }
+    }
+    bool beginRenderTarget(engine::Texture2D& target, std::optional<engine::Color4B> clearColor) override {
+        if (!real_->beginRenderTarget(target, clearColor)) {
+            return false;
+        }
+        ++targets_;
+        return true;
+    }
+    void endRenderTarget() override {
+        if (targets_ > 0) {
+            --targets_;
+            real_->endRenderTarget();
+        }
+    }
+    bool drawsNothing() const override { return targets_ == 0; }
+
+private:
+    std::shared_ptr<engine::SdlRenderer> real_;
+    int targets_ = 0;
+};
 
 std::string readFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
@@ -262,10 +293,12 @@ bool DesktopRunner::setUp() {
     overlay_.setVisible(options_.overlay);
     renderer_->setFrameOverlay([this](engine::SdlRenderer& renderer) { overlay_.draw(renderer); });
     engine::Director::getInstance()->setRenderer(renderer_);
-    if (explorer_) {
-        // Nobody looks at the explorer's frames: they are drawn only for a picture (a screenshot
-        // or a problem's), which saves most of a frame's time.
-        nullRenderer_ = std::make_shared<engine::NullRenderer>();
+    if (explorer_ || (replayer_ && !window_)) {
+        // Nobody looks at the explorer's frames, nor at an offscreen replay's: they are drawn only
+        // for a picture (a screenshot, a picture line, a problem's screen), which saves most of a
+        // frame's time. What the game does does not depend on what was drawn, so a replay drawn
+        // this way shows the pictures of the run it replays, drawn frame by frame.
+        nullRenderer_ = std::make_shared<FrameSkippingRenderer>(renderer_);
         engine::Director::getInstance()->setRenderer(nullRenderer_);
     }
     engine::EditBox::setKeyboardHook([this](bool open) {
@@ -561,6 +594,7 @@ void DesktopRunner::checkPicture() {
     if (!expected) {
         return;
     }
+    drawForPicture();
     std::shared_ptr<engine::ImagePixels> pixels = renderer_->readFrame();
     if (!pixels) {
         return;
@@ -706,7 +740,7 @@ bool DesktopRunner::afterFrame() {
     return false;
 }
 
-void DesktopRunner::writeScreenshot(const std::string& path) {
+void DesktopRunner::drawForPicture() {
     if (nullRenderer_) {
         // A frame nobody looked at: drawn now, for the picture.
         engine::Director* director = engine::Director::getInstance();
@@ -714,6 +748,10 @@ void DesktopRunner::writeScreenshot(const std::string& path) {
         director->drawScene();
         director->setRenderer(nullRenderer_);
     }
+}
+
+void DesktopRunner::writeScreenshot(const std::string& path) {
+    drawForPicture();
     if (!renderer_->saveFrame(path)) {
         std::fprintf(stderr, "tumblekit: cannot write the screenshot %s\n", path.c_str());
         exitCode_ = 1;

@@ -72,6 +72,8 @@ private:
     // After a frame: series screenshots; true when the run is over.
     bool afterFrame();
     void writeScreenshot(const std::string& path);
+    // Runs that draw into nothing draw the frame now, for a picture of it.
+    void drawForPicture();
 
     DesktopOptions options_;
     std::unique_ptr<engine::SdlWindow> window_;
@@ -91,7 +93,7 @@ private:
     int exitCode_ = 0;
 
     std::unique_ptr<Explorer> explorer_;
-    // The explorer's frames draw into nothing (see writeScreenshot).
+    // The explorer's and offscreen replays' frames draw into nothing (see drawForPicture).
     std::shared_ptr<engine::Renderer> nullRenderer_;
     int problemPictures_ = 0;
     int picturesChecked_ = 0;

@@ -176,7 +176,7 @@ TEST_F(DesktopProgram, RefusesAnOldRecordingAndBadOptionsWithAMessage) {
     fs::path old = write("old.txt", "tumblekit-input 0\nseed 1\n");
     std::string output;
     EXPECT_EQ(run("--replay '" + old.string() + "'", output), 1);
-    EXPECT_NE(output.find("format version 0; this build replays versions 1 to 2 only"), std::string::npos)
+    EXPECT_NE(output.find("format version 0; this build replays versions 1 to 3 only"), std::string::npos)
         << output;
     EXPECT_EQ(run("--replay '" + (folder_ / "missing.txt").string() + "'", output), 1);
     EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
