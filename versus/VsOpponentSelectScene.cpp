@@ -41,6 +41,13 @@ constexpr float kLandscapeViewHeight = 387; // 0.71 of the portrait view
 // The option menu's button in the lower left corner, and the space between two boards.
 constexpr float kMenuColumn = 120;
 constexpr float kBoardGap = 8;
+// Turned: the header's band at the top, the margin under the boards, how far a tab's top stands
+// above its board (at the board's scale), and the title balloon (0.7 of its 80) above the tabs.
+constexpr float kHeaderBand = 100;
+constexpr float kBottomMargin = 10;
+constexpr float kTabRise = 62;
+constexpr float kBalloonGap = 6;
+constexpr float kBalloonHeight = 56;
 
 std::string textOf(const Dictionary* row, const char* key) {
     return row ? JsonExt::textValue(row->objectForKey(key)) : std::string();
@@ -319,12 +326,20 @@ void VsOpponentSelectScene::layout(bool landscape) {
     background_->setPosition(centre);
     const float boardHeight = landscape ? kLandscapeBoardHeight : kBoardHeight;
     const float viewHeight = landscape ? kLandscapeViewHeight : kViewHeight;
-    // Turned, the two boards stand side by side right of the option menu's button, as large as
-    // the window's width lets them.
-    const float scale =
-        landscape ? std::min(1.0f, (window.width - kMenuColumn - 3 * kBoardGap) / (2 * kBoardWidth)) : 1.0f;
+    // Turned, the two boards stand side by side right of the option menu's button, as large as the
+    // window lets them: their tabs and the title balloon stacked above, all below the header.
+    float scale = 1.0f;
+    float boardY = centre.y - 120;
+    if (landscape) {
+        const float stackUnits = boardHeight + kTabRise; // grows with the boards' scale
+        const float stackFixed = kBalloonGap + kBalloonHeight;
+        const float band = window.height - kHeaderBand - kBottomMargin;
+        scale = std::min({1.0f, (window.width - kMenuColumn - 3 * kBoardGap) / (2 * kBoardWidth),
+                          (band - stackFixed) / stackUnits});
+        const float bottom = kBottomMargin + (band - stackUnits * scale - stackFixed) / 2;
+        boardY = bottom + boardHeight * scale / 2;
+    }
     const float width = kBoardWidth * scale;
-    const float boardY = landscape ? centre.y - 60 : centre.y - 120;
     const float tabY = boardY + boardHeight * scale / 2 + 30 * scale;
     for (int i = 0; i < 2; ++i) {
         auto* board = static_cast<Scale9Sprite*>(boards_[i].get());
@@ -343,7 +358,10 @@ void VsOpponentSelectScene::layout(bool landscape) {
     dog_->setVisible(!landscape);
     dog_->setPosition(centre + Vec2(-110, 300));
     dog_->setScale(0.6f);
-    balloon_->setPosition(landscape ? Vec2(centre.x, tabY + 35 * scale + 36) : centre + Vec2(90, 300));
+    // Turned, over the middle of the two boards.
+    balloon_->setPosition(landscape ? Vec2(kMenuColumn + kBoardGap * 1.5f + width,
+                                           tabY + (kTabRise - 30) * scale + kBalloonGap + kBalloonHeight / 2)
+                                    : centre + Vec2(90, 300));
     balloon_->setScale(landscape ? 0.7f : 0.8f);
     changeSelect(front_);
 }

@@ -505,7 +505,7 @@ bool inside(const Rect& box, Size window) {
     return box.getMinX() >= -0.5f && box.getMaxX() <= window.width + 0.5f && box.getMinY() >= -0.5f &&
            box.getMaxY() <= window.height + 0.5f;
 }
-const Size kWindows[] = {Size(640, 960), Size(640, 1136), Size(960, 640), Size(1136, 640)};
+const Size kWindows[] = {Size(640, 960), Size(640, 1136), Size(960, 640), Size(1136, 640), Size(960, 540)};
 
 // The status screen's faces, name plates, panels, outcome and Play button lie whole inside the
 // window in each shape of phone, portrait and turned, and the Play button keeps clear of the
