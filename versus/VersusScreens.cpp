@@ -262,21 +262,25 @@ void registerVersusScreens() {
     addStatusEntry("versus-status-you-lose", VsModel::kYouLose);
     addStatusEntry("versus-status-draw", VsModel::kDraw);
     addStatusEntry("versus-status-game-over", VsModel::kGameOver);
-    ScreenTable::add({"versus-item-select",
-                      "the items before a versus round of the player's first \"your turn\" match", [] {
-                          withMatch(VsModel::kYourTurn, [] {
-                              RefPtr<Dictionary> parameters = Dictionary::create();
-                              parameters->setString(UserModel::getInstance()->getGameUserId(), "uid");
-                              send(VsStatusScene::kItemListPath, parameters, [](TransferDataModel* model) {
-                                  RareItemModel::getInstance()->takeOffer(model);
-                                  replaceWith(VsItemSelectScene::scene());
-                              });
-                          });
-                      }});
-    ScreenTable::add({"versus-result",
-                      "a versus round's result (saves a round of the first \"your turn\" match)",
-                      [] { withSavedRound(123456, [] { replaceWith(VsGameResultScene::scene()); }); }});
+    ScreenTable::add(
+        {"versus-item-select",
+         "the items before a versus round of the player's first \"your turn\" match (else a new random one)",
+         [] {
+             withMatch(VsModel::kYourTurn, [] {
+                 RefPtr<Dictionary> parameters = Dictionary::create();
+                 parameters->setString(UserModel::getInstance()->getGameUserId(), "uid");
+                 send(VsStatusScene::kItemListPath, parameters, [](TransferDataModel* model) {
+                     RareItemModel::getInstance()->takeOffer(model);
+                     replaceWith(VsItemSelectScene::scene());
+                 });
+             });
+         }});
+    ScreenTable::add(
+        {"versus-result",
+         "a versus round's result (saves a round of the first \"your turn\" match, else of a new random one)",
+         [] { withSavedRound(123456, [] { replaceWith(VsGameResultScene::scene()); }); }});
     ScreenTable::add({"versus-result-status",
-                      "the match after a saved round (saves a round of the first \"your turn\" match)",
+                      "the match after a saved round (saves a round of the first \"your turn\" match, else "
+                      "of a new random one)",
                       [] { withSavedRound(123456, [] { replaceWith(VsGameResultStatusScene::scene()); }); }});
 }
