@@ -1,17 +1,10 @@
 #include "play/GameResultLevelUpScene.h"
 
-#include "app/kit/LayerUtill.h"
 #include "app/kit/LocalizedString.h"
-#include "engine/action/Actions.h"
-#include "engine/runtime/Director.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/Menu.h"
 #include "model/UserModel.h"
-#include "play/GameResultPostScene.h"
 #include "play/ResultModel.h"
 #include "services/GAIWrapper.h"
 
@@ -42,29 +35,11 @@ RefPtr<GameResultLevelUpScene> GameResultLevelUpScene::create() {
     return screen->init() ? screen : nullptr;
 }
 
-bool GameResultLevelUpScene::init() {
-    if (!initWithJingle(kJingle, kJingleSeconds)) {
-        return false;
-    }
-    setLayers();
-    initPosition();
-    return true;
-}
-
 void GameResultLevelUpScene::setLayers() {
     ResultModel* result = ResultModel::getInstance();
     addCommonParts();
 
-    hero_ = Node::create();
-    content_->addChild(hero_);
-    RefPtr<Sprite> ring = Sprite::create("ring.png");
-    ring->runAction(RepeatForever::create(RotateBy::create(6.0f, 360)));
-    hero_->addChild(ring);
-    RefPtr<Sprite> shadow = Sprite::create("LevelUp_Shadow.png");
-    shadow->setPosition(Vec2(0, -100));
-    hero_->addChild(shadow);
-    RefPtr<Sprite> chara = Sprite::create("LevelUp_Chara.png");
-    hero_->addChild(chara);
+    addHero("LevelUp_Shadow.png", Sprite::create("LevelUp_Chara.png"), Sprite::create("Icon_LevelUp1.png"));
     levelLabel_ = number("Fnt_BrownNum.fnt", std::to_string(UserModel::getInstance()->getLv()));
     // The new level beside the ring, said to be one: "Lv" and the number side by side, clear of
     // the character's face.
@@ -78,16 +53,8 @@ void GameResultLevelUpScene::setLayers() {
     levelLabel_->setAnchorPoint(Vec2(0, 0.5f));
     levelLabel_->setPosition(Vec2(lvWord->getContentSize().width * lvWord->getScale() + 8, 0));
     levelRow_->addChild(levelLabel_);
-    RefPtr<Sprite> icon = Sprite::create("Icon_LevelUp1.png");
-    icon->setPosition(Vec2(0, 130));
-    hero_->addChild(icon, 3);
 
-    panel_ = Sprite::create("Background_HighScoreBoard.png");
-    content_->addChild(panel_, 1);
-    const Size panel = panel_->getContentSize();
-    RefPtr<Sprite> title = Sprite::create(LocalizedString::getLocaleImagePath("Title_LevelUp.png"));
-    title->setPosition(Vec2(panel.width / 2, panel.height - 50));
-    panel_->addChild(title);
+    const Size panel = addPanel("Title_LevelUp.png");
 
     auto word = [this](const std::string& key, float y) {
         RefPtr<Label> label = text(LocalizedString::getLocalizedString(key), "ArialRoundedMTBold", 32);
@@ -123,62 +90,21 @@ void GameResultLevelUpScene::setLayers() {
     message->setPosition(Vec2(panel.width / 2, 180));
     panel_->addChild(message);
 
-    closeButton_ = button("Button_Close.png", "Button_Closeon.png",
-                          makeSelector(this, &GameResultLevelUpScene::btnCloseCallback));
-    closeButton_->setPosition(Vec2(150, 60));
-    sendButton_ = button("Button_Send.png", "Button_Send.png",
-                         makeSelector(this, &GameResultLevelUpScene::btnSendCallback));
-    sendButton_->setPosition(Vec2(385, 60));
-    RefPtr<Menu> menu = Menu::create({closeButton_, sendButton_});
-    menu->setPosition(Vec2(0, 0));
-    panel_->addChild(menu, 5);
-
-    addOption();
+    addButtons();
 }
 
-void GameResultLevelUpScene::onEnter() {
-    GameResultComScene::onEnter();
-    if (entered_) {
-        return;
-    }
-    entered_ = true;
-    initAnimation();
-    // The sparkles come with the entry.
-    for (const std::string& file :
-         {LocalizedString::getLocaleImagePath("LevelUP_ballParticle.plist"),
-          std::string("burstDiaParticle.plist"), std::string("stopDiaParticle.plist")}) {
-        if (RefPtr<ParticleSystem> sparkles = particle(file)) {
-            hero_->addChild(sparkles, 1);
-        }
-    }
+std::string GameResultLevelUpScene::bragValue() const {
+    return std::to_string(UserModel::getInstance()->getLv());
+}
+
+std::vector<std::string> GameResultLevelUpScene::sparkles() const {
+    return {LocalizedString::getLocaleImagePath("LevelUP_ballParticle.plist"), "burstDiaParticle.plist",
+            "stopDiaParticle.plist"};
 }
 
 std::vector<GameResultComScene::Place> GameResultLevelUpScene::places() {
-    return {{hero_.get(), Vec2(0, 200), Vec2(-250, 10), 1.0f, 0.9f},
-            // Portrait right of the ring's foot, turned under the ring.
-            {levelRow_.get(), Vec2(170, 110), Vec2(-300, -155)},
-            {panel_.get(), Vec2(0, -190), Vec2(190, -30), 1.0f, 0.9f}};
-}
-
-void GameResultLevelUpScene::btnCloseCallback(Ref*) {
-    leaveThen([this] {
-        const Step next = nextStep(Step::LevelUp, *ResultModel::getInstance());
-        const char* label = next == Step::BestScore ? "btnOpenBestScoreFromLevelUp"
-                            : next == Step::RankUp  ? "btnOpenRankUpFromLevelUp"
-                                                    : "btnOpenMainFromLevelUp";
-        GAISupport::GAIWrapper::sendEvent("move", "tap", label);
-        goToStep(next);
-    });
-}
-
-void GameResultLevelUpScene::btnSendCallback(Ref*) {
-    if (isLeaving()) {
-        return;
-    }
-    GAISupport::GAIWrapper::sendEvent("move", "tap", "btnOpenPostFromLevelUp");
-    preprocessNextScene();
-    NotificationCenter::getInstance()->removeObserver(this, kDidBecomeActive);
-    Director::getInstance()->pushScene(
-        GameResultPostScene::scene(kBragType, std::to_string(UserModel::getInstance()->getLv()), posted_));
-    LayerUtill::setEnableChildLayers(this, true);
+    std::vector<Place> parts = GameResultBragScene::places();
+    // Portrait right of the ring's foot, turned under the ring.
+    parts.push_back({levelRow_.get(), Vec2(170, 110), Vec2(-300, -155)});
+    return parts;
 }

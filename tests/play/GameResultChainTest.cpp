@@ -72,16 +72,34 @@ TEST_F(GameResultChainTest, FlagsDecideTheScreensInOrderAndTheChainEndsOnTheMain
     struct Case {
         bool levelUp, bestScore, rankUp;
         std::vector<std::string> steps;
+        // The taps reported on the way, one per celebration screen.
+        std::vector<std::string> taps;
     };
     const Case cases[] = {
-        {false, false, false, {"result", "main"}},
-        {true, false, false, {"result", "levelUp", "main"}},
-        {false, true, false, {"result", "bestScore", "main"}},
-        {false, false, true, {"result", "rankUp", "main"}},
-        {true, true, false, {"result", "levelUp", "bestScore", "main"}},
-        {true, false, true, {"result", "levelUp", "rankUp", "main"}},
-        {false, true, true, {"result", "bestScore", "rankUp", "main"}},
-        {true, true, true, {"result", "levelUp", "bestScore", "rankUp", "main"}},
+        {false, false, false, {"result", "main"}, {}},
+        {true, false, false, {"result", "levelUp", "main"}, {"btnOpenMainFromLevelUp"}},
+        {false, true, false, {"result", "bestScore", "main"}, {"btnOpenMainFromBestScore"}},
+        {false, false, true, {"result", "rankUp", "main"}, {"btnOpenMainFromRankUp"}},
+        {true,
+         true,
+         false,
+         {"result", "levelUp", "bestScore", "main"},
+         {"btnOpenBestScoreFromLevelUp", "btnOpenMainFromBestScore"}},
+        {true,
+         false,
+         true,
+         {"result", "levelUp", "rankUp", "main"},
+         {"btnOpenRankUpFromLevelUp", "btnOpenMainFromRankUp"}},
+        {false,
+         true,
+         true,
+         {"result", "bestScore", "rankUp", "main"},
+         {"btnOpenRankUpFromBestScore", "btnOpenMainFromRankUp"}},
+        {true,
+         true,
+         true,
+         {"result", "levelUp", "bestScore", "rankUp", "main"},
+         {"btnOpenBestScoreFromLevelUp", "btnOpenRankUpFromBestScore", "btnOpenMainFromRankUp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.levelUp << c.bestScore << c.rankUp);
@@ -91,6 +109,7 @@ TEST_F(GameResultChainTest, FlagsDecideTheScreensInOrderAndTheChainEndsOnTheMain
         saved.rankUp = c.rankUp;
         fillResult(saved);
         mainsSeen_ = routeTaken("main");
+        const std::size_t labelsBefore = analyticsLabels().size();
         openResult();
         // Nothing moves on before the counting has ended.
         EXPECT_FALSE(runningScreen<GameResultScene>()->getNextButton() &&
@@ -103,6 +122,12 @@ TEST_F(GameResultChainTest, FlagsDecideTheScreensInOrderAndTheChainEndsOnTheMain
         }
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(routeTaken("main"), mainsSeen_ + 1);
+        const std::vector<std::string> labels = analyticsLabels();
+        std::vector<std::string> taps;
+        std::copy_if(labels.begin() + static_cast<std::ptrdiff_t>(labelsBefore), labels.end(),
+                     std::back_inserter(taps),
+                     [](const std::string& label) { return label.rfind("btnOpen", 0) == 0; });
+        EXPECT_EQ(taps, c.taps);
     }
 }
 

@@ -3,9 +3,12 @@
 #include "app/kit/SingleButtonDialogScene.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/MenuItem.h"
+#include "play/GameResultBestScoreScene.h"
 #include "play/GameResultLevelUpScene.h"
 #include "play/GameResultPostScene.h"
 #include "play/GameResultRankUpPostScene.h"
+
+#include <functional>
 
 using namespace engine;
 
@@ -90,6 +93,45 @@ TEST_F(GameResultPostTest, PagesComeFromTheServerAndAMessageSentIsRecordedAndSho
     EXPECT_EQ(sentTo(GameResultPostScene::kListPath).size(), 2u);
     EXPECT_EQ(toggleOf("100002")->getSelectedIndex(), 1u);
     EXPECT_FALSE(toggleOf("100002")->isEnabled());
+}
+
+TEST_F(GameResultPostTest, EachCelebrationScreenBragsAboutItsOwnFigure) {
+    struct Case {
+        std::function<RefPtr<Scene>()> open;
+        const char* type;
+        const char* value;
+        const char* tapLabel;
+    };
+    const Case cases[] = {
+        {GameResultLevelUpScene::scene, "1", "13", "btnOpenPostFromLevelUp"},
+        {GameResultBestScoreScene::scene, "2", "616000", "btnOpenPostFromBestScore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Saved saved;
+        saved.levelUp = true;
+        saved.bestScore = true;
+        fillResult(saved);
+        stage_.run(c.open());
+        auto* screen = runningScreen<GameResultBragScene>();
+        ASSERT_NE(screen, nullptr);
+        stage_.advance(1.0);
+        answerNext(0, kFirstPage);
+        tap(screen->getSendButton());
+        stage_.advance(0.2);
+        ASSERT_NE(brag(), nullptr);
+        EXPECT_EQ(analyticsLabels().back(), c.tapLabel);
+        EXPECT_EQ(sentTo(GameResultPostScene::kListPath).back()->valueForKey("type"), c.type);
+
+        scriptHost("sendFbRequest", [] { host::callBackSuccessSendRequest(); });
+        answerNext(0);
+        tap(toggleOf("100002"));
+        stage_.advance(0.1);
+        const auto recorded = sentTo(GameResultPostScene::kSentPath);
+        ASSERT_FALSE(recorded.empty());
+        EXPECT_EQ(recorded.back()->valueForKey("type"), c.type);
+        EXPECT_EQ(recorded.back()->valueForKey("value"), c.value);
+    }
 }
 
 TEST_F(GameResultPostTest, ADeliveryThatFailsOrIsCancelledGivesTheButtonBack) {
