@@ -76,14 +76,6 @@ RefPtr<GameResultScene> GameResultScene::create() {
     return screen->init() ? screen : nullptr;
 }
 
-int GameResultScene::countStep(int distance) {
-    int step = 1;
-    while (distance / 10 >= step) {
-        step *= 10;
-    }
-    return step;
-}
-
 bool GameResultScene::init() {
     if (!initWithJingle(kJingle, kJingleSeconds)) {
         return false;
@@ -245,6 +237,7 @@ void GameResultScene::startCounting() {
         setHeaderEnabled(true);
         return;
     }
+    count_ = ScoreCountUp(result->getScore(), result->getBonusLvScore());
     counter_ = Counter::Score;
     schedule([this](float) { countUp(); }, kCountStepSeconds, "GameResultScene::step");
 }
@@ -268,32 +261,23 @@ void GameResultScene::countUp() {
 }
 
 void GameResultScene::showTotals() {
-    totalLabel_->setString(grouped(shownTotal_));
-    scoreLabel_->setString(grouped(shownScore_));
+    totalLabel_->setString(grouped(count_.shownTotal()));
+    scoreLabel_->setString(grouped(count_.shownScore()));
 }
 
 void GameResultScene::countScore() {
-    const int score = ResultModel::getInstance()->getScore();
-    // A score below ten still counts, one point a step.
-    shownScore_ += std::max(1, score / 10);
-    if (shownScore_ >= score) {
-        shownScore_ = score;
+    count_.step();
+    if (count_.scoreCounted()) {
         counter_ = Counter::Bonus;
     }
-    shownTotal_ = shownScore_;
     showTotals();
 }
 
 void GameResultScene::countBonus() {
-    const int bonus = ResultModel::getInstance()->getBonusLvScore();
-    if (bonus > 0 && shownBonus_ < bonus) {
-        const int step = countStep(bonus - shownBonus_);
-        shownBonus_ += step;
-        shownTotal_ += step;
-    }
-    totalLabel_->setString(grouped(shownTotal_));
-    bonusLabel_->setString(grouped(shownBonus_));
-    if (shownBonus_ >= bonus) {
+    count_.step();
+    totalLabel_->setString(grouped(count_.shownTotal()));
+    bonusLabel_->setString(grouped(count_.shownBonus()));
+    if (count_.counted()) {
         counter_ = Counter::Experience;
     }
 }
@@ -301,7 +285,7 @@ void GameResultScene::countBonus() {
 void GameResultScene::countExperience() {
     const int expGet = ResultModel::getInstance()->getExpGet();
     if (expGet > 0 && shownExp_ < expGet) {
-        shownExp_ += countStep(expGet - shownExp_);
+        shownExp_ += ScoreCountUp::stepFor(expGet - shownExp_);
     }
     expLabel_->setString(times(shownExp_));
     if (shownExp_ >= expGet) {

@@ -14,6 +14,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "play/GameResultComScene.h"
+#include "play/ScoreCountUp.h"
 
 class GameResultScene : public GameResultComScene {
 public:
@@ -37,9 +38,6 @@ public:
     void setLayers();
     void onEnter() override;
 
-    // The largest power of ten not above the distance still to count (1 below 10).
-    static int countStep(int distance);
-
     // Handlers.
     void btnNextCallback(engine::Ref* sender);
     void btnCloseCallback(engine::Ref* sender);
@@ -47,9 +45,9 @@ public:
 
     // What the screen shows, for tests and pictures.
     Counter getCounter() const { return counter_; }
-    int getShownScore() const { return shownScore_; }
-    int getShownTotal() const { return shownTotal_; }
-    int getShownBonus() const { return shownBonus_; }
+    int getShownScore() const { return count_.shownScore(); }
+    int getShownTotal() const { return count_.shownTotal(); }
+    int getShownBonus() const { return count_.shownBonus(); }
     int getShownExp() const { return shownExp_; }
     engine::Label* getTotalLabel() const { return totalLabel_.get(); }
     engine::Label* getBonusLabel() const { return bonusLabel_.get(); }
@@ -79,9 +77,7 @@ private:
 
     bool doubledBonus_ = false;
     Counter counter_ = Counter::Waiting;
-    int shownScore_ = 0;
-    int shownTotal_ = 0;
-    int shownBonus_ = 0;
+    ScoreCountUp count_{0, 0};
     int shownExp_ = 0;
     engine::RefPtr<engine::Layer> header_;
     engine::RefPtr<engine::Sprite> board_;

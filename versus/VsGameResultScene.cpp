@@ -17,8 +17,6 @@
 #include "services/GAIWrapper.h"
 #include "versus/VsGameResultStatusScene.h"
 
-#include <algorithm>
-
 using namespace engine;
 
 namespace {
@@ -58,21 +56,12 @@ RefPtr<VsGameResultScene> VsGameResultScene::create() {
     return screen->init() ? screen : nullptr;
 }
 
-int VsGameResultScene::bonusStep(int missing) {
-    int step = 1;
-    while (missing / 10 >= step) {
-        step *= 10;
-    }
-    return step;
-}
-
 bool VsGameResultScene::init() {
     if (!initWithJingle(kJingle, kJingleSeconds)) {
         return false;
     }
     ResultModel* result = ResultModel::getInstance();
-    score_ = std::max(0, result->getScore());
-    bonus_ = std::max(0, result->getBonusLvScore());
+    count_ = ScoreCountUp(result->getScore(), result->getBonusLvScore());
     doubledBonus_ = result->getIsDubbleLvBonas();
     bestScore_ = result->getIsBestScore();
 
@@ -168,11 +157,9 @@ void VsGameResultScene::onEnter() {
 }
 
 void VsGameResultScene::startCounting() {
-    if (score_ < 1) {
-        // Nothing to count: the figures stand as they are.
-        shownScore_ = 0;
-        shownBonus_ = bonus_;
-        shownTotal_ = bonus_;
+    if (count_.scoreCounted()) {
+        // No score to count: the figures stand as they are.
+        count_.finish();
         refreshLabels();
         finishCount();
         return;
@@ -181,17 +168,7 @@ void VsGameResultScene::startCounting() {
 }
 
 void VsGameResultScene::countStep(float) {
-    if (shownScore_ < score_) {
-        // A tenth of the score a step; a score under ten still moves.
-        const int step = std::max(1, score_ / 10);
-        const int next = std::min(score_, shownScore_ + step);
-        shownTotal_ += next - shownScore_;
-        shownScore_ = next;
-    } else if (shownBonus_ < bonus_) {
-        const int step = bonusStep(bonus_ - shownBonus_);
-        shownBonus_ += step;
-        shownTotal_ += step;
-    } else {
+    if (!count_.step()) {
         unschedule(kCountKey);
         finishCount();
         return;
@@ -200,9 +177,9 @@ void VsGameResultScene::countStep(float) {
 }
 
 void VsGameResultScene::refreshLabels() {
-    totalLabel_->setString(grouped(shownTotal_));
-    scoreLabel_->setString(grouped(shownScore_));
-    bonusLabel_->setString(grouped(shownBonus_));
+    totalLabel_->setString(grouped(count_.shownTotal()));
+    scoreLabel_->setString(grouped(count_.shownScore()));
+    bonusLabel_->setString(grouped(count_.shownBonus()));
 }
 
 void VsGameResultScene::finishCount() {

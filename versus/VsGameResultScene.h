@@ -4,6 +4,7 @@
 // a close button to the match as the save left it.
 
 #include "play/GameResultComScene.h"
+#include "play/ScoreCountUp.h"
 
 class VsGameResultScene : public GameResultComScene {
 public:
@@ -18,17 +19,14 @@ public:
     bool init() override;
     void onEnter() override;
 
-    // The step of the bonus count: the largest power of ten not above what is still missing.
-    static int bonusStep(int missing);
-
     void startCounting();
     void countStep(float dt);
     void btnCloseCallback(engine::Ref* sender);
 
     // --- Reading the screen (tests, pictures) -----------------------------------------------
-    int getShownTotal() const { return shownTotal_; }
-    int getShownScore() const { return shownScore_; }
-    int getShownBonus() const { return shownBonus_; }
+    int getShownTotal() const { return count_.shownTotal(); }
+    int getShownScore() const { return count_.shownScore(); }
+    int getShownBonus() const { return count_.shownBonus(); }
     bool isCountFinished() const { return countFinished_; }
     engine::MenuItem* getCloseButton() const { return closeButton_.get(); }
 
@@ -40,11 +38,7 @@ private:
     void finishCount();
     void setHeaderEnabled(bool enabled);
 
-    int score_ = 0;
-    int bonus_ = 0;
-    int shownTotal_ = 0;
-    int shownScore_ = 0;
-    int shownBonus_ = 0;
+    ScoreCountUp count_{0, 0};
     bool doubledBonus_ = false;
     bool bestScore_ = false;
     bool entered_ = false;

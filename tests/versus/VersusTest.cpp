@@ -17,6 +17,7 @@
 #include "play/GameSaver.h"
 #include "play/OptionLayer.h"
 #include "play/ResultModel.h"
+#include "play/ScoreCountUp.h"
 #include "versus/HeadLineRound.h"
 #include "versus/VersusScreens.h"
 #include "versus/VsGameResultScene.h"
@@ -287,8 +288,8 @@ TEST_F(VersusScreensTest, TheSavedRoundsAnswerGivesANewMatchItsId) {
 }
 
 TEST_F(VersusScreensTest, TheResultCountsTheScoreThenTheBonus) {
-    EXPECT_EQ(VsGameResultScene::bonusStep(4321), 1000);
-    EXPECT_EQ(VsGameResultScene::bonusStep(9), 1);
+    EXPECT_EQ(ScoreCountUp::stepFor(4321), 1000);
+    EXPECT_EQ(ScoreCountUp::stepFor(9), 1);
     ResultModel::getInstance()->setScore(7);
     ResultModel::getInstance()->setBonusLvScore(250);
     auto* screen = open<VsGameResultScene>(VsGameResultScene::scene());
