@@ -170,6 +170,8 @@ void InvitationScene::layout(bool landscape) {
 void InvitationScene::readRequestList() {
     UserModel* user = UserModel::getInstance();
     if (user->getIsGuset()) {
+        // A guest has no friends to find: the box stays away while the sign-in is offered.
+        searchBox_->setVisible(false);
         removeChildByTag(kDialogTag);
         RefPtr<InvitationScene> self(this);
         auto dialog = BackTitleDialog::create(
@@ -179,6 +181,9 @@ void InvitationScene::readRequestList() {
             addChild(dialog, kDialogZ, kDialogTag);
         }
         return;
+    }
+    if (!getChildByTag(kDialogTag)) {
+        searchBox_->setVisible(true);
     }
     if (pages_.count(page_)) {
         showPage();
