@@ -223,6 +223,19 @@ void InvitationScene::successRequestList(TransferDataModel* model) {
     }
     pages_[page_] = users;
     showPage();
+    if (searchFirstFriend_ && users->count() > 0) {
+        searchFirstFriend_ = false;
+        // The first three characters (whole UTF-8 sequences) of the name.
+        const std::string name = field(users->at<Dictionary>(0), "name");
+        std::size_t end = 0;
+        for (int characters = 0; characters < 3 && end < name.size(); ++characters) {
+            do {
+                ++end;
+            } while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80);
+        }
+        searchBox_->setText(name.substr(0, end));
+        btnSearchOnCallback(nullptr);
+    }
 }
 
 void InvitationScene::failRequestList() {

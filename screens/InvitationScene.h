@@ -81,6 +81,9 @@ public:
     engine::MenuItem* nextArrow() const { return next_.get(); }
     engine::MenuItem* prevArrow() const { return prev_.get(); }
     ~InvitationScene() override;
+    // Opened alone to be looked at: once the first page is shown, the screen searches for the
+    // beginning of its first friend's name, as a player typing it would.
+    void searchFirstFriendOnceShown() { searchFirstFriend_ = true; }
 
 private:
     void layout(bool landscape);
@@ -101,6 +104,7 @@ private:
     bool searchMode_ = false;
     bool searching_ = false;
     bool posting_ = false;
+    bool searchFirstFriend_ = false;
     int sendingRow_ = -1;
     std::map<int, engine::RefPtr<engine::Array>> pages_;
     engine::RefPtr<engine::Array> found_;

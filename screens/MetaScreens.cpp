@@ -413,6 +413,17 @@ void registerMetaScreens() {
     });
     ScreenTable::add({"invitations", "inviting friends of the network, page by page",
                       [] { show(InvitationScene::scene()); }});
+    ScreenTable::add({"invitations-search", "the invitations after a search for the first friend's name", [] {
+                          auto scene = InvitationScene::scene();
+                          auto* screen =
+                              scene && !scene->getChildren().empty()
+                                  ? dynamic_cast<InvitationScene*>(scene->getChildren().front().get())
+                                  : nullptr;
+                          if (screen) {
+                              screen->searchFirstFriendOnceShown();
+                          }
+                          show(scene);
+                      }});
     // A profile is pushed over the screen whose picture was tapped (the versus model holds it).
     Routes::setRoute("profile", [] {
         if (auto profile = ProfileScene::scene()) {
