@@ -119,7 +119,7 @@ void answerLogin(Call& call, Player& player) {
     put(d, "reward", "1");
     put(d, "extend_cost", game.extendCost);
     put(d, "extend_time", game.extendSeconds);
-    put(d, "review_str", "Enjoying Tumblekit? A review in the store helps us a lot. Thank you!");
+    put(d, "review_str", reviewText(requestLanguage(call)));
     Json intervals = makeObject();
     put(intervals.get(), "after", player.reviewed ? 999 : 3);
     put(intervals.get(), "writed", player.reviewed ? 999 : 30);

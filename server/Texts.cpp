@@ -164,6 +164,14 @@ std::string noteText(const std::string& note, Language language) {
     return note;
 }
 
+std::string reviewText(Language language) {
+    return pick({"Enjoying Tumblekit? A review in the store helps us a lot. Thank you!",
+                 "Tumblekitを楽しんでいますか？ストアでレビューをいただけると励みになります。ありがとう！",
+                 "Tumblekit 재미있나요? 스토어에 리뷰를 남겨 주시면 큰 힘이 돼요. 고마워요!",
+                 "喜歡Tumblekit嗎？在商店留下評價對我們幫助很大，謝謝！"},
+                language);
+}
+
 std::string itemName(const std::string& id, const std::string& english, Language language) {
     const ItemTexts* item = itemTexts(id);
     return item && language != Language::English ? pick(item->names, language) : english;

@@ -19,6 +19,8 @@ std::string durationText(int64_t seconds, Language language);
 std::string agoText(int64_t seconds, Language language);
 // A stored message note in the language; a note the server does not know stays as it is.
 std::string noteText(const std::string& note, Language language);
+// The review request's text ("review_str" of the login).
+std::string reviewText(Language language);
 // An item's name and effect in the language; unknown items keep the catalogue's English texts.
 std::string itemName(const std::string& id, const std::string& english, Language language);
 std::string itemEffect(const std::string& id, const std::string& english, Language language);

@@ -213,11 +213,13 @@ TEST_F(MessagesTest, WaitingTimesNotesAndItemNamesComeInTheRequestsLanguage) {
         Reply login = post("user4/login/", who);
         EXPECT_EQ(field(cJSON_GetArrayItem(login.item("items"), 3), "item_name"), c.item) << c.language;
         EXPECT_NE(login.text("time_left").find(c.weekUnit), std::string::npos) << login.text("time_left");
+        EXPECT_EQ(login.text("review_str"), reviewText(languageOf(c.language)));
     }
     // A note the server did not write itself stays as it was sent.
     EXPECT_EQ(noteText("Happy holidays from the team", Language::Korean), "Happy holidays from the team");
     EXPECT_EQ(agoText(30, Language::Japanese), "たった今");
     EXPECT_EQ(durationText(59, Language::Korean), "1분");
+    EXPECT_NE(reviewText(Language::Japanese), reviewText(Language::English));
 }
 
 TEST_F(MessagesTest, EventRankingsAmongFriendsAndTheWorld) {
