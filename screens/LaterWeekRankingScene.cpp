@@ -68,8 +68,9 @@ bool LaterWeekRankingScene::init() {
     panel_->setContentSize(Size(600, 900));
     addChild(panel_, 2);
     RefPtr<Sprite> title = ScreenParts::localeSprite("Title_LWRanking.png");
-    title->setScale(0.9f);
-    title->setPosition(275, 860);
+    // The ribbon (its tails included) ends left of the close button.
+    title->setScale(0.85f);
+    title->setPosition(247, 860);
     panel_->addChild(title, 2);
     RefPtr<Sprite> text = ScreenParts::localeSprite("Text_LWRanking.png");
     text->setScale(0.8f);
@@ -91,7 +92,7 @@ bool LaterWeekRankingScene::init() {
     panel_->addChild(list_, 2);
     closeButton_ = ScreenParts::button("Button_Close.png", "Button_Closeon.png",
                                        makeSelector(this, &LaterWeekRankingScene::closeButtonTapped));
-    closeButton_->setPosition(540, 860);
+    closeButton_->setPosition(532, 860);
     panel_->addChild(ScreenParts::menuOf(closeButton_), 4);
     initPosition();
     initAnimation();
