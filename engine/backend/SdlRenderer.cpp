@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,7 +43,8 @@ SDL_Color sdlColor(const Color4B& color) {
 // SDL's multiply takes the source colour as it stands: source times destination plus destination
 // times (1 - source alpha), so a half-faded white picture would brighten what lies below. Weighted
 // by its alpha first, the colour multiplies as the blend means (white leaves the destination as
-// it is, at any opacity).
+// it is, at any opacity). The quad's colour is weighted by its opacity here; each texel's colour
+// by the texel's own alpha in the texture's weighted copy (weightedTextureFor).
 Color4B colorForBlend(const Color4B& color, BlendFunc blend) {
     if (blend.mode != BlendFunc::Mode::DestinationColor) {
         return color;
@@ -117,9 +119,20 @@ bool SdlRenderer::makeOffscreenTarget() {
     return true;
 }
 
+void SdlRenderer::destroy(Uploaded& uploaded) {
+    if (uploaded.sdl) {
+        SDL_DestroyTexture(uploaded.sdl);
+        uploaded.sdl = nullptr;
+    }
+    if (uploaded.weighted) {
+        SDL_DestroyTexture(uploaded.weighted);
+        uploaded.weighted = nullptr;
+    }
+}
+
 void SdlRenderer::releaseTextures() {
     for (auto& [key, uploaded] : textures_) {
-        SDL_DestroyTexture(uploaded.sdl);
+        destroy(uploaded);
     }
     textures_.clear();
     for (Target& target : targets_) {
@@ -220,7 +233,7 @@ void SdlRenderer::dropUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         // Only this cache holds it: nothing can draw it again.
         if (it->second.texture->referenceCount() == 1) {
-            SDL_DestroyTexture(it->second.sdl);
+            destroy(it->second);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -250,7 +263,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
         }
     }
     if (found != textures_.end()) {
-        SDL_DestroyTexture(found->second.sdl);
+        destroy(found->second);
         textures_.erase(found);
     }
     SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
@@ -269,6 +282,48 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
     uploaded.pixels = pixels;
     textures_.emplace(texture, std::move(uploaded));
     return sdl;
+}
+
+SDL_Texture* SdlRenderer::weightedTextureFor(const Texture2D* texture) {
+    auto found = textures_.find(texture);
+    if (found == textures_.end() || !found->second.sdl || !found->second.pixels) {
+        return nullptr;
+    }
+    Uploaded& uploaded = found->second;
+    const ImagePixels& pixels = *uploaded.pixels;
+    if (uploaded.weighted && uploaded.weightedRevision == pixels.revision) {
+        return uploaded.weighted;
+    }
+    std::vector<std::uint8_t> weighted(pixels.rgba.begin(),
+                                       pixels.rgba.begin() + std::size_t(pixels.width) * pixels.height * 4);
+    for (std::size_t at = 0; at < weighted.size(); at += 4) {
+        const unsigned alpha = weighted[at + 3];
+        for (std::size_t channel = at; channel < at + 3; ++channel) {
+            weighted[channel] = std::uint8_t((weighted[channel] * alpha + 127) / 255);
+        }
+    }
+    if (uploaded.weighted) {
+        int wide = 0, high = 0;
+        SDL_QueryTexture(uploaded.weighted, nullptr, nullptr, &wide, &high);
+        if (wide != pixels.width || high != pixels.height) {
+            SDL_DestroyTexture(uploaded.weighted);
+            uploaded.weighted = nullptr;
+        }
+    }
+    if (!uploaded.weighted) {
+        uploaded.weighted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                              pixels.width, pixels.height);
+        if (!uploaded.weighted) {
+            logf("render", "cannot upload the multiply copy of %s: %s", texture->getName().c_str(),
+                 SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(uploaded.weighted,
+                                texture->isSmooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(uploaded.weighted, nullptr, weighted.data(), pixels.width * 4);
+    uploaded.weightedRevision = pixels.revision;
+    return uploaded.weighted;
 }
 
 namespace {
@@ -340,11 +395,18 @@ void SdlRenderer::drawQuad(const Texture2D* texture, const Quad& quad, BlendFunc
     }
     SDL_Texture* sdl = texture ? textureFor(texture) : nullptr;
     SDL_BlendMode mode = sdlBlendMode(blend);
-    if (sameColor(quad)) {
-        if (sdl && drawQuadDirect(texture, quad, blend)) {
-            ++quadsThisFrame_;
-            return;
+    if (sdl && sameColor(quad) && drawQuadDirect(texture, quad, blend)) {
+        ++quadsThisFrame_;
+        return;
+    }
+    // SDL multiplies by the texel's colour as it stands: its weighted copy makes a transparent
+    // texel leave the destination as it was.
+    if (sdl && blend.mode == BlendFunc::Mode::DestinationColor) {
+        if (SDL_Texture* weighted = weightedTextureFor(texture)) {
+            sdl = weighted;
         }
+    }
+    if (sameColor(quad)) {
         const Color4B color = colorForBlend(quad.colors[0], blend);
         if (sdl) {
             int wide = 0, high = 0;

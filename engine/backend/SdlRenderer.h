@@ -79,6 +79,9 @@ private:
     // The SDL texture for an engine texture, uploaded or refreshed as needed; null when it has
     // no pixels (a missing image).
     SDL_Texture* textureFor(const Texture2D* texture);
+    // The multiply blend's copy of an uploaded texture: each texel's colour weighted by its own
+    // alpha, made on first use and again when the pixels change; null when it cannot be made.
+    SDL_Texture* weightedTextureFor(const Texture2D* texture);
     void dropUnusedTextures();
     // Offscreen only: draws a turned, mirrored or skewed textured quad straight into the frame's
     // pixels, several times faster than SDL's software rotation. False when it does not apply.
@@ -97,7 +100,10 @@ private:
         std::uint64_t revision = 0;
         const ImagePixels* pixels = nullptr;
         FrameTexels frameTexels;
+        SDL_Texture* weighted = nullptr;
+        std::uint64_t weightedRevision = 0;
     };
+    static void destroy(Uploaded& uploaded);
     // The texture's frame-format copy, made on first use and again when its pixels change.
     const FrameTexels& frameTexelsFor(const Texture2D* texture, const ImagePixels& image);
     struct Target {

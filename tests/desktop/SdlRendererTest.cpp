@@ -371,6 +371,30 @@ TEST_F(SdlRendererTest, RenderTextureKeepsWhatWasDrawnIntoIt) {
     EXPECT_EQ(designPixel(360, 480), (Rgb{0, 0, 0}));
 }
 
+// Inside a render target every quad goes through SDL's own blending: multiplying by a
+// half-transparent picture must weight each texel's colour by its alpha there as on the frame.
+TEST_F(SdlRendererTest, MultiplyIntoARenderTargetWeightsEachTexelByItsAlpha) {
+    auto pixels = std::make_shared<ImagePixels>(32, 32);
+    for (std::size_t at = 0; at < pixels->rgba.size(); at += 4) {
+        const bool clear = (at / 4) % 32 < 16; // left half transparent, right half at 128
+        pixels->rgba[at] = 200, pixels->rgba[at + 1] = 100, pixels->rgba[at + 2] = 50,
+        pixels->rgba[at + 3] = clear ? 0 : 128;
+    }
+    auto target = RenderTexture::create(64, 64);
+    target->beginWithClear(60 / 255.0f, 60 / 255.0f, 60 / 255.0f, 1);
+    auto sprite = Sprite::createWithTexture(textureFromPixels("half", pixels));
+    sprite->setBlendFunc(BlendFunc::kDestinationColor);
+    sprite->setPosition(32, 32);
+    target->drawNode(sprite);
+    target->end();
+    target->setPosition(320, 480);
+    scene_->addChild(target);
+    drawFrame();
+    // The texel's own alpha of 128 multiplies half way; a transparent texel leaves the grey.
+    EXPECT_TRUE(near(designPixel(328, 480), Rgb{54, 42, 36})) << designPixel(328, 480);
+    EXPECT_TRUE(near(designPixel(312, 480), Rgb{60, 60, 60})) << designPixel(312, 480);
+}
+
 TEST_F(SdlRendererTest, LabelDrawsItsTextInsideItsBox) {
     auto label = Label::createWithTTF("WWWW", "Helvetica-bold", 40);
     label->setPosition(320, 480);
