@@ -487,7 +487,7 @@ int DesktopRunner::loop(engine::Application&) {
             overlay_.addFrame(times, DebugOverlay::countNodes(director->getRunningScene()),
                               renderer_->quadsLastFrame());
         }
-        if (afterFrame()) {
+        if (afterFrame() || (frameObserver_ && frameObserver_(frame_))) {
             break;
         }
         if (window_) {

@@ -15,6 +15,7 @@
 #include "engine/backend/SdlWindow.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,13 @@ public:
     // The renderer in use (tests and the simulator's frame writer).
     const std::shared_ptr<engine::SdlRenderer>& renderer() const { return renderer_; }
     std::uint64_t frame() const { return frame_; }
+    // The window of a window run; null offscreen.
+    const engine::SdlWindow* window() const { return window_.get(); }
+    // Called after each frame with the number of frames run so far; true ends the run there
+    // (tests drive a window run this way, frame by frame).
+    void setFrameObserver(std::function<bool(std::uint64_t frame)> observer) {
+        frameObserver_ = std::move(observer);
+    }
 
 private:
     bool setUp();
@@ -91,6 +99,7 @@ private:
     int screenshotsWritten_ = 0;
     bool quit_ = false;
     int exitCode_ = 0;
+    std::function<bool(std::uint64_t)> frameObserver_;
 
     std::unique_ptr<Explorer> explorer_;
     // The explorer's and offscreen replays' frames draw into nothing (see drawForPicture).
