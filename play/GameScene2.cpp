@@ -307,6 +307,8 @@ void GameScene2::makeParts() {
         return;
     }
     tk::puzzle::PuzzleBoard2& board = boardLayer_->board();
+    // The board's swaps, bursts and voices play through the screen's sound engine.
+    board.setSoundSink([](const std::string& file) { sound()->playEffect(file); });
     board.setUsedItem(usedItem_);
     board.createBoard();
     if (usedItem_.n1) {

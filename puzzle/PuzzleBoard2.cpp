@@ -1,6 +1,5 @@
 #include "puzzle/PuzzleBoard2.h"
 
-#include "app/kit/AudioEngineWrapper.h"
 #include "engine/base/Random.h"
 #include "puzzle/KestInterpolation.h"
 
@@ -76,8 +75,6 @@ void PuzzleBoard2::emit(BoardEventKind kind, int column, int row, int value, int
 void PuzzleBoard2::playSound(const std::string& file) {
     if (soundSink_) {
         soundSink_(file);
-    } else {
-        AudioEngineWrapper::sharedEngine()->playEffect(file);
     }
 }
 

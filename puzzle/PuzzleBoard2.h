@@ -115,7 +115,8 @@ public:
     bool init();
     void setOwner(PuzzleBoardOwner* owner) { owner_ = owner; }
     void setObserver(PuzzleBoardObserver* observer) { observer_ = observer; }
-    // Where sounds go; without one they play through the game's sound facade.
+    // Where the board's sounds go: its owner plays them (the play screen through its sound
+    // engine, the simulator into its log); without a sink the board is silent.
     void setSoundSink(std::function<void(const std::string&)> sink) { soundSink_ = std::move(sink); }
 
     // The owner's operations.

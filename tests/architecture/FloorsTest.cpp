@@ -2,8 +2,9 @@
 // the floors below, never above. Floors, bottom first: engine, host, model, app/kit, services,
 // net, the screen base (app/), puzzle, then the screens (play, screens, versus), where play and
 // versus reach screens/ only through app/kit/Routes, versus may use play, and screens/ may use
-// both. The programs (desktop, android, tools, bench, tests) stand above every floor; the
-// development server shares no code with the client.
+// both. The board (puzzle/) plays no sound itself: its owner hands it a sound sink. The programs
+// (desktop, android, tools, bench, tests) stand above every floor; the development server shares
+// no code with the client.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,10 @@ std::string wrongArrow(const std::string& file, const std::string& header) {
     if (startsWith(file, "versus/") && startsWith(header, "screens/")) {
         return "versus/ reaches screens/ through app/kit/Routes";
     }
+    if (startsWith(file, "puzzle/") &&
+        (header == "app/kit/AudioEngineWrapper.h" || header == "engine/runtime/Audio.h")) {
+        return "the board's sounds go through the sound sink its owner sets";
+    }
     return "";
 }
 
@@ -120,7 +125,9 @@ TEST(Floors, TheRulesJudgeArrowsAsTheHouseIsBuilt) {
         {"app/AndroidLayer.cpp", "app/kit/Routes.h", false},
         {"net/NetworkManager.cpp", "services/GPlusWrapper.h", false},
         {"services/GPlusWrapper.cpp", "net/JsonExt.h", true},
-        {"puzzle/PuzzleBoard2.cpp", "app/kit/AudioEngineWrapper.h", false},
+        {"puzzle/PuzzleBoard2.cpp", "app/kit/AudioEngineWrapper.h", true},
+        {"puzzle/PuzzleBoardLayer.cpp", "engine/runtime/Audio.h", true},
+        {"play/GameScene2.cpp", "app/kit/AudioEngineWrapper.h", false},
         {"play/GameScene2.cpp", "screens/MainScene.h", true},
         {"play/GameScene2.cpp", "versus/VsModel.h", true},
         {"versus/VsStatusScene.cpp", "play/GameScene2.h", false},

@@ -533,6 +533,38 @@ TEST_F(PlayScreen, SpecialBlocksLeftAtTheEndRunTheHappyBonusOnceBeforeTheSave) {
     EXPECT_EQ(std::count(played.begin(), played.end(), "Voice_16.mp3"), 1);
 }
 
+// The board plays no sound itself: the play screen hands it the game's sound engine. A flick that
+// makes a line sounds the swap and the burst there, as any play does.
+TEST_F(PlayScreen, TheBoardsSwapAndBurstSoundsReachTheAudioEngine) {
+    GameScene2& play = open();
+    pastOpening();
+    // No line yet; flicking the 1 at (2, 0) right makes 0 0 0 along the bottom row.
+    std::array<std::array<int, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> types{};
+    std::array<std::array<bool, tk::puzzle::kBoardSize>, tk::puzzle::kBoardSize> hyper{};
+    for (int row = 0; row < tk::puzzle::kBoardSize; ++row) {
+        for (int column = 0; column < tk::puzzle::kBoardSize; ++column) {
+            types[row][column] = (column + 2 * row) % 5;
+        }
+    }
+    types[0][0] = 0, types[0][1] = 0, types[0][2] = 1, types[0][3] = 0;
+    play.board().loadBoard(types, hyper);
+    play.boardLayer()->syncPictures();
+    const engine::Vec2 cell =
+        play.boardLayer()->getPosition() + engine::Vec2(tk::puzzle::cellCentre(2), tk::puzzle::cellCentre(0));
+    stage.audio().clearCalls();
+    stage.touchBegin(cell);
+    stage.touchMove(cell + engine::Vec2(30, 0));
+    stage.step();
+    stage.touchEnd(cell + engine::Vec2(30, 0));
+    stage.advance(1);
+    auto played = stage.audio().playedEffects();
+    EXPECT_NE(std::find(played.begin(), played.end(), "SE_PZ_1.mp3"), played.end()) << "the swap";
+    EXPECT_NE(std::find_if(played.begin(), played.end(),
+                           [](const std::string& file) { return file.rfind("SE_ER_", 0) == 0; }),
+              played.end())
+        << "the burst";
+}
+
 // A player who taps no special block leaves a hoard of them for the end. With the time stop run at
 // zero the closing bonus starts ten seconds late and, firing the hoard and what its refills bring,
 // takes many seconds more; it still ends in the save, with no special block left.

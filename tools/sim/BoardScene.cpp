@@ -1,4 +1,5 @@
 #include "tools/sim/BoardScene.h"
+#include "app/kit/AudioEngineWrapper.h"
 
 #include "engine/base/Random.h"
 #include "engine/runtime/Director.h"
@@ -146,6 +147,9 @@ public:
         puzzle::PuzzleBoard2& board = boardLayer_->board();
         owner_ = std::make_unique<SimOwner>(board, options_.items, !options_.opening);
         listenTo(*owner_);
+        // Played here as the play screen plays them.
+        board.setSoundSink(
+            [](const std::string& file) { AudioEngineWrapper::sharedEngine()->playEffect(file); });
         board.setUsedItem(options_.items);
         board.createBoard();
         if (options_.items.n1) {
