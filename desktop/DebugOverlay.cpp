@@ -34,18 +34,21 @@ int DebugOverlay::countNodes(const engine::Node* root) {
 
 void DebugOverlay::addFrame(const FrameTimes& times, int nodeCount, int quads) {
     ++frames_;
-    elapsed_ += times.frameSeconds;
+    // The first frame has no frame before it: its work is all the time it took.
+    elapsed_ += times.intervalSeconds > 0 ? times.intervalSeconds : times.workSeconds;
+    work_ += times.workSeconds;
     update_ += times.updateSeconds;
     draw_ += times.drawSeconds;
     if (elapsed_ < kRefreshSeconds && !text_.empty()) {
         return;
     }
-    double fps = elapsed_ > 0 ? frames_ / elapsed_ : 0;
-    text_ = engine::formatText("%.1f fps\nupdate %.2f ms  draw %.2f ms\n%d nodes  %d quads", fps,
-                               frames_ ? update_ * 1000 / frames_ : 0.0,
-                               frames_ ? draw_ * 1000 / frames_ : 0.0, nodeCount, quads);
+    const double fps = elapsed_ > 0 ? frames_ / elapsed_ : 0;
+    const double perFrame = 1000.0 / frames_;
+    text_ =
+        engine::formatText("%.1f fps\nwork %.2f ms a frame\nupdate %.2f ms  draw %.2f ms\n%d nodes  %d quads",
+                           fps, work_ * perFrame, update_ * perFrame, draw_ * perFrame, nodeCount, quads);
     frames_ = 0;
-    elapsed_ = update_ = draw_ = 0;
+    elapsed_ = work_ = update_ = draw_ = 0;
     if (label_) {
         label_->setString(text_);
     }

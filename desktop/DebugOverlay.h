@@ -1,6 +1,7 @@
 #pragma once
-// The debug overlay: frames per second, the frame's time split into update and draw, the number
-// of nodes on stage and the quads drawn, in a corner over the game.
+// The debug overlay: the frame rate the player sees (frames paced to 1/60 s in a window), apart
+// from the work each frame takes (update and draw, without the wait for the next frame), the
+// number of nodes on stage and the quads drawn, in a corner over the game.
 
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -15,9 +16,10 @@ class SdlRenderer;
 namespace tk::desktop {
 
 struct FrameTimes {
-    double frameSeconds = 0;  // wall time of the whole frame
-    double updateSeconds = 0; // scheduler, actions and scene changes
-    double drawSeconds = 0;   // drawing the stage
+    double intervalSeconds = 0; // from the last frame's start to this one's, waiting included
+    double workSeconds = 0;     // this frame's own work (input, update, draw), without the wait
+    double updateSeconds = 0;   // scheduler, actions and scene changes
+    double drawSeconds = 0;     // drawing the stage
 };
 
 class DebugOverlay {
@@ -43,6 +45,7 @@ private:
     std::string text_;
     int frames_ = 0;
     double elapsed_ = 0;
+    double work_ = 0;
     double update_ = 0;
     double draw_ = 0;
 };

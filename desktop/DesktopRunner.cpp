@@ -413,6 +413,7 @@ int DesktopRunner::loop(engine::Application&) {
         showScreen();
     }
     std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    std::uint64_t lastFrameStart = 0;
     while (!quit_ && !director->isEnded()) {
         std::uint64_t frameStart = SDL_GetPerformanceCounter();
         if (window_) {
@@ -483,10 +484,13 @@ int DesktopRunner::loop(engine::Application&) {
             times.drawSeconds = renderer_->lastDrawSeconds();
             times.updateSeconds =
                 std::max(0.0, double(frameEnd - updateStart) / double(frequency) - times.drawSeconds);
-            times.frameSeconds = double(frameEnd - frameStart) / double(frequency);
+            times.workSeconds = double(frameEnd - frameStart) / double(frequency);
+            times.intervalSeconds =
+                lastFrameStart ? double(frameStart - lastFrameStart) / double(frequency) : 0.0;
             overlay_.addFrame(times, DebugOverlay::countNodes(director->getRunningScene()),
                               renderer_->quadsLastFrame());
         }
+        lastFrameStart = frameStart;
         if (afterFrame() || (frameObserver_ && frameObserver_(frame_))) {
             break;
         }
