@@ -314,6 +314,13 @@ bool DesktopRunner::openDisplay() {
     bool wantWindow =
         options_.mode == DesktopOptions::Mode::Window ||
         (options_.mode == DesktopOptions::Mode::Automatic && !options_.offscreenAsked() && hasDisplay());
+    // A driver named in SDL_VIDEODRIVER is used as asked (tests name SDL's dummy display).
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (options_.mode == DesktopOptions::Mode::Window && !(driver && *driver) && !hasDisplay()) {
+        std::fprintf(stderr, "tumblekit: --window: there is no display to open a window on (DISPLAY and "
+                             "WAYLAND_DISPLAY are not set); without --window the game runs offscreen\n");
+        return false;
+    }
     if (wantWindow) {
         window_ = engine::SdlWindow::open("Tumblekit", surfaceWidth_, surfaceHeight_, options_.scale);
         if (window_) {
@@ -324,7 +331,8 @@ bool DesktopRunner::openDisplay() {
             return true;
         }
         if (options_.mode == DesktopOptions::Mode::Window) {
-            std::fprintf(stderr, "tumblekit: cannot open a window (see the log); try --offscreen\n");
+            std::fprintf(stderr, "tumblekit: --window: cannot open a window (the reason is above); without "
+                                 "--window the game runs offscreen\n");
             return false;
         }
     }

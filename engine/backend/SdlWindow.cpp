@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace engine {
 
@@ -28,6 +29,15 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int frameWi
                                            float scale) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logf("window", "no display: %s", SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere: a window there would run
+    // unseen for ever. Only a test that names such a driver gets one.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        logf("window", "no display: SDL found only its %s video driver, which shows nothing", driver.c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     std::unique_ptr<SdlWindow> window(new SdlWindow());

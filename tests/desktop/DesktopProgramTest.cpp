@@ -28,9 +28,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Runs the program with the arguments; returns its exit code, and its output in `output`.
-    int run(const std::string& arguments, std::string& output) {
-        std::string command = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" +
+    // Runs the program with the arguments (after `environment`, a command such as "env -u X" that
+    // runs it); returns its exit code, and its output in `output`.
+    int run(const std::string& arguments, std::string& output, const std::string& environment = "") {
+        std::string command = environment + " '" + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" +
                               (folder_ / "data").string() + "' " + arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) {
@@ -170,6 +171,27 @@ TEST_F(DesktopProgram, BoardReplayReachesTheSameScreenEveryTime) {
         EXPECT_GT(distinctColours(*image), 40);
     }
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// A window asked for where none can be shown ends at once, saying why, instead of running unseen.
+// (The run is bounded: a program that went on would end at the time-out with another code.)
+TEST_F(DesktopProgram, AWindowWithoutADisplayIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        const char* environment;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"no display named", "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "--window: there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"a display nobody serves", "timeout 60 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000",
+         "--window: cannot open a window"},
+    };
+    for (const Case& c : kCases) {
+        std::string output;
+        EXPECT_EQ(run("--window --gallery", output, c.environment), 1) << c.name << ": " << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.name << ": " << output;
+    }
 }
 
 TEST_F(DesktopProgram, RefusesAnOldRecordingAndBadOptionsWithAMessage) {
