@@ -49,6 +49,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -524,15 +525,15 @@ void DesktopRunner::settleImageLoads() {
     // replay and screenshots repeat. The wait is bounded: a stuck load only costs time.
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    constexpr std::uint32_t kLongestWaitMilliseconds = 20000;
-    std::uint32_t waited = 0;
-    while (textures->getPendingAsyncCount() > 0 && waited < kLongestWaitMilliseconds) {
-        scheduler->runQueuedFunctions();
-        if (textures->getPendingAsyncCount() == 0) {
+    // Each round: the decoders finish what was asked, then the completions run (and may ask for more).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (textures->getPendingAsyncCount() > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !textures->waitForAsyncDecodes(left)) {
             break;
         }
-        SDL_Delay(1);
-        ++waited;
+        scheduler->runQueuedFunctions();
     }
 }
 

@@ -202,6 +202,7 @@ void TextureCache::workerLoop() {
             }
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++busyWorkers_;
         }
         // The path is already resolved: the worker needs no other engine object.
         FileStamp stamp = stampOf(job.path);
@@ -223,7 +224,14 @@ void TextureCache::workerLoop() {
                 }
                 instance->completeAsync(file, key, std::move(pixels), error, stamp);
             });
+        --busyWorkers_;
+        decodesDone_.notify_all();
     }
+}
+
+bool TextureCache::waitForAsyncDecodes(std::chrono::milliseconds limit) {
+    std::unique_lock lock(jobsMutex_);
+    return decodesDone_.wait_for(lock, limit, [this] { return jobs_.empty() && busyWorkers_ == 0; });
 }
 
 void TextureCache::completeAsync(const std::string& file, const std::string& key,

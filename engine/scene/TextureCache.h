@@ -8,6 +8,7 @@
 
 #include "engine/scene/Texture2D.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -51,6 +52,10 @@ public:
     std::size_t getTextureCount() const { return textures_.size(); }
     // Async loads requested and not yet completed.
     std::size_t getPendingAsyncCount() const { return pendingAsync_; }
+    // Blocks until every decode asked for so far has finished and handed its completion to the main
+    // thread's queue (the completions run at the next frame), or until `limit` has passed: false
+    // then. For runs that step frames faster than the decoders work (offscreen runs, tests).
+    bool waitForAsyncDecodes(std::chrono::milliseconds limit);
 
 private:
     // When and how big a file was when its texture was read: a rewritten file is read again.
@@ -99,6 +104,9 @@ private:
     // Started as jobs come in, up to kMaxWorkers.
     std::vector<std::thread> workers_;
     std::size_t idleWorkers_ = 0;
+    // Workers between taking a job and queueing its completion; decodesDone_ tells when one is done.
+    std::size_t busyWorkers_ = 0;
+    std::condition_variable decodesDone_;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Sprite.h"
 
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -79,19 +80,19 @@ TEST_F(AssetTest, TextureCacheAsyncLoadsCompleteOnTheMainThreadAtALaterFrame) {
     EXPECT_TRUE(completions.empty()); // never inside the call, even for a loaded image
     EXPECT_EQ(cache->getPendingAsyncCount(), 4u);
 
-    // The worker decodes in its own time; frames go on until every completion arrived.
-    for (int spin = 0; spin < 200000 && completions.size() < 4; ++spin) {
-        ++framesStarted;
-        director->mainLoop(1.0f / 60);
-        std::this_thread::yield();
-    }
+    // The workers decode in their own time; once they are done, the next frame brings every
+    // completion.
+    ASSERT_TRUE(cache->waitForAsyncDecodes(std::chrono::seconds(60)));
+    EXPECT_TRUE(completions.empty());
+    ++framesStarted;
+    director->mainLoop(1.0f / 60);
     ASSERT_EQ(completions.size(), 4u);
     EXPECT_EQ(cache->getPendingAsyncCount(), 0u);
     Texture2D* a = nullptr;
     for (const Completion& completion : completions) {
         SCOPED_TRACE(completion.file);
         EXPECT_EQ(completion.thread, mainThread);
-        EXPECT_GE(completion.frame, 1u);
+        EXPECT_EQ(completion.frame, 1u);
         if (completion.file == "a.png") {
             ASSERT_NE(completion.texture, nullptr);
             EXPECT_EQ(completion.texture->getPixelsWide(), 8);
@@ -134,10 +135,8 @@ TEST_F(AssetTest, TextureCacheDecodesManyImagesSideBySide) {
             widths[file] = texture != nullptr ? texture->getPixelsWide() : -1;
         });
     }
-    for (int spin = 0; spin < 200000 && widths.size() < kImages; ++spin) {
-        director->mainLoop(1.0f / 60);
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(cache->waitForAsyncDecodes(std::chrono::seconds(60)));
+    director->mainLoop(1.0f / 60);
     ASSERT_EQ(widths.size(), std::size_t(kImages));
     for (int i = 0; i < kImages; ++i)
         EXPECT_EQ(widths["many" + std::to_string(i) + ".png"], 3 + i);
