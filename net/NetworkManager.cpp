@@ -10,6 +10,7 @@
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "model/UserModel.h"
+#include "net/AnswerRecord.h"
 #include "net/JsonConverter.h"
 #include "net/JsonExt.h"
 #include "net/NWWrapper.h"
@@ -150,29 +151,15 @@ void NetworkManager::onHttpRequestCompleted(const std::string& body) {
 // What every answer tells the whole game: the server's date, and the achievements to unlock.
 void NetworkManager::recordAnswer(TransferDataModel* model) {
     UserModel* user = UserModel::getInstance();
-    if (model->hasDate()) {
-        user->setLastCommDate(model->getDate());
-    }
-    if (user->getSns() != kSnsGooglePlus) {
-        return;
-    }
-    auto* achieves = engine::refCast<engine::Array>(model->getValue("achieves"));
-    if (!achieves || achieves->empty()) {
-        return;
-    }
     auto* gplus = GPlusSupport::GPlusWrapper::sharedInstance();
-    std::vector<std::string> ids;
-    for (const auto& entry : *achieves) {
-        if (ids.size() == gplus->kMaxReportedAchievements) {
-            break;
-        }
-        std::string id = JsonExt::textValue(entry.get());
-        if (auto* number = engine::refCast<JsonExt::JsonNumber>(entry.get())) {
-            id = std::to_string(number->intValue());
-        }
-        ids.push_back(std::move(id));
+    const AnswerRecord record = readAnswerRecord(*model, gplus->kMaxReportedAchievements);
+    if (record.hasDate) {
+        user->setLastCommDate(record.date);
     }
-    gplus->unlockReportedAchievements(ids, achieves->count());
+    if (user->getSns() != kSnsGooglePlus || record.achievementCount == 0) {
+        return;
+    }
+    gplus->unlockReportedAchievements(record.achievementIds, record.achievementCount);
 }
 
 void NetworkManager::onHttpRequestFailed(const std::string& errorText) {
