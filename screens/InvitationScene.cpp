@@ -1,5 +1,6 @@
 #include "screens/InvitationScene.h"
 
+#include "app/kit/AnimationManager.h"
 #include "app/kit/AudioEngineWrapper.h"
 #include "app/kit/KestScrollMenu.h"
 #include "app/kit/KestScrollView.h"
@@ -565,10 +566,23 @@ void InvitationScene::leave() {
         return;
     }
     leaving_ = true;
-    Director* director = Director::getInstance();
-    if (director->getSceneCount() > 1 || !Routes::goTo("main")) {
-        director->popScene();
+    LayerUtill::setEnableChildLayers(this, false);
+    // The board and everything on it slide down out of the window, then the screen is popped.
+    const Size window = Director::getInstance()->getWinSize();
+    auto animation = AnimationManager::create();
+    for (Node* part : std::initializer_list<Node*>{board_.get(), title_.get(), pageLabel_.get(), view_.get(),
+                                                   searchBox_.get(), menu_.get()}) {
+        animation->setSlideOutAnimation(part, 0.4f, 0, -window.height);
     }
+    RefPtr<InvitationScene> self(this);
+    scheduleOnce(
+        [self](float) {
+            Director* director = Director::getInstance();
+            if (director->getSceneCount() > 1 || !Routes::goTo("main")) {
+                director->popScene();
+            }
+        },
+        kLeaveSeconds, "InvitationScene::leave");
 }
 
 void InvitationScene::keyBackClicked() {

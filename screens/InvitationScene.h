@@ -31,6 +31,7 @@ public:
     static constexpr const char* kSendPath = "friend4/send_req_fb/";
     static constexpr const char* kSearchPath = "friend4/search_anti_players/";
     static constexpr int kSearchLength = 8;
+    static constexpr float kLeaveSeconds = 0.5f;
 
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<InvitationScene> create();
@@ -80,6 +81,7 @@ public:
     engine::MenuItem* invitationBanner() const { return banner_.get(); }
     engine::MenuItem* nextArrow() const { return next_.get(); }
     engine::MenuItem* prevArrow() const { return prev_.get(); }
+    engine::MenuItem* closeButton() const { return close_.get(); }
     ~InvitationScene() override;
     // Opened alone to be looked at: once the first page is shown, the screen searches for the
     // beginning of its first friend's name, as a player typing it would.

@@ -270,6 +270,13 @@ TEST_F(InvitationServerTest, GooglePlusInvitationsAreInteractivePostsToTheFriend
     EXPECT_EQ(toAll[1], InvitationScene::invitationPageUrl());
     EXPECT_EQ(answersOf(InvitationScene::kSendPath), 1);
     EXPECT_EQ(shownDialog(), nullptr);
+
+    // Close: the board slides away, then the screen goes (opened alone, to the main screen).
+    press(screen->closeButton());
+    stage_.advance(0.45);
+    EXPECT_EQ(runningScreen<InvitationScene>(), screen);
+    EXPECT_LT(screen->closeButton()->convertToWorldSpace(Vec2(0, 0)).y, 0.0f);
+    ASSERT_TRUE(stepUntil([] { return runningScreen<InvitationScene>() == nullptr; }));
 }
 
 } // namespace
