@@ -18,6 +18,7 @@ public:
     // The fill covers current / maximum of the track (clamped to [0, 1]).
     void setData(float current, float maximum);
     void setColor(const engine::Color4B& track, const engine::Color4B& fill);
+    using engine::Layer::setColor;
     float getFillScale() const;
 
 private:

@@ -193,8 +193,8 @@ struct Shot {
     std::string language;
     std::string file;
     bool taken = false;
-    std::string failure;
-    std::vector<std::string> problems;
+    std::string failure{};
+    std::vector<std::string> problems{};
 };
 
 } // namespace

@@ -39,10 +39,11 @@ template <typename Receiver, typename Deliver> void deliver(PendingSlot<Receiver
     if (!receiver) {
         return;
     }
-    runOnMainThread([owner = std::move(owner), receiver, deliverTo = std::move(deliverTo)]() mutable {
-        deliverTo(*receiver);
-        owner.reset();
-    });
+    runOnMainThread(
+        [owner = std::move(owner), receiver = receiver, deliverTo = std::move(deliverTo)]() mutable {
+            deliverTo(*receiver);
+            owner.reset();
+        });
 }
 
 void post(const char* notification) {
@@ -92,7 +93,7 @@ void callBackSuccessConnection(std::string body) {
         return;
     }
     receiver->readBody(body);
-    runOnMainThread([owner = std::move(owner), receiver, body = std::move(body)]() mutable {
+    runOnMainThread([owner = std::move(owner), receiver = receiver, body = std::move(body)]() mutable {
         receiver->success(body);
         owner.reset();
     });
@@ -183,7 +184,7 @@ void callBackDownloadImage(bool success) {
         return;
     }
     receiver->readDownload(success);
-    runOnMainThread([owner = std::move(owner), receiver, success]() mutable {
+    runOnMainThread([owner = std::move(owner), receiver = receiver, success]() mutable {
         receiver->downloadFinished(success);
         owner.reset();
     });

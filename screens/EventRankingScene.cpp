@@ -58,14 +58,6 @@ void fitWidth(Node* node, float width) {
     }
 }
 
-void fitPicture(Node* picture) {
-    const Size size = picture->getContentSize();
-    const float longest = std::max(size.width, size.height);
-    if (longest > 0) {
-        picture->setScale(kPictureSize / longest);
-    }
-}
-
 std::string textOf(const Dictionary* row, const char* key) {
     return JsonExt::textValue(row ? row->objectForKey(key) : nullptr);
 }
