@@ -1,6 +1,7 @@
 // Every prefix of each fixture, and each fixture with single bytes overwritten, goes through the
-// readers: they must answer (true or false) without reading out of bounds or hanging. Runs under
-// the sanitizers, which turn any stray read into a failure.
+// readers: they must answer without reading out of bounds or hanging (the sanitizers turn any stray
+// read into a failure), a cut property list is refused rather than read as a shorter one, and a
+// damaged embedded particle image is dropped with a warning, never decoded into other pixels.
 
 #include "FixtureText.h"
 #include "engine/base/Base64.h"
@@ -19,28 +20,27 @@ using namespace engine::formats;
 
 namespace {
 
-void readAll(const std::string& text) {
+struct Reading {
+    bool propertyList = false;
+    std::optional<ParticleConfig> particle; // set when the text reads as an emitter
+};
+
+Reading readAll(const std::string& text) {
+    Reading reading;
     if (RefPtr<Dictionary> root = parsePropertyListDictionary(text)) {
+        reading.propertyList = true;
         SpriteSheet sheet;
         ParticleConfig config;
         std::string error;
         readSpriteSheet(*root, sheet, error);
-        readParticleConfig(*root, config, error);
+        if (readParticleConfig(*root, config, error)) {
+            reading.particle = std::move(config);
+        }
     }
     BitmapFontFile font;
     std::string error;
     parseBitmapFontFile(text, font, error);
-}
-
-// Overwrites every `stride`-th byte, one at a time, with characters that matter to the readers.
-void readCorrupted(const std::string& text, std::size_t stride) {
-    for (std::size_t at = 0; at < text.size(); at += stride) {
-        for (char replacement : {'<', '>', '/', '"', '=', '{', '\0', '\xFF'}) {
-            std::string damaged = text;
-            damaged[at] = replacement;
-            readAll(damaged);
-        }
-    }
+    return reading;
 }
 
 } // namespace
@@ -49,12 +49,43 @@ TEST(DamagedInput, ReadersSurviveTruncatedAndCorruptedFiles) {
     for (const char* name : {"sheet_format2.plist", "sheet_format3.plist", "font.fnt",
                              "particle_gravity.plist", "particle_radius.plist"}) {
         SCOPED_TRACE(name);
-        std::string text = fixtureText(name);
+        const std::string text = fixtureText(name);
         ASSERT_FALSE(text.empty());
+        const bool isPropertyList = readAll(text).propertyList;
+        const std::size_t closed = text.rfind("</plist>") + 8;
         for (std::size_t length = 0; length <= text.size(); length += 9) {
-            readAll(text.substr(0, length));
+            Reading cut = readAll(text.substr(0, length));
+            if (isPropertyList && length < closed) {
+                EXPECT_FALSE(cut.propertyList) << "cut after " << length << " bytes";
+            }
         }
-        readCorrupted(text, 17);
+
+        // Overwrites every 17th byte, one at a time, with characters that matter to the readers.
+        const std::optional<ParticleConfig> whole = readAll(text).particle;
+        const bool embedsImage = whole && !whole->textureImageBytes.empty();
+        int imagesDropped = 0;
+        for (std::size_t at = 0; at < text.size(); at += 17) {
+            for (char replacement : {'<', '>', '/', '"', '=', '{', '\0', '\xFF'}) {
+                std::string damaged = text;
+                damaged[at] = replacement;
+                Reading reading = readAll(damaged);
+                // (A damaged key name leaves an emitter without an embedded image at all.)
+                if (!embedsImage || !reading.particle ||
+                    damaged.find("<key>textureImageData</key>") == std::string::npos) {
+                    continue;
+                }
+                const std::vector<std::uint8_t>& image = reading.particle->textureImageBytes;
+                if (image.empty()) {
+                    ++imagesDropped;
+                    EXPECT_FALSE(reading.particle->warnings.empty()) << "byte " << at;
+                } else {
+                    EXPECT_EQ(image, whole->textureImageBytes) << "byte " << at << " made other pixels";
+                }
+            }
+        }
+        if (embedsImage) {
+            EXPECT_GT(imagesDropped, 100) << "the damage never reached the embedded image";
+        }
     }
 }
 
