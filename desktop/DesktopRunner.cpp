@@ -249,6 +249,9 @@ bool DesktopRunner::setUp() {
         screens = std::move(waitingScreens);
         const auto frames = std::uint64_t(std::llround(*options_.runSeconds / kFrameSeconds));
         explorer_ = std::make_unique<Explorer>(seed_, std::move(screens), frames / 2, frames);
+        if (options_.serverDown) {
+            explorer_->planOutage();
+        }
         std::printf("tumblekit: exploring for %g game minutes%s (seed %ld); the inputs go to %s\n",
                     options_.exploreMinutes,
                     options_.exploreTaps ? (" or " + std::to_string(options_.exploreTaps) + " taps").c_str()
@@ -351,7 +354,8 @@ bool DesktopRunner::openDisplay() {
         std::printf("tumblekit: no display; running %g game seconds offscreen, screenshots in %s\n",
                     kHeadlessRunSeconds, options_.screenshotFolder.c_str());
     }
-    if (!options_.screenshotFile.empty() && !options_.runSeconds) {
+    // A replay runs to the recording's end and takes its screenshot there.
+    if (!options_.screenshotFile.empty() && !options_.runSeconds && !replayer_) {
         options_.runSeconds = kDefaultScreenshotAfterSeconds;
     }
     if (!options_.screenshotFolder.empty()) {
@@ -538,14 +542,9 @@ void DesktopRunner::settleImageLoads() {
 }
 
 void DesktopRunner::exploreFrame(std::vector<engine::InputEvent>& inputs) {
-    // The server goes away through the middle third of the walk from the title (the first half of
-    // the run): its address leads nowhere then. The tour has it back.
-    if (options_.serverDown && options_.runSeconds) {
-        const double seconds = double(frame_) * kFrameSeconds;
-        const bool down = seconds >= *options_.runSeconds / 6 && seconds < *options_.runSeconds / 3;
-        if (down != serverDown_) {
-            runAction("server", down ? "down" : "up");
-        }
+    // The server's address leads nowhere while the explorer wants it away.
+    if (explorer_->wantsServerDown(frame_) != serverDown_) {
+        runAction("server", serverDown_ ? "up" : "down");
     }
     std::vector<engine::InputEvent> more = explorer_->step(
         frame_, engine::Director::getInstance()->getRunningScene(), surfaceWidth_, surfaceHeight_);

@@ -11,6 +11,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -50,6 +51,10 @@ const std::string& typeName(const engine::Node& node) {
         found->second = status == 0 && name ? std::string(name.get()) : std::string(raw);
     }
     return found->second;
+}
+
+engine::Vec2 wholePixel(engine::Vec2 point) {
+    return {std::round(point.x), std::round(point.y)};
 }
 
 bool isEngineType(const std::string& name) {
@@ -121,6 +126,20 @@ void Explorer::problem(const std::string& text) {
     }
 }
 
+bool Explorer::wantsServerDown(std::uint64_t frame) const {
+    if (!outage_) {
+        return false;
+    }
+    // Without a tour the whole run is the walk.
+    const std::uint64_t from = tourFrame_ ? walkFrame_ : 0;
+    const std::uint64_t to = tourFrame_ ? *tourFrame_ : endFrame_;
+    if ((tourFrame_ && !lookDone_) || to <= from) {
+        return false;
+    }
+    const std::uint64_t third = (to - from) / 3;
+    return frame >= from + third && frame < from + 2 * third;
+}
+
 bool Explorer::takePictureWish() {
     return std::exchange(pictureWish_, false);
 }
@@ -180,7 +199,8 @@ std::vector<Explorer::Button> Explorer::buttons(engine::Node* scene, engine::Nod
             engine::Vec2 centre = item->convertToWorldSpace({size.width / 2, size.height / 2});
             if (centre.x > 0 && centre.y > 0 && centre.x < window.width && centre.y < window.height) {
                 found.push_back({screen + " " + typeName(*item) + " #" + path,
-                                 view ? view->convertDesignPointToFrame(centre) : centre, dialog});
+                                 wholePixel(view ? view->convertDesignPointToFrame(centre) : centre),
+                                 dialog});
             }
         }
         int index = 0;
@@ -334,6 +354,7 @@ std::vector<engine::InputEvent> Explorer::step(std::uint64_t frame, engine::Node
                 // The walk goes on from the title.
                 lookPass_ = false;
                 lookDone_ = true;
+                walkFrame_ = frame;
                 tour_ = Tour::Waiting;
                 if (std::find(screens_.begin(), screens_.end(), "title") != screens_.end()) {
                     command_ = ExplorerCommand{ExplorerCommand::Kind::Open, "title"};
@@ -421,7 +442,8 @@ std::vector<engine::InputEvent> Explorer::monkey(const std::vector<Button>& foun
         // A drag across the lower part of the screen, where the board lies: a move on the board,
         // a scroll elsewhere.
         std::uniform_real_distribution<float> x(wide * 0.1f, wide * 0.9f), y(high * 0.35f, high * 0.9f);
-        engine::Vec2 from(x(random_), y(random_));
+        // Whole pixels, as the recording writes them: the replay touches exactly where this run did.
+        const engine::Vec2 from = wholePixel({x(random_), y(random_)});
         const int direction = int(random_() % 4);
         const engine::Vec2 way[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         inputs.push_back({Kind::TouchBegan, from, {}});

@@ -56,6 +56,10 @@ public:
     // While the server is down its failures are expected: error lines in the log and a screen the
     // player cannot leave (the title after a failed sign-in) are not problems then.
     void setServerDown(bool down) { serverDown_ = down; }
+    // With an outage asked for, the server is away through the middle third of the walk from the
+    // title (never while the tour looks at the screens); whether it should be away at this frame.
+    void planOutage() { outage_ = true; }
+    bool wantsServerDown(std::uint64_t frame) const;
 
     int taps() const { return taps_; }
     const std::vector<std::string>& problems() const { return problems_; }
@@ -118,6 +122,8 @@ private:
     std::uint64_t quietUntil_ = 0;
     bool lookPass_ = false;
     bool lookDone_ = false;
+    bool outage_ = false;
+    std::uint64_t walkFrame_ = 0;
     std::vector<std::string> emptyTheSecondTime_;
     std::string classBeforeOpen_;
     std::string classOpened_;

@@ -71,6 +71,33 @@ TEST(ExploreServer, ThousandsOfTapsWithTheServerAwayReachEveryRegisteredScreenWi
     EXPECT_TRUE(up != std::string::npos && up > down) << "the server never came back in the recording";
     EXPECT_NE(text.find("\nsign-in "), std::string::npos);
     EXPECT_NE(text.find("\nopen "), std::string::npos);
+
+    // The recording replays against a fresh world: every answer, the outage's failures included,
+    // comes as recorded. The walk from the title (the first half, with the outage) is enough.
+    std::istringstream lines(text);
+    std::string walk;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch frame;
+        if (std::regex_search(line, frame, std::regex("^[a-z-]+ (\\d+) ")) && std::stoll(frame[1]) > 36000) {
+            break;
+        }
+        walk += line + "\n";
+    }
+    std::ofstream(folder / "walk.txt", std::ios::binary) << walk << "end 36000\n";
+    integration::DevServer fresh({"--fixed-time", "1767225600", "--random-seed", "7"});
+    ASSERT_TRUE(fresh.running()) << "the development server did not start";
+    const std::string replay = std::string("'") + TK_TUMBLEKIT_PROGRAM + "' --data-dir '" +
+                               (folder / "replay").string() + "' --server-url=" + fresh.baseUrl() +
+                               " --replay '" + (folder / "walk.txt").string() + "' 2>&1";
+    pipe = popen(replay.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    output.clear();
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        output += buffer;
+    }
+    status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output.substr(0, 4000);
+    EXPECT_EQ(output.find("differ"), std::string::npos) << output.substr(0, 4000);
     fs::remove_all(folder);
 }
 
