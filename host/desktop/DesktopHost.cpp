@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -286,7 +287,25 @@ std::vector<std::pair<std::string, std::string>> answerFields(bool ok, const std
     };
     std::vector<std::pair<std::string, std::string>> fields;
     if (!ok) {
-        fields.emplace_back("failed", hash(bodyOrError));
+        // A failure's words say how long the attempt took ("... after 3 ms: Couldn't connect"),
+        // which no two runs share: the time is left out of what is compared.
+        std::string words;
+        for (std::size_t at = 0; at < bodyOrError.size();) {
+            std::size_t end = at;
+            while (end < bodyOrError.size() && std::isdigit(static_cast<unsigned char>(bodyOrError[end]))) {
+                ++end;
+            }
+            if (end > at && bodyOrError.compare(end, 3, " ms") == 0) {
+                words += "#";
+                at = end;
+            } else if (end > at) {
+                words += bodyOrError.substr(at, end - at);
+                at = end;
+            } else {
+                words += bodyOrError[at++];
+            }
+        }
+        fields.emplace_back("failed", hash(words));
         return fields;
     }
     CJsonPtr root(cJSON_ParseWithLength(bodyOrError.data(), bodyOrError.size()), cJSON_Delete);

@@ -96,8 +96,16 @@ TEST(ExploreServer, ThousandsOfTapsWithTheServerAwayReachEveryRegisteredScreenWi
         output += buffer;
     }
     status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output.substr(0, 4000);
-    EXPECT_EQ(output.find("differ"), std::string::npos) << output.substr(0, 4000);
+    // What the replay says of the answers that differ, not the game's whole log.
+    std::string differences;
+    std::istringstream replayLines(output);
+    for (std::string line; std::getline(replayLines, line);) {
+        if (line.rfind("tumblekit: replay", 0) == 0 && differences.size() < 4000) {
+            differences += line + "\n";
+        }
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << differences;
+    EXPECT_EQ(output.find("differ"), std::string::npos) << differences;
     fs::remove_all(folder);
 }
 

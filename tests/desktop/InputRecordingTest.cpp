@@ -1,5 +1,6 @@
 #include "desktop/InputRecording.h"
 #include "engine/backend/SdlInput.h"
+#include "host/desktop/DesktopHost.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -293,6 +294,22 @@ TEST(InputRecording, RefusesOtherVersionsAndDamagedLinesClearly) {
               "");
     EXPECT_EQ(recording.endFrame, 1000000000u);
     EXPECT_EQ(recording.clockSeconds, 1e10);
+}
+
+} // namespace
+} // namespace tk::desktop
+
+namespace tk::desktop {
+namespace {
+
+TEST(AnswerFields, AFailureComparesByItsWordsNotByHowLongItTook) {
+    auto failed = [](const std::string& error) { return host::desktop::answerFields(false, error, "")[0]; };
+    const auto quick = failed("Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server");
+    EXPECT_EQ(quick.first, "failed");
+    EXPECT_EQ(quick, failed("Failed to connect to 127.0.0.1 port 9 after 23 ms: Couldn't connect to server"));
+    // Other numbers are words of their own: another port is another failure.
+    EXPECT_NE(quick, failed("Failed to connect to 127.0.0.1 port 8 after 0 ms: Couldn't connect to server"));
+    EXPECT_NE(quick, failed("Operation timed out after 30000 milliseconds with 0 bytes received"));
 }
 
 } // namespace
