@@ -308,7 +308,7 @@ void InvitationScene::showPage() {
                                           makeSelector(this, &InvitationScene::sendRequest));
         invite->setScale(0.6f);
         invite->setTag(static_cast<int>(i));
-        invite->setEnabled(!sent);
+        invite->setEnabled(!sent && field(row, "uid") != sendingUid_);
         invite->setPosition(kListWidth - 20 - 90, middle);
         auto menu = KestScrollMenu::createWithItem(invite);
         menu->setPosition(0, 0);
@@ -353,7 +353,7 @@ void InvitationScene::btnPrevCallback(Ref*) {
 void InvitationScene::sendRequest(Ref* sender) {
     auto* button = dynamic_cast<MenuItem*>(sender);
     Array* users = shownCandidates();
-    if (!button || !users || sendingRow_ >= 0) {
+    if (!button || !users || !sendingUid_.empty()) {
         return;
     }
     // Only a row the player can see whole counts.
@@ -362,13 +362,15 @@ void InvitationScene::sendRequest(Ref* sender) {
     }
     const int row = button->getTag();
     const auto* candidate = users->at<Dictionary>(static_cast<std::size_t>(std::max(0, row)));
-    if (!candidate || field(candidate, "sent") == "1") {
+    const std::string target = field(candidate, "uid");
+    if (!candidate || target.empty() || field(candidate, "sent") == "1") {
         return;
     }
     AudioEngineWrapper::sharedEngine()->playEffect("SE_GE_1.mp3");
-    sendingRow_ = row;
+    // The invitation is followed by the friend's id: the player may turn the page or search while
+    // the network's dialog or the server is busy with it.
+    sendingUid_ = target;
     button->setEnabled(false);
-    const std::string target = field(candidate, "uid");
     if (UserModel::getInstance()->getSns() == UserModel::kGooglePlus) {
         GPlusSupport::GPlusWrapper::sharedInstance()->gPlusInteractivePost(
             this, &InvitationScene::didInvitated, &InvitationScene::failInvitation,
@@ -380,22 +382,27 @@ void InvitationScene::sendRequest(Ref* sender) {
     }
 }
 
-void InvitationScene::didInvitated() {
+MenuItem* InvitationScene::inviteButtonFor(const std::string& uid) const {
     Array* users = shownCandidates();
-    auto* candidate =
-        users && sendingRow_ >= 0 ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_)) : nullptr;
-    if (!candidate) {
-        sendingRow_ = -1;
+    for (std::size_t i = 0; users && !uid.empty() && i < users->count(); ++i) {
+        if (field(users->at<Dictionary>(i), "uid") == uid) {
+            return inviteButton(i);
+        }
+    }
+    return nullptr;
+}
+
+void InvitationScene::didInvitated() {
+    if (sendingUid_.empty()) {
         return;
     }
     GAISupport::GAIWrapper::sendEvent("invitation", "tap", "btnSendInvitation");
-    const std::string target = field(candidate, "uid");
-    markSent(target, "1");
-    if (MenuItem* button = inviteButton(static_cast<std::size_t>(sendingRow_))) {
+    markSent(sendingUid_, "1");
+    if (MenuItem* button = inviteButtonFor(sendingUid_)) {
         button->setEnabled(false);
     }
     auto parameters = Dictionary::create();
-    parameters->setString(target, "target_fid");
+    parameters->setString(sendingUid_, "target_fid");
     RefPtr<NetworkManager> request = NetworkManager::create();
     request->setTarget(this, &InvitationScene::successSend, &InvitationScene::failSend);
     request->asyncConnection(kSendPath, parameters.get());
@@ -409,7 +416,7 @@ void InvitationScene::successSend(TransferDataModel* model) {
         failInvitation("");
         return;
     }
-    sendingRow_ = -1;
+    sendingUid_.clear();
     showPage();
 }
 
@@ -418,21 +425,16 @@ void InvitationScene::failSend() {
 }
 
 void InvitationScene::failInvitation(const std::string&) {
-    Array* users = shownCandidates();
-    if (auto* candidate = users && sendingRow_ >= 0
-                              ? users->at<Dictionary>(static_cast<std::size_t>(sendingRow_))
-                              : nullptr) {
-        markSent(field(candidate, "uid"), "0");
-    }
+    markSent(sendingUid_, "0");
     resetButton();
     showDialog("MESSAGE_FAIL_SENDREQUEST");
 }
 
 void InvitationScene::resetButton() {
-    if (MenuItem* button = inviteButton(static_cast<std::size_t>(std::max(0, sendingRow_)))) {
+    if (MenuItem* button = inviteButtonFor(sendingUid_)) {
         button->setEnabled(true);
     }
-    sendingRow_ = -1;
+    sendingUid_.clear();
 }
 
 // A friend found by a search may also stand on a page read before (and the other way round): the
@@ -507,7 +509,6 @@ void InvitationScene::successSearch(TransferDataModel* model) {
     }
     found_ = RefPtr<Array>(users);
     searchMode_ = true;
-    sendingRow_ = -1;
     showPage();
     showSearchControls();
 }
@@ -519,7 +520,7 @@ void InvitationScene::failSearch() {
 }
 
 void InvitationScene::btnSearchOffCallback(Ref*) {
-    if (!searchMode_ || sendingRow_ >= 0) {
+    if (!searchMode_) {
         return;
     }
     searchMode_ = false;

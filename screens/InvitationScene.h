@@ -72,6 +72,8 @@ public:
     int getPageCount() const { return pageCount_; }
     engine::Label* pageLabel() const { return pageLabel_.get(); }
     engine::MenuItem* inviteButton(std::size_t row) const;
+    // The shown row's invite button of the friend, or nullptr.
+    engine::MenuItem* inviteButtonFor(const std::string& uid) const;
     engine::Array* shownCandidates() const;
     bool isReading() const { return reading_; }
     bool isSearchMode() const { return searchMode_; }
@@ -107,7 +109,7 @@ private:
     bool searching_ = false;
     bool posting_ = false;
     bool searchFirstFriend_ = false;
-    int sendingRow_ = -1;
+    std::string sendingUid_; // the friend whose invitation is under way, empty when none
     std::map<int, engine::RefPtr<engine::Array>> pages_;
     engine::RefPtr<engine::Array> found_;
     engine::RefPtr<engine::Sprite> background_;

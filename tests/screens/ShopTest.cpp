@@ -332,12 +332,31 @@ TEST_F(ShopTest, FailedInvitationsPostsAndSearchesSaySoAndLeaveTheListAsItWas) {
     EXPECT_EQ(host_->countOf("postServer"), 1u);
     press(shownDialog()->getMainButton());
 
+    // An invitation answered after the player turned the page marks the friend it was sent to.
+    host_->scriptServerAnswer(pickList(2, "h"));
+    screen->sendRequest(screen->inviteButton(2));
+    screen->btnNextCallback(nullptr);
+    stage_.advance(0.2);
+    ASSERT_EQ(screen->getPage(), 2);
+    host_->scriptServerAnswer(envelope("{}"));
+    host::callBackSuccessPostInteractive();
+    stage_.advance(0.2);
+    const host::testing::HostCall sent = host_->callsOf("postServer").back();
+    EXPECT_EQ(sent.arguments.at(1), InvitationScene::kSendPath);
+    EXPECT_NE(sent.arguments.at(2).find("\"g2\""), std::string::npos) << sent.arguments.at(2);
+    EXPECT_EQ(screen->shownCandidates()->at<Dictionary>(1)->valueForKey("sent"), "0");
+    EXPECT_TRUE(screen->inviteButton(1)->isEnabled());
+    screen->btnPrevCallback(nullptr);
+    stage_.advance(0.2);
+    EXPECT_EQ(screen->shownCandidates()->at<Dictionary>(2)->valueForKey("sent"), "1");
+    EXPECT_FALSE(screen->inviteButton(2)->isEnabled());
+
     // The invitation post to everyone fails the same way; its banner can be tapped again.
     host_->script("interactivePost",
                   [](const host::testing::HostCall&) { host::callBackfailPostInteractive("no network"); });
     screen->btnInvitationClick(nullptr);
     stage_.advance(0.2);
-    EXPECT_EQ(host_->callsOf("interactivePost")[1].arguments.size(), 2u);
+    EXPECT_EQ(host_->callsOf("interactivePost").back().arguments.size(), 2u);
     EXPECT_EQ(failedDialog(), LocalizedString::getLocalizedString("MESSAGE_FAIL_SENDREQUEST"));
     EXPECT_TRUE(screen->invitationBanner()->isEnabled());
     press(shownDialog()->getMainButton());
