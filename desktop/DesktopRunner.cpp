@@ -27,6 +27,7 @@
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/HttpTransport.h"
 #include "model/UserModel.h"
 // A screen folder registers its screens once its library and its register header are both there.
 #if TK_HAVE_PLAY_SCREENS && __has_include("play/PlayScreens.h")
@@ -549,7 +550,10 @@ void DesktopRunner::exploreFrame(std::vector<engine::InputEvent>& inputs) {
     std::vector<engine::InputEvent> more = explorer_->step(
         frame_, engine::Director::getInstance()->getRunningScene(), surfaceWidth_, surfaceHeight_);
     if (std::optional<ExplorerCommand> command = explorer_->takeCommand(frame_)) {
-        runAction(command->kind == ExplorerCommand::Kind::SignIn ? "sign-in" : "open", command->argument);
+        const char* what = command->kind == ExplorerCommand::Kind::SignIn               ? "sign-in"
+                           : command->kind == ExplorerCommand::Kind::AdvanceServerClock ? "server-clock"
+                                                                                        : "open";
+        runAction(what, command->argument);
     }
     inputs.insert(inputs.end(), more.begin(), more.end());
 }
@@ -592,6 +596,17 @@ void DesktopRunner::runAction(const std::string& what, const std::string& argume
         waiting->addChild(engine::LayerColor::create({0, 0, 0, 255}));
         director->replaceScene(waiting);
         entry->open();
+    } else if (what == "server-clock") {
+        // The development server's own admin path (it answers only on the loopback address).
+        host::desktop::HttpResult moved =
+            host::desktop::httpPost(serverAddress_ + "admin4/clock/", "{\"advance\": \"" + argument + "\"}",
+                                    host::desktop::HttpLimits{});
+        if (moved.ok) {
+            std::printf("tumblekit: the server's clock moved %s s ahead at frame %llu\n", argument.c_str(),
+                        frame);
+        } else {
+            std::printf("tumblekit: the server's clock stays (%s)\n", moved.error.c_str());
+        }
     } else if (what == "ahead") {
         engine::Clock::advance(std::strtod(argument.c_str(), nullptr));
     }

@@ -72,7 +72,8 @@ private:
     // The explorer's inputs for this frame, and the server's going away and coming back.
     void exploreFrame(std::vector<engine::InputEvent>& inputs);
     // Something the run does itself, recorded as it happens and repeated by a replay: the server
-    // going "down" or "up", a "sign-in" as an identity, "open"ing a screen, the clock going "ahead".
+    // going "down" or "up", its clock moving on ("server-clock"), a "sign-in" as an identity, "open"ing
+    // a screen, the game clock going "ahead".
     void runAction(const std::string& what, const std::string& argument);
     // Replaying: the frame just drawn against the recording's picture of it, if it has one.
     void checkPicture();

@@ -37,6 +37,9 @@ constexpr std::uint64_t kSettleFrames = 90;
 // ... after the sign-in before it and this long for whatever the last screen's taps set going.
 constexpr std::uint64_t kQuietFrames = 30;
 constexpr std::uint64_t kSignInFrames = 10 * 60;
+// What the server's clock moves before each screen of the tour: the time one milk takes to come
+// back on the development server.
+constexpr const char* kServerClockSeconds = "300";
 // The seed world's player with a match in every versus state, a ranking and messages.
 constexpr const char* kTourIdentity = "aiko";
 
@@ -287,9 +290,9 @@ std::vector<engine::InputEvent> Explorer::step(std::uint64_t frame, engine::Node
         // Each screen opens as `--screen NAME --as aiko` opens it: signed in afresh (the taps on
         // the last one may have signed in as someone else, or signed out), then opened.
         auto signIn = [&] {
-            tour_ = Tour::SigningIn;
+            tour_ = Tour::Advancing;
             tourStepFrame_ = frame;
-            command_ = ExplorerCommand{ExplorerCommand::Kind::SignIn, kTourIdentity};
+            command_ = ExplorerCommand{ExplorerCommand::Kind::AdvanceServerClock, kServerClockSeconds};
             hold();
         };
         if (tour_ == Tour::Waiting && !lookDone_ && !queued_.size()) {
@@ -308,6 +311,13 @@ std::vector<engine::InputEvent> Explorer::step(std::uint64_t frame, engine::Node
                         screens_.size(), static_cast<unsigned long long>(frame));
             tourIndex_ = 0;
             signIn();
+            return inputs;
+        }
+        if (tour_ == Tour::Advancing) {
+            tour_ = Tour::SigningIn;
+            tourStepFrame_ = frame;
+            command_ = ExplorerCommand{ExplorerCommand::Kind::SignIn, kTourIdentity};
+            hold();
             return inputs;
         }
         if (tour_ == Tour::SigningIn) {
@@ -346,6 +356,10 @@ std::vector<engine::InputEvent> Explorer::step(std::uint64_t frame, engine::Node
                 if (shown == classBeforeOpen_) {
                     problem("the screen \"" + screens_[tourIndex_] + "\" opened nothing in " +
                             std::to_string(kSettleFrames) + " frames (a plain scene stayed)");
+                } else if (shown.find("Dialog") != std::string::npos) {
+                    // A dialog on the plain scene: the way to the screen failed (no milk left, a refusal).
+                    problem("the screen \"" + screens_[tourIndex_] + "\" showed only a dialog (" + shown +
+                            ")");
                 }
                 if (++tourIndex_ < screens_.size()) {
                     signIn();

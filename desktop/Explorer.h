@@ -4,13 +4,16 @@
 // and then presses back or the menu key, turns the phone or drags across the board. While a dialog
 // is open it taps only the dialog's buttons, as a player would.
 //
-// Once the title shows, the explorer first looks at every screen of the screen table (below), then
-// goes back to the title and walks wherever the taps lead for the first half of the run. The second
-// half is a tour: for each screen of the screen table in turn the explorer signs in as a player of the
-// seed world who has something on every screen, opens the screen, lets it settle and taps around
-// it for a while, so screens no tap from the title reaches in a bounded run (a result chain that needs a
-// level-up, a versus round in a given state) are explored too. What it asks of the run (signing
-// in, opening a screen) comes out as commands, so the run records them and a replay repeats them.
+// Once the title shows, the explorer first looks at every screen of the screen table (as the tour
+// below opens them, without a tap), then
+// goes back to the title and walks wherever the taps lead for the first half of the run. The
+// second half is a tour: for each screen of the screen table in turn the explorer moves the
+// development server's clock five minutes on (a milk comes back: every play takes one), signs in
+// as a player of the seed world who has something on every screen, opens the screen, lets it
+// settle and taps around it for a while, so screens no tap from the title reaches in a bounded run
+// (a result chain that needs a level-up, a versus round in a given state) are explored too. What
+// it asks of the run (the server's clock, signing in, opening a screen) comes out as commands, so
+// the run records them and a replay repeats them.
 //
 // It keeps which screens (by their names in the screen table, once the tour has seen which scene
 // each name opens) and which buttons it reached, and every problem: a screen without an enabled
@@ -32,9 +35,11 @@
 namespace tk::desktop {
 
 struct ExplorerCommand {
-    enum class Kind { SignIn, Open };
+    // AdvanceServerClock: the development server's clock goes this many seconds ahead (through its
+    // admin path), so that what time gives back (a milk every five minutes) is there again.
+    enum class Kind { SignIn, Open, AdvanceServerClock };
     Kind kind = Kind::Open;
-    // The identity to sign in as, or the screen table name to open.
+    // The identity to sign in as, the screen table name to open, or the seconds.
     std::string argument;
 };
 
@@ -118,7 +123,7 @@ private:
     std::optional<std::uint64_t> tourFrame_;
     std::uint64_t endFrame_ = 0;
     std::uint64_t framesPerScreen_ = 0;
-    enum class Tour { Waiting, SigningIn, Quiet, Settling, Exploring, Done } tour_ = Tour::Waiting;
+    enum class Tour { Waiting, Advancing, SigningIn, Quiet, Settling, Exploring, Done } tour_ = Tour::Waiting;
     std::uint64_t quietUntil_ = 0;
     bool lookPass_ = false;
     bool lookDone_ = false;

@@ -155,7 +155,8 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
                 answer.fields.push_back(field);
             }
             recording.answers.push_back(std::move(answer));
-        } else if (tag == "server" || tag == "sign-in" || tag == "open" || tag == "ahead") {
+        } else if (tag == "server" || tag == "sign-in" || tag == "open" || tag == "ahead" ||
+                   tag == "server-clock") {
             RecordedAction action;
             action.what = tag;
             if (!readFrame(next(), action.frame))
@@ -171,9 +172,9 @@ std::string readInputRecording(const std::string& text, InputRecording& recordin
             if (tag == "server" && action.argument != "down" && action.argument != "up") {
                 return bad("server is \"down\" or \"up\", not " + quoted(action.argument));
             }
-            if (tag == "ahead" &&
+            if ((tag == "ahead" || tag == "server-clock") &&
                 (!readWhole(action.argument, seconds) || !(seconds > 0 && seconds <= 24 * 3600))) {
-                return bad("ahead needs seconds (more than 0, at most a day)");
+                return bad(tag + " needs seconds (more than 0, at most a day)");
             }
             recording.actions.push_back(std::move(action));
         } else if (tag == "picture") {

@@ -18,6 +18,8 @@
 //                                  back to the server of the run)
 //   sign-in 1800 aiko              the run signs in as this identity, as --as does
 //   open 1900 item-select          the run opens this screen of the screen table, as --screen does
+//   server-clock 1790 300          the development server's clock moves this many seconds ahead
+//                                  (its admin path), as the explorer's tour does before each screen
 //   ahead 700 55                   the game clock jumps this many seconds ahead before this frame
 //                                  (a play's clock then runs out a second a frame: time up at once)
 //   picture 900 0d1f2a3b           the frame drawn at this frame number hashes to this (FNV-1a of
@@ -26,7 +28,7 @@
 //   end 3600                       the frame the run stopped at
 //
 // Replaying needs a format version this build knows (1 has no answer lines: its answers follow the
-// rule of a run without a recording; 2 has no server, sign-in, open, ahead and picture lines); any
+// rule of a run without a recording; 2 has none of the lines of what the run did nor pictures); any
 // other is refused with a message that says which version it has.
 
 #include "engine/backend/SdlInput.h"
@@ -53,7 +55,8 @@ struct RecordedAnswer {
     std::vector<std::string> fields;
 };
 
-// Something the run itself did at a frame: "server" (down/up), "sign-in", "open", "ahead".
+// Something the run itself did at a frame: "server" (down/up), "server-clock", "sign-in", "open",
+// "ahead".
 struct RecordedAction {
     std::uint64_t frame = 0;
     std::string what;
