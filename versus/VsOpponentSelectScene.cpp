@@ -200,7 +200,16 @@ void OpponentContents::showList(const Array* candidates, int type) {
     }
     RefPtr<Menu> menu = KestScrollMenu::createWithArray(items);
     menu->setPosition(Vec2(0, 0));
+    menu->setEnabled(touchable_);
     addChild(menu, 4);
+    menu_ = menu;
+}
+
+void OpponentContents::setTouchable(bool touchable) {
+    touchable_ = touchable;
+    if (menu_) {
+        menu_->setEnabled(touchable);
+    }
 }
 
 void OpponentContents::button_Tapped(Ref* sender) {
@@ -384,6 +393,7 @@ void VsOpponentSelectScene::changeSelect(int type) {
         content_->reorderChild(boards_[i].get(), front ? 20 : 10);
         // Turned, both boards stand side by side and both lists take touches.
         views_[i]->setTouchEnabled(landscape_ || front);
+        contents_[i]->setTouchable(landscape_ || front);
         tabs_[i]->setEnabled(landscape_ || !front);
         tabs_[i]->setOpacity(front || landscape_ ? 255 : 170);
     }

@@ -33,6 +33,9 @@ public:
     void showList(const engine::Array* candidates, int type);
     void button_Tapped(engine::Ref* sender);
     void setScrollView(engine::ScrollView* view) { view_ = view; }
+    // Whether the rows take touches: the board behind the front one in portrait takes none, or a
+    // tap on a front row would reach the row drawn under it.
+    void setTouchable(bool touchable);
     int getRowCount() const { return rows_; }
     const std::vector<engine::MenuItem*>& getStatusButtons() const { return statusButtons_; }
 
@@ -41,6 +44,8 @@ private:
     engine::ScrollView* view_ = nullptr;
     int rows_ = 0;
     std::vector<engine::MenuItem*> statusButtons_;
+    engine::RefPtr<engine::Menu> menu_;
+    bool touchable_ = true;
 };
 
 class VsOpponentSelectScene : public AndroidLayer {
@@ -77,6 +82,9 @@ public:
 
     // --- Reading the screen (tests, pictures) -----------------------------------------------
     int getFrontType() const { return front_; }
+    engine::MenuItem* getTab(int type) const {
+        return tabs_[type == OpponentContents::kFriends ? 1 : 0].get();
+    }
     OpponentContents* getContents(int type) const {
         return contents_[type == OpponentContents::kFriends ? 1 : 0].get();
     }

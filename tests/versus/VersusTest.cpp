@@ -472,6 +472,34 @@ TEST_F(VersusScreensTest, TheVersusNicknameKeepsToEightCharactersAndNeedsOne) {
     EXPECT_NE(vs->getSelfPicSquare().find("/Images/Anonymous/Anonymous_4.png"), std::string::npos);
 }
 
+// In portrait the boards lie one behind the other: a tap on a row of the front board opens that
+// row's match, never the one of the row drawn under it on the board behind.
+TEST_F(VersusScreensTest, ATapOnAFrontRowOpensThatRowsMatch) {
+    VsModel* vs = VsModel::getInstance();
+    vs->setRecommendList(candidates(1).get());
+    vs->setFriendList(candidates(1, 77).get());
+    auto* screen = open<VsOpponentSelectScene>(VsOpponentSelectScene::scene());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getFrontType(), OpponentContents::kRecommended);
+    press(screen->getContents(OpponentContents::kRecommended)->getStatusButtons()[0]);
+    settle();
+    EXPECT_EQ(postedCount("vs4/opponentStatus/"), 0u);
+    ASSERT_EQ(postedCount("vs4/opponent_fb/"), 1u);
+    EXPECT_EQ(lastBody("vs4/opponent_fb/")->valueForKey("opponent_fid"), "5000");
+    failRequest();
+
+    screen = open<VsOpponentSelectScene>(VsOpponentSelectScene::scene());
+    ASSERT_NE(screen, nullptr);
+    press(screen->getTab(OpponentContents::kFriends));
+    stage_.advance(1);
+    ASSERT_EQ(screen->getFrontType(), OpponentContents::kFriends);
+    press(screen->getContents(OpponentContents::kFriends)->getStatusButtons()[0]);
+    settle();
+    EXPECT_EQ(postedCount("vs4/opponent_fb/"), 1u);
+    ASSERT_EQ(postedCount("vs4/opponentStatus/"), 1u);
+    EXPECT_EQ(lastBody("vs4/opponentStatus/")->valueForKey("vsid"), "77");
+}
+
 } // namespace
 
 namespace {
