@@ -1,23 +1,14 @@
 #include "desktop/Explorer.h"
 
-#include "app/AndroidLayer.h"
-#include "app/kit/YesNoDialogScene.h"
+#include "desktop/SceneButtons.h"
+
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/GLView.h"
-#include "engine/ui/Menu.h"
-#include "engine/ui/MenuItem.h"
-
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 #include <utility>
 
 namespace tk::desktop {
@@ -43,31 +34,9 @@ constexpr const char* kServerClockSeconds = "300";
 // The seed world's player with a match in every versus state, a ranking and messages.
 constexpr const char* kTourIdentity = "aiko";
 
-const std::string& typeName(const engine::Node& node) {
-    static std::unordered_map<std::type_index, std::string> names;
-    auto [found, added] = names.try_emplace(std::type_index(typeid(node)));
-    if (added) {
-        const char* raw = typeid(node).name();
-        int status = 0;
-        std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(raw, nullptr, nullptr, &status),
-                                                    std::free);
-        found->second = status == 0 && name ? std::string(name.get()) : std::string(raw);
-    }
-    return found->second;
-}
-
+// Touches land on whole pixels, as a recording writes them.
 engine::Vec2 wholePixel(engine::Vec2 point) {
     return {std::round(point.x), std::round(point.y)};
-}
-
-bool isEngineType(const std::string& name) {
-    return name.rfind("engine::", 0) == 0;
-}
-
-// The game's dialogs (yes/no and one-button dialogs, the pause menu, offers) all carry the word.
-bool isDialog(const engine::Node& node) {
-    const std::string& name = typeName(node);
-    return !isEngineType(name) && name.find("Dialog") != std::string::npos;
 }
 
 // The explorer's own log sink sees every line first; one explorer at a time.
@@ -148,16 +117,7 @@ bool Explorer::takePictureWish() {
 }
 
 std::string Explorer::screenClass(engine::Node* scene) {
-    if (!scene) {
-        return "(none)";
-    }
-    for (const auto& child : scene->getChildren()) {
-        const std::string& name = typeName(*child);
-        if (!isEngineType(name)) {
-            return name;
-        }
-    }
-    return typeName(*scene);
+    return desktop::screenClass(scene);
 }
 
 std::string Explorer::nameOf(const std::string& screenClass) const {
@@ -172,47 +132,8 @@ std::string Explorer::nameOf(const std::string& screenClass) const {
 
 std::vector<Explorer::Button> Explorer::buttons(engine::Node* scene, engine::Node*& topDialog) const {
     std::vector<Button> found;
-    topDialog = nullptr;
-    const std::string screen = screenClass(scene);
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    // A button is known by its place in the scene graph (the child indices down to it), not by
-    // where it is drawn: a list's row scrolled elsewhere is the same button.
-    auto walk = [&](auto& self, engine::Node* node, bool inExitDialog, engine::Node* dialog,
-                    const std::string& path) -> void {
-        if (!node->isVisible()) {
-            return;
-        }
-        inExitDialog = inExitDialog || (node->getTag() == AndroidLayer::kExitDialogTag &&
-                                        dynamic_cast<AndroidLayer*>(node->getParent()) != nullptr);
-        if (isDialog(*node)) {
-            dialog = node;
-            topDialog = node;
-        }
-        // Leaving the game is the one way out the explorer does not take: its run would end.
-        if (inExitDialog && dynamic_cast<engine::MenuItem*>(node) &&
-            node->getTag() == YesNoDialogScene::kYesTag) {
-            return;
-        }
-        if (auto* menu = dynamic_cast<engine::Menu*>(node); menu && !menu->isEnabled()) {
-            return;
-        }
-        if (auto* item = dynamic_cast<engine::MenuItem*>(node); item && item->isEnabled()) {
-            const engine::Size& size = item->getContentSize();
-            engine::Vec2 centre = item->convertToWorldSpace({size.width / 2, size.height / 2});
-            if (centre.x > 0 && centre.y > 0 && centre.x < window.width && centre.y < window.height) {
-                found.push_back({screen + " " + typeName(*item) + " #" + path,
-                                 wholePixel(view ? view->convertDesignPointToFrame(centre) : centre),
-                                 dialog});
-            }
-        }
-        int index = 0;
-        for (const auto& child : node->getChildren()) {
-            self(self, child.get(), inExitDialog, dialog, path + "." + std::to_string(index++));
-        }
-    };
-    if (scene) {
-        walk(walk, scene, false, nullptr, "0");
+    for (const SceneButton& button : sceneButtons(scene, topDialog)) {
+        found.push_back({button.key, button.point, button.dialog});
     }
     return found;
 }
