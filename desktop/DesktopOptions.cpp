@@ -74,6 +74,12 @@ std::string desktopUsage() {
         "                           unreachable through the middle third of its walk from the title;\n"
         "                           the second half opens every screen below in turn (signed in as\n"
         "                           aiko) and taps around it\n"
+        "  --autoplay [--opponent NAME]\n"
+        "                           with --screen: the game plays one versus round by itself, pressing\n"
+        "                           what a player presses (on the opponent selection: the friend whose\n"
+        "                           name starts with NAME), a scripted player on the play screen; ends\n"
+        "                           when the round's result shows, printing the match (exit 0), or with\n"
+        "                           the reason: 2 when there is nothing to play, 1 on a failure\n"
         "keys: mouse = touch, Escape/Backspace = back, F1 = menu, R = turn the phone, P = power key "
         "held,\n"
         "      minimise/restore = background/foreground\n";
@@ -201,6 +207,12 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
             options.exploreTaps = int(taps);
         } else if (name == "--server-down") {
             options.serverDown = true;
+        } else if (name == "--autoplay") {
+            options.autoplay = true;
+        } else if (name == "--opponent") {
+            if (!value(options.opponent) || options.opponent.empty()) {
+                return "--opponent takes the name of the friend to play (its first word will do)";
+            }
         } else if (name == "--text-report") {
             options.textReport = true;
         } else if (name == "--screen") {
@@ -232,6 +244,14 @@ std::string parseDesktopOptions(const std::vector<std::string>& arguments, Deskt
     }
     if (!options.explore && (options.exploreTaps || options.serverDown)) {
         return "--taps and --server-down go with --explore";
+    }
+    if (options.autoplay && (options.screen.empty() || options.explore || options.board || options.gallery ||
+                             !options.replayFile.empty() || !options.atlasFolder.empty())) {
+        return "--autoplay plays from the screen it opens: give --screen (e.g. versus-status), without "
+               "--explore, --board, --gallery, --replay or --atlas";
+    }
+    if (!options.opponent.empty() && !options.autoplay) {
+        return "--opponent goes with --autoplay";
     }
     if (!options.serverProgram.empty() && options.atlasFolder.empty()) {
         return "--server-program goes with --atlas";

@@ -49,10 +49,15 @@ struct DesktopOptions {
     double exploreMinutes = 10;
     int exploreTaps = 0;
     bool serverDown = false;
+    // The game plays one versus round by itself from the --screen it opens (desktop/AutoPlay.h);
+    // on the opponent selection it picks the friend named by `opponent`.
+    bool autoplay = false;
+    std::string opponent;
     bool help = false;
 
     bool offscreenAsked() const {
-        return mode == Mode::Offscreen || explore || !screenshotFile.empty() || !screenshotFolder.empty();
+        return mode == Mode::Offscreen || explore || autoplay || !screenshotFile.empty() ||
+               !screenshotFolder.empty();
     }
 };
 

@@ -259,6 +259,9 @@ bool DesktopRunner::setUp() {
                                          : "",
                     seed_, options_.recordFile.c_str());
     }
+    if (options_.autoplay) {
+        autoPlay_ = std::make_unique<AutoPlay>(options_.opponent);
+    }
     if (!options_.recordFile.empty()) {
         std::string why;
         InputRecording header;
@@ -298,7 +301,7 @@ bool DesktopRunner::setUp() {
     overlay_.setVisible(options_.overlay);
     renderer_->setFrameOverlay([this](engine::SdlRenderer& renderer) { overlay_.draw(renderer); });
     engine::Director::getInstance()->setRenderer(renderer_);
-    if (explorer_ || (replayer_ && !window_)) {
+    if (explorer_ || (replayer_ && !window_) || (autoPlay_ && !window_)) {
         // Nobody looks at the explorer's frames, nor at an offscreen replay's: they are drawn only
         // for a picture (a screenshot, a picture line, a problem's screen), which saves most of a
         // frame's time. What the game does does not depend on what was drawn, so a replay drawn
@@ -355,8 +358,9 @@ bool DesktopRunner::openDisplay() {
         std::printf("tumblekit: no display; running %g game seconds offscreen, screenshots in %s\n",
                     kHeadlessRunSeconds, options_.screenshotFolder.c_str());
     }
-    // A replay runs to the recording's end and takes its screenshot there.
-    if (!options_.screenshotFile.empty() && !options_.runSeconds && !replayer_) {
+    // A replay runs to the recording's end and takes its screenshot there; an autoplay run ends
+    // with its round, and a screenshot asked for shows where it ended.
+    if (!options_.screenshotFile.empty() && !options_.runSeconds && !replayer_ && !options_.autoplay) {
         options_.runSeconds = kDefaultScreenshotAfterSeconds;
     }
     if (!options_.screenshotFolder.empty()) {
@@ -396,6 +400,20 @@ int DesktopRunner::run() {
             exitCode_ = 4;
         }
         explorer_.reset();
+    }
+    if (autoPlay_) {
+        for (const std::string& line : autoPlay_->report()) {
+            std::printf("%s\n", line.c_str());
+        }
+        if (autoPlay_->end() == AutoPlay::End::Running) {
+            std::printf("tumblekit: autoplay: the run ended at frame %llu before the round was played\n",
+                        static_cast<unsigned long long>(frame_));
+            exitCode_ = exitCode_ ? exitCode_ : 1;
+        } else if (exitCode_ == 0) {
+            exitCode_ = autoPlay_->exitCode();
+        }
+        std::fflush(stdout);
+        autoPlay_.reset();
     }
     if (replayer_) {
         std::printf("tumblekit: replay ended at frame %llu\n", static_cast<unsigned long long>(frame_));
@@ -460,6 +478,10 @@ int DesktopRunner::loop(engine::Application&) {
         }
         if (explorer_) {
             exploreFrame(inputs);
+        }
+        if (autoPlay_) {
+            std::vector<engine::InputEvent> more = autoPlay_->step(frame_, director->getRunningScene());
+            inputs.insert(inputs.end(), more.begin(), more.end());
         }
         for (const engine::InputEvent& input : inputs) {
             recorder_.record(frame_, input);
@@ -749,7 +771,8 @@ bool DesktopRunner::afterFrame() {
     }
     bool timeUp = !window_ && options_.runSeconds && gameSeconds + kHalfFrame >= *options_.runSeconds;
     bool replayDone = (replayer_ && replayer_->isFinished(frame_)) ||
-                      (explorer_ && options_.exploreTaps && explorer_->taps() >= options_.exploreTaps);
+                      (explorer_ && options_.exploreTaps && explorer_->taps() >= options_.exploreTaps) ||
+                      (autoPlay_ && autoPlay_->end() != AutoPlay::End::Running);
     if (timeUp || replayDone) {
         if (!options_.screenshotFile.empty()) {
             writeScreenshot(options_.screenshotFile);

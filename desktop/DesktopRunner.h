@@ -6,6 +6,7 @@
 // Game time is frames: every frame advances the game clock by 1/60 s, in a window as offscreen,
 // so that a recorded run replays frame for frame.
 
+#include "desktop/AutoPlay.h"
 #include "desktop/DebugOverlay.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/Explorer.h"
@@ -103,6 +104,7 @@ private:
     std::function<bool(std::uint64_t)> frameObserver_;
 
     std::unique_ptr<Explorer> explorer_;
+    std::unique_ptr<AutoPlay> autoPlay_;
     // The explorer's and offscreen replays' frames draw into nothing (see drawForPicture).
     std::shared_ptr<engine::Renderer> nullRenderer_;
     int problemPictures_ = 0;

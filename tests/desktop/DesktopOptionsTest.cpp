@@ -38,6 +38,16 @@ TEST(DesktopOptions, ReadsTheCommandLine) {
     ASSERT_EQ(parseDesktopOptions({"--screen", "item-select", "--as=aiko"}, options), "");
     EXPECT_EQ(options.screen, "item-select");
     EXPECT_EQ(options.identity, "aiko");
+    EXPECT_FALSE(options.autoplay);
+
+    // An autoplay run is headless unless a window is asked for.
+    ASSERT_EQ(
+        parseDesktopOptions(
+            {"--screen", "versus-opponent-select", "--as", "hugo", "--autoplay", "--opponent=Isla"}, options),
+        "");
+    EXPECT_TRUE(options.autoplay);
+    EXPECT_EQ(options.opponent, "Isla");
+    EXPECT_TRUE(options.offscreenAsked());
 }
 
 TEST(DesktopOptions, RefusesBadValuesWithTheOptionNamed) {
@@ -68,6 +78,10 @@ TEST(DesktopOptions, RefusesBadValuesWithTheOptionNamed) {
         {{"--screen"}, "--screen takes"},
         {{"--screen", "item-select", "--as"}, "--as takes"},
         {{"--screen", "item-select", "--gallery"}, "--screen cannot"},
+        {{"--autoplay"}, "--autoplay plays from the screen it opens"},
+        {{"--autoplay", "--screen", "versus-status", "--replay", "r.txt"}, "--autoplay plays from"},
+        {{"--screen", "versus-status", "--opponent", "isla"}, "--opponent goes with --autoplay"},
+        {{"--screen", "versus-status", "--autoplay", "--opponent"}, "--opponent takes"},
     };
     for (const Case& c : kCases) {
         DesktopOptions options;
