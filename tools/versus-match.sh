@@ -8,9 +8,11 @@
 #   tools/versus-match.sh SERVER_URL [PLAYER_A PLAYER_B]
 #
 # The players are development identities who are friends (default hugo and isla, who have no match
-# in the seed world; after a finished match the pair starts a new one). TUMBLEKIT names the game
-# program (default build/debug/desktop/tumblekit, else build/asan/...); TUMBLEKIT_MATCH_DIR the
-# folder for the two data folders and the runs' logs (default a new temporary folder).
+# in the seed world; after a finished match the pair starts a new one). Each play takes one milk,
+# so a player needs three (the seed gives five; one comes back every five minutes).
+# TUMBLEKIT names the game program (default build/dev/desktop/tumblekit, as ./dev run builds it,
+# else build/asan/... or build/release/...); TUMBLEKIT_MATCH_DIR the folder for the two data
+# folders and the runs' logs (default a new temporary folder).
 # Exit status: 0 when the match ended and both sides and the scores agree, 1 otherwise.
 set -uo pipefail
 
@@ -23,7 +25,7 @@ players=("${2:-hugo}" "${3:-isla}")
 root=$(cd "$(dirname "$0")/.." && pwd)
 game=${TUMBLEKIT:-}
 if [ -z "$game" ]; then
-    for build in debug asan release; do
+    for build in dev asan release; do
         if [ -x "$root/build/$build/desktop/tumblekit" ]; then
             game=$root/build/$build/desktop/tumblekit
             break
