@@ -79,7 +79,7 @@ TEST_F(JourneyServerTest, TheFirstPlayReplaysToTheRecordedAnswersAndPictures) {
     std::string output;
     ASSERT_EQ(replay(journey, "--record '" + again.string() + "'", output), 0) << output;
     EXPECT_EQ(output.find("differ"), std::string::npos) << output;
-    EXPECT_NE(output.find("replay: 9 pictures drawn"), std::string::npos) << output;
+    EXPECT_NE(output.find("replay: 10 pictures drawn"), std::string::npos) << output;
     if (recording()) {
         fs::copy_file(again, journey, fs::copy_options::overwrite_existing);
         std::printf("recorded the journey again into %s; its pictures are in %s\n", journey.string().c_str(),
