@@ -26,6 +26,23 @@
 #define TK_JNI_EXPAND(package, owner, method) TK_JNI_JOIN(package, owner, method)
 #define TK_JNI(owner, method) TK_JNI_EXPAND(TK_JNI_PACKAGE_MANGLED, owner, method)
 
+// Most entries only hand the call on to the host callback of the same name: one with nothing,
+// one with a text, or one asking for a text.
+// clang-format off
+#define TK_JNI_FORWARD(owner, method)                                                   \
+    JNIEXPORT void JNICALL TK_JNI(owner, method)(JNIEnv*, jclass) {                     \
+        host::method();                                                                 \
+    }
+#define TK_JNI_FORWARD_TEXT(owner, method)                                              \
+    JNIEXPORT void JNICALL TK_JNI(owner, method)(JNIEnv* env, jclass, jstring text) {   \
+        host::method(host::jni::fromJava(env, text));                                   \
+    }
+#define TK_JNI_FORWARD_GET_TEXT(owner, method)                                          \
+    JNIEXPORT jstring JNICALL TK_JNI(owner, method)(JNIEnv* env, jclass) {              \
+        return host::jni::toJava(env, host::method());                                  \
+    }
+// clang-format on
+
 namespace {
 
 // JNI 1.4, the version the game asks of the virtual machine.
@@ -40,10 +57,9 @@ JavaVM* virtualMachine = nullptr;
 double lastFrameSeconds = -1;
 
 using host::jni::fromJava;
-using host::jni::toJava;
 
-engine::Vec2 point(jfloat x, jfloat y) {
-    return engine::Vec2(x, y);
+engine::TouchDispatcher* touches() {
+    return engine::Director::getInstance()->getTouchDispatcher();
 }
 
 } // namespace
@@ -92,16 +108,16 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeOnResume)(JNIEnv*, jclass) {
     lastFrameSeconds = -1;
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    engine::Director::getInstance()->getTouchDispatcher()->handleTouchBegan(id, point(x, y));
+    touches()->handleTouchBegan(id, engine::Vec2(x, y));
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeTouchesMove)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    engine::Director::getInstance()->getTouchDispatcher()->handleTouchMoved(id, point(x, y));
+    touches()->handleTouchMoved(id, engine::Vec2(x, y));
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeTouchesEnd)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    engine::Director::getInstance()->getTouchDispatcher()->handleTouchEnded(id, point(x, y));
+    touches()->handleTouchEnded(id, engine::Vec2(x, y));
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeTouchesCancel)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    engine::Director::getInstance()->getTouchDispatcher()->handleTouchCancelled(id, point(x, y));
+    touches()->handleTouchCancelled(id, engine::Vec2(x, y));
 }
 JNIEXPORT jboolean JNICALL TK_JNI(Tumblekit, nativeKeyDown)(JNIEnv*, jclass, jint keyCode) {
     auto* keypad = engine::Director::getInstance()->getKeypadDispatcher();
@@ -115,79 +131,40 @@ JNIEXPORT jboolean JNICALL TK_JNI(Tumblekit, nativeKeyDown)(JNIEnv*, jclass, jin
 }
 
 // Transport.
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessConnection)(JNIEnv* env, jclass, jstring body) {
-    host::callBackSuccessConnection(fromJava(env, body));
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFeildConnection)(JNIEnv* env, jclass, jstring text) {
-    host::callBackFeildConnection(fromJava(env, text));
-}
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackSuccessConnection)
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackFeildConnection)
 
 // The application.
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, setAPID)(JNIEnv* env, jclass, jstring id) {
-    host::setAPID(fromJava(env, id));
-}
-JNIEXPORT jstring JNICALL TK_JNI(Tumblekit, getMyUserId)(JNIEnv* env, jclass) {
-    return toJava(env, host::getMyUserId());
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, notifyApplicationDidBecomeActive)(JNIEnv*, jclass) {
-    host::notifyApplicationDidBecomeActive();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, notifyPowerKeyLongPress)(JNIEnv*, jclass) {
-    host::notifyPowerKeyLongPress();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, resumeBackgroundMusic)(JNIEnv*, jclass) {
-    host::resumeBackgroundMusic();
-}
+TK_JNI_FORWARD_TEXT(Tumblekit, setAPID)
+TK_JNI_FORWARD_GET_TEXT(Tumblekit, getMyUserId)
+TK_JNI_FORWARD(Tumblekit, notifyApplicationDidBecomeActive)
+TK_JNI_FORWARD(Tumblekit, notifyPowerKeyLongPress)
+TK_JNI_FORWARD(Tumblekit, resumeBackgroundMusic)
 
 // Advertising and rewards.
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackInterstitialReceived)(JNIEnv*, jclass) {
-    host::callBackInterstitialReceived();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackInterstitialFailed)(JNIEnv*, jclass) {
-    host::callBackInterstitialFailed();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackInterstitialDismiss)(JNIEnv*, jclass) {
-    host::callBackInterstitialDismiss();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackMetapsAppFinish)(JNIEnv*, jclass) {
-    host::callBackMetapsAppFinish();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackErrorShowFullScreen)(JNIEnv*, jclass) {
-    host::callBackErrorShowFullScreen();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackShowRewardCompleted)(JNIEnv*, jclass) {
-    host::callBackShowRewardCompleted();
-}
-JNIEXPORT jstring JNICALL TK_JNI(Tumblekit, getMetapsUserId)(JNIEnv* env, jclass) {
-    return toJava(env, host::getMetapsUserId());
-}
-JNIEXPORT jstring JNICALL TK_JNI(Tumblekit, getMetapsAppId)(JNIEnv* env, jclass) {
-    return toJava(env, host::getMetapsAppId());
-}
-JNIEXPORT jstring JNICALL TK_JNI(Tumblekit, getMetapsAppKey)(JNIEnv* env, jclass) {
-    return toJava(env, host::getMetapsAppKey());
-}
+TK_JNI_FORWARD(Tumblekit, callBackInterstitialReceived)
+TK_JNI_FORWARD(Tumblekit, callBackInterstitialFailed)
+TK_JNI_FORWARD(Tumblekit, callBackInterstitialDismiss)
+TK_JNI_FORWARD(Tumblekit, callBackMetapsAppFinish)
+TK_JNI_FORWARD(Tumblekit, callBackErrorShowFullScreen)
+TK_JNI_FORWARD(Tumblekit, callBackShowRewardCompleted)
+TK_JNI_FORWARD_GET_TEXT(Tumblekit, getMetapsUserId)
+TK_JNI_FORWARD_GET_TEXT(Tumblekit, getMetapsAppId)
+TK_JNI_FORWARD_GET_TEXT(Tumblekit, getMetapsAppKey)
 JNIEXPORT jint JNICALL TK_JNI(Tumblekit, getMetapsSdkMode)(JNIEnv*, jclass) {
     return host::getMetapsSdkMode();
 }
 
 // Store billing.
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessRequestProducts)(JNIEnv* env, jclass,
-                                                                         jstring products) {
-    host::callBackSuccessRequestProducts(fromJava(env, products));
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailRequestProducts)(JNIEnv*, jclass) {
-    host::callBackFailRequestProducts();
-}
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackSuccessRequestProducts)
+TK_JNI_FORWARD(Tumblekit, callBackFailRequestProducts)
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessPayProduct)(JNIEnv*, jclass, jint code) {
     host::callBackSuccessPayProduct(code);
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackMaintenancePayProduct)(JNIEnv*, jclass, jint code) {
     host::callBackMaintenancePayProduct(code);
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailPayProduct)(JNIEnv*, jclass) {
-    host::callBackFailPayProduct();
-}
+TK_JNI_FORWARD(Tumblekit, callBackFailPayProduct)
 
 // Image download.
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackDownloadImage)(JNIEnv*, jclass, jboolean success) {
@@ -199,67 +176,32 @@ JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessFbLogin)(JNIEnv* env, jc
                                                                  jstring id, jstring name) {
     host::callBackSuccessFbLogin(fromJava(env, token), fromJava(env, id), fromJava(env, name));
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailFbLogin)(JNIEnv* env, jclass, jstring text) {
-    host::callBackFailFbLogin(fromJava(env, text));
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelFbLogin)(JNIEnv*, jclass) {
-    host::callBackCancelFbLogin();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessSendRequest)(JNIEnv*, jclass) {
-    host::callBackSuccessSendRequest();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailSendRequest)(JNIEnv* env, jclass, jstring text) {
-    host::callBackFailSendRequest(fromJava(env, text));
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelSendRequest)(JNIEnv*, jclass) {
-    host::callBackCancelSendRequest();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessPostWall)(JNIEnv*, jclass) {
-    host::callBackSuccessPostWall();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailPostWall)(JNIEnv* env, jclass, jstring text) {
-    host::callBackFailPostWall(fromJava(env, text));
-}
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackFailFbLogin)
+TK_JNI_FORWARD(Tumblekit, callBackCancelFbLogin)
+TK_JNI_FORWARD(Tumblekit, callBackSuccessSendRequest)
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackFailSendRequest)
+TK_JNI_FORWARD(Tumblekit, callBackCancelSendRequest)
+TK_JNI_FORWARD(Tumblekit, callBackSuccessPostWall)
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackFailPostWall)
 
 // Google+ sign-in and requests (on the activity).
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessGplusLogin)(JNIEnv* env, jclass, jstring token,
                                                                     jstring id, jstring name) {
     host::callBackSuccessGplusLogin(fromJava(env, token), fromJava(env, id), fromJava(env, name));
 }
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailGplusLogin)(JNIEnv* env, jclass, jstring text) {
-    host::callBackFailGplusLogin(fromJava(env, text));
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelGplusLogin)(JNIEnv*, jclass) {
-    host::callBackCancelGplusLogin();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackSuccessGplusSendRequest)(JNIEnv*, jclass) {
-    host::callBackSuccessGplusSendRequest();
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackFailGplusSendRequest)(JNIEnv* env, jclass, jstring text) {
-    host::callBackFailGplusSendRequest(fromJava(env, text));
-}
-JNIEXPORT void JNICALL TK_JNI(Tumblekit, callBackCancelGplusSendRequest)(JNIEnv*, jclass) {
-    host::callBackCancelGplusSendRequest();
-}
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackFailGplusLogin)
+TK_JNI_FORWARD(Tumblekit, callBackCancelGplusLogin)
+TK_JNI_FORWARD(Tumblekit, callBackSuccessGplusSendRequest)
+TK_JNI_FORWARD_TEXT(Tumblekit, callBackFailGplusSendRequest)
+TK_JNI_FORWARD(Tumblekit, callBackCancelGplusSendRequest)
 
 // Google+ posts and the token (on GooglePlusManager).
-JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, callBackSuccessPostInteractive)(JNIEnv*, jclass) {
-    host::callBackSuccessPostInteractive();
-}
-JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, callBackfailPostInteractive)(JNIEnv* env, jclass,
-                                                                              jstring text) {
-    host::callBackfailPostInteractive(fromJava(env, text));
-}
-JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, callBackCancelPostInteractive)(JNIEnv*, jclass) {
-    host::callBackCancelPostInteractive();
-}
-JNIEXPORT void JNICALL TK_JNI(GooglePlusManager, updateGooglePlusToken)(JNIEnv* env, jclass, jstring token) {
-    host::updateGooglePlusToken(fromJava(env, token));
-}
+TK_JNI_FORWARD(GooglePlusManager, callBackSuccessPostInteractive)
+TK_JNI_FORWARD_TEXT(GooglePlusManager, callBackfailPostInteractive)
+TK_JNI_FORWARD(GooglePlusManager, callBackCancelPostInteractive)
+TK_JNI_FORWARD_TEXT(GooglePlusManager, updateGooglePlusToken)
 
 // The browser.
-JNIEXPORT void JNICALL TK_JNI(BrowserCoop, callBackBrowserAction)(JNIEnv*, jclass) {
-    host::callBackBrowserAction();
-}
+TK_JNI_FORWARD(BrowserCoop, callBackBrowserAction)
 
 } // extern "C"
