@@ -63,6 +63,14 @@ void ActionEase::stop() {
         return Name::create(inner_->cloneInterval(), rate_);                                                 \
     }
 
+#define TK_DEFINE_ELASTIC_EASE(Name)                                                                         \
+    RefPtr<Name> Name::create(RefPtr<ActionInterval> inner, float period) {                                  \
+        return inner ? RefPtr<Name>(new Name(std::move(inner), period)) : nullptr;                           \
+    }                                                                                                        \
+    RefPtr<Action> Name::clone() const {                                                                     \
+        return Name::create(inner_->cloneInterval(), period_);                                               \
+    }
+
 TK_DEFINE_RATE_EASE(EaseIn)
 TK_DEFINE_RATE_EASE(EaseOut)
 TK_DEFINE_RATE_EASE(EaseInOut)
@@ -78,6 +86,9 @@ TK_DEFINE_EASE(EaseBackInOut)
 TK_DEFINE_EASE(EaseBounceIn)
 TK_DEFINE_EASE(EaseBounceOut)
 TK_DEFINE_EASE(EaseBounceInOut)
+TK_DEFINE_ELASTIC_EASE(EaseElasticIn)
+TK_DEFINE_ELASTIC_EASE(EaseElasticOut)
+TK_DEFINE_ELASTIC_EASE(EaseElasticInOut)
 
 float EaseIn::ease(float t) const {
     return std::pow(t, rate_);
@@ -138,35 +149,17 @@ float EaseBounceInOut::ease(float t) const {
     return t < 0.5f ? (1 - bounceOut(1 - 2 * t)) / 2 : bounceOut(2 * t - 1) / 2 + 0.5f;
 }
 
-RefPtr<EaseElasticIn> EaseElasticIn::create(RefPtr<ActionInterval> inner, float period) {
-    return inner ? RefPtr<EaseElasticIn>(new EaseElasticIn(std::move(inner), period)) : nullptr;
-}
-RefPtr<Action> EaseElasticIn::clone() const {
-    return EaseElasticIn::create(inner_->cloneInterval(), period_);
-}
 float EaseElasticIn::ease(float t) const {
     float s = period_ / 4;
     t -= 1;
     return -std::pow(2.0f, 10 * t) * std::sin((t - s) * 2 * kPi / period_);
 }
 
-RefPtr<EaseElasticOut> EaseElasticOut::create(RefPtr<ActionInterval> inner, float period) {
-    return inner ? RefPtr<EaseElasticOut>(new EaseElasticOut(std::move(inner), period)) : nullptr;
-}
-RefPtr<Action> EaseElasticOut::clone() const {
-    return EaseElasticOut::create(inner_->cloneInterval(), period_);
-}
 float EaseElasticOut::ease(float t) const {
     float s = period_ / 4;
     return std::pow(2.0f, -10 * t) * std::sin((t - s) * 2 * kPi / period_) + 1;
 }
 
-RefPtr<EaseElasticInOut> EaseElasticInOut::create(RefPtr<ActionInterval> inner, float period) {
-    return inner ? RefPtr<EaseElasticInOut>(new EaseElasticInOut(std::move(inner), period)) : nullptr;
-}
-RefPtr<Action> EaseElasticInOut::clone() const {
-    return EaseElasticInOut::create(inner_->cloneInterval(), period_);
-}
 float EaseElasticInOut::ease(float t) const {
     float period = period_ * 1.5f;
     float s = period / 4;

@@ -81,34 +81,21 @@ protected:
     float period_;
 };
 
-class EaseElasticIn : public EaseElastic {
-public:
-    static RefPtr<EaseElasticIn> create(RefPtr<ActionInterval> inner, float period = 0.3f);
-    float ease(float t) const override;
-    RefPtr<Action> clone() const override;
+#define TK_DECLARE_ELASTIC_EASE(Name)                                                                        \
+    class Name : public EaseElastic {                                                                        \
+    public:                                                                                                  \
+        static RefPtr<Name> create(RefPtr<ActionInterval> inner, float period = 0.3f);                       \
+        float ease(float t) const override;                                                                  \
+        RefPtr<Action> clone() const override;                                                               \
+                                                                                                             \
+    protected:                                                                                               \
+        using EaseElastic::EaseElastic;                                                                      \
+    };
 
-protected:
-    using EaseElastic::EaseElastic;
-};
+TK_DECLARE_ELASTIC_EASE(EaseElasticIn)
+TK_DECLARE_ELASTIC_EASE(EaseElasticOut)
+TK_DECLARE_ELASTIC_EASE(EaseElasticInOut)
 
-class EaseElasticOut : public EaseElastic {
-public:
-    static RefPtr<EaseElasticOut> create(RefPtr<ActionInterval> inner, float period = 0.3f);
-    float ease(float t) const override;
-    RefPtr<Action> clone() const override;
-
-protected:
-    using EaseElastic::EaseElastic;
-};
-
-class EaseElasticInOut : public EaseElastic {
-public:
-    static RefPtr<EaseElasticInOut> create(RefPtr<ActionInterval> inner, float period = 0.3f);
-    float ease(float t) const override;
-    RefPtr<Action> clone() const override;
-
-protected:
-    using EaseElastic::EaseElastic;
-};
+#undef TK_DECLARE_ELASTIC_EASE
 
 } // namespace engine

@@ -44,16 +44,20 @@ void ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) 
     action->startWithTarget(target);
 }
 
+void ActionManager::retire(Entry& entry) {
+    entry.dead = true;
+    ++deadCount_;
+    needsSweep_ = true;
+    entry.action->stop();
+}
+
 void ActionManager::removeAction(Action* action) {
     if (!action) {
         return;
     }
     for (auto& entry : entries_) {
         if (!entry->dead && entry->action.get() == action) {
-            entry->dead = true;
-            ++deadCount_;
-            needsSweep_ = true;
-            entry->action->stop();
+            retire(*entry);
             break;
         }
     }
@@ -67,10 +71,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     }
     for (Entry* entry : it->second.entries) {
         if (!entry->dead && entry->action->getTag() == tag) {
-            entry->dead = true;
-            ++deadCount_;
-            needsSweep_ = true;
-            entry->action->stop();
+            retire(*entry);
             break;
         }
     }
@@ -88,9 +89,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (Entry* entry : entries) {
         entry->owner = nullptr;
         if (!entry->dead) {
-            entry->dead = true;
-            ++deadCount_;
-            entry->action->stop();
+            retire(*entry);
         }
     }
     needsSweep_ = true;
@@ -167,10 +166,7 @@ void ActionManager::update(float dt) {
         Action* action = entry.action.get();
         action->step(dt);
         if (!entry.dead && action->isDone()) {
-            entry.dead = true;
-            ++deadCount_;
-            needsSweep_ = true;
-            action->stop();
+            retire(entry);
         }
     }
     // Dropping the last guard may destroy a node: still within the update, so its actions are

@@ -40,6 +40,8 @@ private:
     struct Entry;
     struct TargetActions;
 
+    // Marks the entry dead, to be swept once no update runs, and stops its action.
+    void retire(Entry& entry);
     void sweep();
     void maybeSweep();
 
