@@ -151,6 +151,7 @@ std::vector<engine::InputEvent> AutoPlay::step(std::uint64_t frame, engine::Node
         screenName_ = screenClass(scene);
         screenSince_ = frame;
         lastPress_ = 0;
+        playPressed_ = 0;
         presses_ = 0;
     }
     buttons_ = sceneButtons(scene, topDialog_);
@@ -325,7 +326,8 @@ void AutoPlay::onStatus(engine::Node* node, bool afterRound) {
 
 void AutoPlay::onItemSelect(engine::Node* node) {
     auto* screen = shown<VsItemSelectScene>(node);
-    if (frame_ - screenSince_ < kSettleFrames || (presses_ > 0 && frame_ - lastPress_ < kRepressFrames)) {
+    // A second after any press for the screen to show what it did.
+    if (frame_ - screenSince_ < kSettleFrames || (lastPress_ > 0 && frame_ - lastPress_ < kFramesPerSecond)) {
         return;
     }
     if (presses_ >= kMostPresses * 2) {
@@ -339,8 +341,12 @@ void AutoPlay::onItemSelect(engine::Node* node) {
         }
         return;
     }
+    if (playPressed_ > 0 && frame_ - playPressed_ < kRepressFrames) {
+        return;
+    }
     if (const SceneButton* play = find(screen->getPlayButton())) {
         tap(*play);
+        playPressed_ = frame_;
     }
 }
 

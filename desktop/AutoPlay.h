@@ -81,8 +81,10 @@ private:
     engine::Node* screen_ = nullptr;
     std::string screenName_;
     std::uint64_t screenSince_ = 0;
-    // Frames since the last press on this screen, and presses on it.
+    // The frames of the last press on this screen and of the last press of its play button, and
+    // the presses on it.
     std::uint64_t lastPress_ = 0;
+    std::uint64_t playPressed_ = 0;
     int presses_ = 0;
     engine::Node* dialogSeen_ = nullptr;
     std::uint64_t dialogSince_ = 0;
