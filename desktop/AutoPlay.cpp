@@ -37,6 +37,8 @@ constexpr std::uint64_t kSettleFrames = 3 * kFramesPerSecond / 2;
 // A press that did not move the screen on is repeated after this long, so many times at most.
 constexpr std::uint64_t kRepressFrames = 10 * kFramesPerSecond;
 constexpr int kMostPresses = 3;
+// Drags to bring a friend's row into the list's view, at most.
+constexpr int kMostScrolls = 12;
 // The longest a screen may show before the run counts as stuck: a play is 60 s with its opening,
 // time up and a closing bonus that may last 40 s more; any other screen moves on long before.
 constexpr std::uint64_t kPlayFrames = 200 * kFramesPerSecond;
@@ -152,6 +154,7 @@ std::vector<engine::InputEvent> AutoPlay::step(std::uint64_t frame, engine::Node
         screenSince_ = frame;
         lastPress_ = 0;
         playPressed_ = 0;
+        scrolls_ = 0;
         presses_ = 0;
     }
     buttons_ = sceneButtons(scene, topDialog_);
@@ -275,21 +278,46 @@ void AutoPlay::onOpponentSelect(engine::Node* node) {
             status = item;
         }
     }
-    // Only the part of the list inside its view takes touches.
+    // Only the part of the list inside its view takes touches: a row outside it is scrolled in
+    // first, by a finger's drag across the list.
     engine::ScrollView* view = screen->getView(type);
-    const SceneButton* button = find(status);
-    if (button && view) {
-        const engine::Size& size = status->getContentSize();
-        const engine::Vec2 centre = status->convertToWorldSpace({size.width / 2, size.height / 2});
-        const engine::Vec2 low = view->convertToWorldSpace({0, 0});
-        const engine::Vec2 high =
-            view->convertToWorldSpace({view->getViewSize().width, view->getViewSize().height});
-        if (centre.x < low.x || centre.y < low.y || centre.x > high.x || centre.y > high.y) {
-            finish(End::Failed, "the row of " + opponent_ + " is scrolled out of the opponent list's view");
+    if (!status || !view) {
+        return;
+    }
+    const engine::Size& size = status->getContentSize();
+    const engine::Vec2 centre = status->convertToWorldSpace({size.width / 2, size.height / 2});
+    const engine::Vec2 low = view->convertToWorldSpace({0, 0});
+    const engine::Vec2 high =
+        view->convertToWorldSpace({view->getViewSize().width, view->getViewSize().height});
+    if (centre.y < low.y || centre.y > high.y) {
+        if (++scrolls_ > kMostScrolls) {
+            finish(End::Failed, "the row of " + opponent_ + " did not scroll into the opponent list's view");
             return;
         }
+        const float middle = (low.y + high.y) / 2;
+        // Up brings the rows below into view; at most half the view a drag.
+        const float way = std::clamp(middle - centre.y, -(high.y - low.y) / 2, (high.y - low.y) / 2);
+        drag(engine::Vec2((low.x + high.x) / 2, middle - way / 2), engine::Vec2(0, way));
+        return;
+    }
+    if (const SceneButton* button = find(status)) {
         tap(*button);
     }
+}
+
+void AutoPlay::drag(engine::Vec2 from, engine::Vec2 way) {
+    using Kind = engine::InputEvent::Kind;
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    auto frame = [view](engine::Vec2 design) {
+        const engine::Vec2 point = view ? view->convertDesignPointToFrame(design) : design;
+        return engine::Vec2(std::round(point.x), std::round(point.y));
+    };
+    inputs_.push_back({Kind::TouchBegan, frame(from), {}});
+    for (int part = 1; part <= 4; ++part) {
+        queued_.push_back({Kind::TouchMoved, frame(from + way * (float(part) / 4)), {}});
+    }
+    queued_.push_back({Kind::TouchEnded, frame(from + way), {}});
+    lastPress_ = frame_;
 }
 
 void AutoPlay::onStatus(engine::Node* node, bool afterRound) {

@@ -1,10 +1,11 @@
 #pragma once
 // The game playing one versus round by itself, as a player would: on the opponent selection it
 // opens the match with the friend it was told to play (bringing the friends' board to the front
-// when it has to), on the status screen it presses play, on the item selection it declines the
-// rare offer and presses play, on the play screen a scripted player makes lines (declining the
-// paid extension at time up), on the round's result it presses close. Every press is a touch on a
-// button the scene shows enabled (desktop/SceneButtons), given to the game like any other input.
+// and the friend's row into view when it has to), on the status screen it presses play, on the
+// item selection it declines the rare offer and presses play, on the play screen a scripted
+// player makes lines (declining the paid extension at time up), on the round's result it presses
+// close. Every press is a touch on a button the scene shows enabled (desktop/SceneButtons), given
+// to the game like any other input.
 //
 // The round is over once the result status shows the match as the server left it: the run ends
 // with that match on stdout. It also ends, with the reason, when there is nothing to play (the
@@ -56,8 +57,10 @@ public:
                                  const std::string& opponentName, const VsMatchView& match);
 
 private:
-    // Something a screen waits for: pressed after the screen showed for `settleFrames`.
+    // A finger's tap on the button: down now, up on the next frame.
     void tap(const SceneButton& button);
+    // A finger's drag from the point (design points) along the way, over two frames.
+    void drag(engine::Vec2 from, engine::Vec2 way);
     const SceneButton* find(engine::MenuItem* item) const;
     void finish(End end, const std::string& line);
     void onOpponentSelect(engine::Node* screen);
@@ -86,6 +89,7 @@ private:
     std::uint64_t lastPress_ = 0;
     std::uint64_t playPressed_ = 0;
     int presses_ = 0;
+    int scrolls_ = 0;
     engine::Node* dialogSeen_ = nullptr;
     std::uint64_t dialogSince_ = 0;
 
