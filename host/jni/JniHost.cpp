@@ -100,6 +100,19 @@ struct JniHost::Call {
         locals.push_back(made);
         return made;
     }
+    // The value boxed by java.lang.<kind>.valueOf, from the primitive of the signature's code:
+    // ("Long", 'J') or ("Boolean", 'Z').
+    jobject boxed(const std::string& kind, char code, jvalue value) {
+        const std::string className = "java/lang/" + kind;
+        jclass boxClass = env->FindClass(className.c_str());
+        locals.push_back(boxClass);
+        const std::string signature = std::string("(") + code + ")L" + className + ";";
+        jmethodID valueOf = env->GetStaticMethodID(boxClass, "valueOf", signature.c_str());
+        jobject made = env->CallStaticObjectMethodA(boxClass, valueOf, &value);
+        clearException(env, (kind + ".valueOf").c_str());
+        locals.push_back(made);
+        return made;
+    }
 };
 
 JniHost::JniHost(JavaVM* vm, JNIEnv* env, const std::string& javaPackage) : vm_(vm) {
@@ -293,12 +306,9 @@ void JniHost::sendEvent(const std::string& category, const std::string& action, 
     }
     jobject boxed = nullptr;
     if (value) {
-        jclass longClass = call.env->FindClass("java/lang/Long");
-        call.locals.push_back(longClass);
-        jmethodID valueOf = call.env->GetStaticMethodID(longClass, "valueOf", "(J)Ljava/lang/Long;");
-        boxed = call.env->CallStaticObjectMethod(longClass, valueOf, static_cast<jlong>(*value));
-        clearException(call.env, "Long.valueOf");
-        call.locals.push_back(boxed);
+        jvalue number;
+        number.j = static_cast<jlong>(*value);
+        boxed = call.boxed("Long", 'J', number);
     }
     call.env->CallStaticVoidMethod(activity_, call.method, call.text(category), call.text(action),
                                    call.text(label), boxed);
@@ -312,12 +322,9 @@ void JniHost::sendException(const std::string& description, std::optional<bool> 
     }
     jobject boxed = nullptr;
     if (fatal) {
-        jclass booleanClass = call.env->FindClass("java/lang/Boolean");
-        call.locals.push_back(booleanClass);
-        jmethodID valueOf = call.env->GetStaticMethodID(booleanClass, "valueOf", "(Z)Ljava/lang/Boolean;");
-        boxed = call.env->CallStaticObjectMethod(booleanClass, valueOf, static_cast<jboolean>(*fatal));
-        clearException(call.env, "Boolean.valueOf");
-        call.locals.push_back(boxed);
+        jvalue flag;
+        flag.z = static_cast<jboolean>(*fatal);
+        boxed = call.boxed("Boolean", 'Z', flag);
     }
     call.env->CallStaticVoidMethod(activity_, call.method, call.text(description), boxed);
     clearException(call.env, "sendException");
