@@ -5,6 +5,7 @@
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LabelLineBreaker.h"
+#include "engine/ui/ScrollView.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,7 +87,19 @@ std::string htmlEscaped(const std::string& text) {
     return escaped;
 }
 
-void checkLabel(const engine::Label& label, const engine::Size& window, std::vector<std::string>& problems) {
+// The part of `a` inside `b`; empty (zero size) when they do not meet.
+engine::Rect overlap(const engine::Rect& a, const engine::Rect& b) {
+    float left = std::max(a.getMinX(), b.getMinX()), right = std::min(a.getMaxX(), b.getMaxX());
+    float bottom = std::max(a.getMinY(), b.getMinY()), top = std::min(a.getMaxY(), b.getMaxY());
+    if (right <= left || top <= bottom) {
+        return {left, bottom, 0, 0};
+    }
+    return {left, bottom, right - left, top - bottom};
+}
+
+// `clip` is what the clipping scroll views around the label let through (the whole plane when none).
+void checkLabel(const engine::Label& label, const engine::Size& window, const engine::Rect& clip,
+                std::vector<std::string>& problems) {
     if (label.getString().empty()) {
         return;
     }
@@ -107,13 +120,19 @@ void checkLabel(const engine::Label& label, const engine::Size& window, std::vec
                            std::to_string(int(std::ceil(high))) + " high) in a box " +
                            std::to_string(int(box.height)) + " high");
     }
-    // The drawn text's corners on the screen.
+    // The drawn part of the text on the screen: a row scrolled out of its list's view is not drawn,
+    // and the view cuts a row half scrolled out; only what is drawn can run off the screen.
     const engine::Size& size = label.getContentSize();
     engine::Vec2 corners[] = {label.convertToWorldSpace({0, 0}),
                               label.convertToWorldSpace({size.width, size.height})};
-    float left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
-    float bottom = std::min(corners[0].y, corners[1].y), top = std::max(corners[0].y, corners[1].y);
-    bool partlyOn = right > 0 && left < window.width && top > 0 && bottom < window.height;
+    engine::Rect drawn =
+        overlap({std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                 std::fabs(corners[1].x - corners[0].x), std::fabs(corners[1].y - corners[0].y)},
+                clip);
+    float left = drawn.getMinX(), right = drawn.getMaxX();
+    float bottom = drawn.getMinY(), top = drawn.getMaxY();
+    bool partlyOn = drawn.size.width > 0 && drawn.size.height > 0 && right > 0 && left < window.width &&
+                    top > 0 && bottom < window.height;
     bool wholly = left >= -kSlack && right <= window.width + kSlack && bottom >= -kSlack &&
                   top <= window.height + kSlack;
     if (partlyOn && !wholly) {
@@ -139,15 +158,19 @@ void checkLabel(const engine::Label& label, const engine::Size& window, std::vec
     }
 }
 
-void walk(engine::Node* node, const engine::Size& window, std::vector<std::string>& problems) {
+void walk(engine::Node* node, const engine::Size& window, engine::Rect clip,
+          std::vector<std::string>& problems) {
     if (!node || !node->isVisible()) {
         return;
     }
     if (auto* label = dynamic_cast<engine::Label*>(node)) {
-        checkLabel(*label, window, problems);
+        checkLabel(*label, window, clip, problems);
+    }
+    if (auto* view = dynamic_cast<engine::ScrollView*>(node); view && view->isClippingToBounds()) {
+        clip = overlap(clip, view->getViewRect());
     }
     for (const auto& child : node->getChildren()) {
-        walk(child.get(), window, problems);
+        walk(child.get(), window, clip, problems);
     }
 }
 
@@ -201,7 +224,8 @@ struct Shot {
 
 std::vector<std::string> textProblems(engine::Node* scene, const engine::Size& window) {
     std::vector<std::string> problems;
-    walk(scene, window, problems);
+    constexpr float kFar = 1e9f;
+    walk(scene, window, engine::Rect(-kFar, -kFar, 2 * kFar, 2 * kFar), problems);
     return problems;
 }
 

@@ -22,8 +22,9 @@ struct AtlasOptions {
 int runAtlas(const AtlasOptions& options);
 
 // What is wrong with the texts of a scene as drawn in a window of this size: a text longer than
-// its box, a text running off the screen, a character its bitmap font has no glyph for. One line
-// each, naming the text.
+// its box, a text running off the screen (what a clipping scroll view cuts away is not drawn, so
+// a row scrolled out of its list's view does not count), a character its bitmap font has no glyph for. One
+// line each, naming the text.
 std::vector<std::string> textProblems(engine::Node* scene, const engine::Size& window);
 
 } // namespace tk::desktop

@@ -6,6 +6,7 @@
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,44 @@ TEST(Atlas, NamesTextsThatOverflowRunOffOrLackGlyphs) {
     EXPECT_TRUE(mentions(problems, "Fnt_BrownNum.fnt has no glyph for \"\xE7\x82\xB9\""));
     EXPECT_FALSE(mentions(problems, "Hidden"));
     BitmapFont::purgeCache();
+    FileUtils::destroyInstance();
+}
+
+// A list's rows scrolled below its view are not drawn, and the view cuts a half-scrolled row: neither
+// runs off the screen. A text the view lets through past the window's edge still does, and so
+// does a row of a list that does not clip.
+TEST(Atlas, TextsOfAScrollViewCountOnlyWhereTheViewDrawsThem) {
+    FileUtils::getInstance()->addSearchPath(TK_SOURCE_ASSETS_DIR);
+    RefPtr<Scene> scene = Scene::create();
+    const Size window(960, 640);
+    auto addList = [&](Vec2 at, Size viewSize, bool clipping) {
+        RefPtr<ScrollView> list = ScrollView::create(viewSize);
+        list->setContentSize(Size(viewSize.width, 600));
+        list->setPosition(at);
+        list->setClippingToBounds(clipping);
+        scene->addChild(list);
+        return list;
+    };
+    auto addRow = [](ScrollView* list, const std::string& text, Vec2 at) {
+        RefPtr<Label> row = Label::createWithTTF(text, "Helvetica", 24);
+        row->setPosition(at);
+        list->getContainer()->addChild(row);
+    };
+    // The list stands on the window's lower edge; its last rows are scrolled below the view.
+    ScrollView* list = addList({100, 10}, Size(300, 200), true).get();
+    addRow(list, "5 h ago", {150, 0});
+    addRow(list, "Scrolled away", {150, -40});
+    addRow(list, "In view", {150, 100});
+    EXPECT_TRUE(tk::desktop::textProblems(scene.get(), window).empty());
+
+    // A view reaching past the window's right edge lets a row run off it.
+    addRow(addList({700, 300}, Size(400, 200), true).get(), "Past the edge", {250, 100});
+    // A list that does not clip draws its rows below the window.
+    addRow(addList({500, 10}, Size(300, 200), false).get(), "Unclipped", {150, 0});
+    std::vector<std::string> problems = tk::desktop::textProblems(scene.get(), window);
+    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(mentions(problems, "\"Past the edge\" runs off the screen"));
+    EXPECT_TRUE(mentions(problems, "\"Unclipped\" runs off the screen"));
     FileUtils::destroyInstance();
 }
 
