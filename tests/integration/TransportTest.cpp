@@ -32,7 +32,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr long kRequestTimeoutMs = 1200;
+// Only the answers that never come or come too slowly are ended by a time budget, and they get
+// short ones; every other request keeps the transport's roomy defaults, so that a loaded machine
+// (sanitizers, parallel suites) never decides its outcome.
+constexpr long kShortTimeoutMs = 1200;
+constexpr long kShortLowSpeedSeconds = 1;
+constexpr const char* kOutOfTime = "timed out|too slow";
 constexpr long kMaxBodyBytes = 64 * 1024;
 
 constexpr const char* kGoodAnswer =
@@ -153,9 +158,6 @@ class Transport : public ::testing::Test {
 protected:
     void SetUp() override {
         host::Settings settings = host::Settings::defaults();
-        settings.connectTimeoutMs = kRequestTimeoutMs;
-        settings.requestTimeoutMs = kRequestTimeoutMs;
-        settings.lowSpeedTimeSeconds = 1;
         settings.maxBodyBytes = kMaxBodyBytes;
         settings.serverBaseUrl = server_.baseUrl();
         host::setSettings(settings);
@@ -192,8 +194,8 @@ TEST_F(Transport, EveryBadAnswerEndsInTheFailureHandlerWithinItsBudgetAndChanges
         {"status 500", "", "500/", "failure", "HTTP status 500"},
         {"status 503", "", "503/", "failure", "HTTP status 503"},
         {"huge body", "", "huge/", "failure", "larger than 65536 bytes"},
-        {"accepts and never answers", "", "silent/", "failure", "timed out|too slow"},
-        {"drips a byte a second", "", "drip/", "failure", "timed out|too slow"},
+        {"accepts and never answers", "", "silent/", "failure", kOutOfTime},
+        {"drips a byte a second", "", "drip/", "failure", kOutOfTime},
         {"closes mid-body", "", "cut/", "failure", ""},
         {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", "ok/", "failure",
          ""},
@@ -204,6 +206,11 @@ TEST_F(Transport, EveryBadAnswerEndsInTheFailureHandlerWithinItsBudgetAndChanges
         SCOPED_TRACE(c.name);
         host::Settings settings = host::settings();
         settings.serverBaseUrl = c.baseUrl.empty() ? server_.baseUrl() : c.baseUrl;
+        const host::Settings roomy = host::Settings::defaults();
+        const bool endedByTime = c.reason == std::string(kOutOfTime);
+        settings.connectTimeoutMs = endedByTime ? kShortTimeoutMs : roomy.connectTimeoutMs;
+        settings.requestTimeoutMs = endedByTime ? kShortTimeoutMs : roomy.requestTimeoutMs;
+        settings.lowSpeedTimeSeconds = endedByTime ? kShortLowSpeedSeconds : roomy.lowSpeedTimeSeconds;
         host::setSettings(settings);
         UserModel::getInstance()->setLastCommDate("before");
 
