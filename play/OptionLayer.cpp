@@ -13,6 +13,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
@@ -53,8 +54,14 @@ constexpr ShortcutPlace kShortcuts[] = {
 constexpr float kAndroidShortcutScale = 0.85f;
 
 const Vec2 kStartButtonPlace{OptionLayer::kClosedSize / 2, OptionLayer::kClosedSize / 2};
-// The badge on the start button (from the button's lower left corner), and on the open panel.
-const Vec2 kBadgeOnButton{65, 80};
+// The badge on the start button sits on the button's upper right corner, small enough to leave
+// the button's picture and word clear (from the corner, inwards); on the open panel it is bigger.
+const Vec2 kBadgeInFromButtonCorner{12, 12};
+constexpr float kBadgeScaleOnButton = 0.65f;
+constexpr float kBadgeScaleOnPanel = 0.9f;
+// The small badge's number is drawn larger within it, so it stays readable.
+constexpr float kNumberScaleOnButton = 0.9f;
+constexpr float kNumberScaleOnPanel = 0.6f;
 const Vec2 kBadgeOnPanelAndroid{86, 314};
 const Vec2 kBadgeOnPanelElsewhere{165, 290};
 
@@ -96,7 +103,6 @@ bool OptionLayer::init() {
     addChild(startMenu_, kStartMenuZ);
 
     badge_ = BadgeSprite::create("Icon_Badge.png");
-    badge_->setScale(0.9f);
     placeBadgeOnButton();
 
     canOpen_ = true;
@@ -225,7 +231,10 @@ void OptionLayer::refreshBadge() {
 void OptionLayer::placeBadgeOnButton() {
     RefPtr<BadgeSprite> keep = badge_;
     badge_->removeFromParentAndCleanup(false);
-    badge_->setPosition(kBadgeOnButton);
+    const Size button = startButton_->getContentSize();
+    badge_->setPosition(Vec2(button.width, button.height) - kBadgeInFromButtonCorner);
+    badge_->setScale(kBadgeScaleOnButton);
+    badge_->getNumberLabel()->setScale(kNumberScaleOnButton);
     startButton_->addChild(badge_, 1);
 }
 
@@ -233,6 +242,8 @@ void OptionLayer::placeBadgeOnPanel() {
     RefPtr<BadgeSprite> keep = badge_;
     badge_->removeFromParentAndCleanup(false);
     badge_->setPosition(android_ ? kBadgeOnPanelAndroid : kBadgeOnPanelElsewhere);
+    badge_->setScale(kBadgeScaleOnPanel);
+    badge_->getNumberLabel()->setScale(kNumberScaleOnPanel);
     panel_->addChild(badge_, 1);
 }
 

@@ -64,7 +64,13 @@ TEST_F(OptionLayerTest, BadgeShowsTheUnreadCountOnTheButtonAndOnTheOpenPanel) {
         BadgeSprite* badge = option().getBadge();
         EXPECT_EQ(badge->isVisible(), c.shown);
         EXPECT_EQ(badge->getParent(), option().getStartButton());
-        EXPECT_EQ(badge->getPosition(), Vec2(65, 80));
+        // On the button's upper right corner, clear of its picture's middle and of its word below.
+        const Size button = option().getStartButton()->getContentSize();
+        const Size mark = badge->getContentSize() * badge->getScale();
+        const Rect box(badge->getPosition() - Vec2(mark.width / 2, mark.height / 2), mark);
+        EXPECT_TRUE(box.containsPoint(Vec2(button.width - 2, button.height - 2)));
+        EXPECT_GT(box.getMinX(), button.width / 2);
+        EXPECT_GT(box.getMinY(), button.height / 2);
         if (c.shown) {
             EXPECT_EQ(badge->getNumberLabel()->getString(), "3");
         }
