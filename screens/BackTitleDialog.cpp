@@ -32,6 +32,15 @@ using namespace engine;
 namespace {
 
 constexpr float kPanelScale = 0.9f;
+// Shares of the panel's height: the message above the centre, the explanation and the buttons below.
+constexpr float kMessageRise = 0.22f;
+constexpr float kExplanationDrop = 0.03f;
+constexpr float kButtonDrop = 0.29f;
+constexpr float kButtonScale = 1.4f;
+constexpr float kButtonGap = 48;
+// The close cross's centre in from the panel's upper right corner, on its rim.
+constexpr float kCloseInset = 40;
+constexpr float kCloseScale = 1.3f;
 
 } // namespace
 
@@ -51,30 +60,38 @@ bool BackTitleDialog::initBackTitle(const std::string& message, std::function<vo
     const Vec2 centre(panel.width / 2, panel.height / 2);
     fitScale_ = kPanelScale * NodeUtil::fitScale(panel, Director::getInstance()->getWinSize());
     panel_->setScale(0.05f);
+    // The panel is shared with other dialogs and drawn large, so the parts stand at shares of its
+    // size: the message in the upper part, the explanation under it, the two sign-in buttons side
+    // by side below with a gap, each big enough to hit on a phone, and the close cross on the
+    // panel's upper right corner, where a player looks for it.
+    messageRise_ = panel.height * kMessageRise;
     setFontSize(36, 3);
-    // The message and its outline move together, 90 above the centre.
-    const Vec2 lift = Vec2(centre.x, centre.y + 90) - getMessageLabel()->getPosition();
-    for (int tag : {kMessageTag, kMessageStrokeTag}) {
-        if (Node* part = panel_->getChildByTag(tag)) {
-            part->setPosition(part->getPosition() + lift);
-        }
-    }
     if (closeButton_) {
-        closeButton_->setPosition(centre.x + 250, centre.y + 190);
+        closeButton_->setPosition(panel.width - kCloseInset, panel.height - kCloseInset);
+        closeButton_->setScale(kCloseScale);
     }
     auto explanation = Label::createWithTTF(
         LocalizedString::getLocalizedString("MESSAGE_REQUEST_NO_FACEBOOK_LOGIN2"), "Thonburi", 28,
         Size(panel.width * 0.9f, panel.height * 0.25f), TextHAlignment::Center, TextVAlignment::Center);
     explanation->setTextColor(Color4B{70, 40, 20, 255});
-    explanation->setPosition(centre.x, centre.y - 60);
+    explanation->setPosition(centre.x, centre.y - panel.height * kExplanationDrop);
     panel_->addChild(explanation, 2);
     facebookButton_ = ScreenParts::button("Button_Signin_Facebook.png", "",
                                           makeSelector(this, &BackTitleDialog::btnFacebookCallback), true);
-    facebookButton_->setPosition(centre.x + 130, centre.y - 145);
     googlePlusButton_ =
         ScreenParts::button("Button_Signin_GooglePlus.png", "",
                             makeSelector(this, &BackTitleDialog::btnGooglePlusCallback), true);
-    googlePlusButton_->setPosition(centre.x - 130, centre.y - 145);
+    const float buttonY = centre.y - panel.height * kButtonDrop;
+    const float apart = facebookButton_->getContentSize().width * kButtonScale / 2 + kButtonGap / 2;
+    for (MenuItem* button : {facebookButton_.get(), googlePlusButton_.get()}) {
+        button->setScale(kButtonScale);
+        // Pressed, a button grows from its own size, not back to the picture's.
+        if (auto* zooming = dynamic_cast<MenuItemSpriteWithTapSE*>(button)) {
+            zooming->setZoomFactor(kButtonScale * MenuItemSpriteWithTapSE::kDefaultZoom);
+        }
+    }
+    facebookButton_->setPosition(centre.x + apart, buttonY);
+    googlePlusButton_->setPosition(centre.x - apart, buttonY);
     menu_ = Menu::create({facebookButton_, googlePlusButton_});
     menu_->setPosition(0, 0);
     panel_->addChild(menu_, 3);

@@ -27,7 +27,6 @@ constexpr std::uint8_t kShownOpacity = 40;
 constexpr float kFadeSeconds = 0.4f;
 constexpr float kSwellSeconds = 0.666f;
 constexpr float kCloseSeconds = 0.4f;
-constexpr float kMessageRise = 50;
 constexpr float kMainButtonDrop = 85;
 const Vec2 kCloseButtonOffset{235, 115};
 const Color3B kStrokeColor{10, 10, 10};
@@ -153,7 +152,7 @@ void SingleButtonDialogScene::addMessage(float fontSize, float strokeSize) {
     RefPtr<Label> label = Label::createWithTTF(message_, kMessageFont, fontSize, Size(panel.width * 0.9f, 0),
                                                TextHAlignment::Center, TextVAlignment::Center);
     label->setColor(Color3B{255, 255, 255});
-    label->setPosition(panel.width / 2, panel.height / 2 + kMessageRise);
+    label->setPosition(panel.width / 2, panel.height / 2 + messageRise_);
     panel_->addChild(label, 1, kMessageTag);
     if (RefPtr<RenderTexture> stroke = NodeUtil::createStroke(label, strokeSize, kStrokeColor)) {
         panel_->addChild(stroke, 0, kMessageStrokeTag);

@@ -106,6 +106,8 @@ protected:
     // 1 unless the panel is larger than the window.
     float fitScale_ = 1.0f;
     engine::RefPtr<engine::Sprite> panel_;
+    // How far above the panel's centre the message stands (setFontSize keeps it there).
+    float messageRise_ = 50;
     engine::RefPtr<engine::Menu> closeMenu_;
     engine::RefPtr<engine::Menu> mainMenu_;
     engine::RefPtr<engine::MenuItem> closeButton_;

@@ -1,12 +1,16 @@
 // The main screen's rules on the Stage: rank marks, the first screen's tab, the versus groups, the
-// event bar, and the milk button's life from active to served and back.
+// event bar, the milk button's life from active to served and back, and the guest's sign-in dialog.
 
 #include "ScreensFixture.h"
 
 #include "engine/scene/Label.h"
 #include "model/PlimTimeSpeite.h"
 #include "net/JsonConverter.h"
+#include "screens/BackTitleDialog.h"
 #include "screens/MainSceneLists.h"
+
+#include <cmath>
+#include <functional>
 
 using namespace engine;
 using namespace screens_testing;
@@ -140,6 +144,69 @@ TEST_F(MainSceneTest, AMilkButtonGoesFromActiveToServedAndBackWhenTheWaitEnds) {
     StaminaManager::sharedInstance()->updataPlimTime(1);
     EXPECT_EQ(ranking->at<Dictionary>(1)->valueForKey("isCanPresent"), "1");
     EXPECT_EQ(ranking->at<Dictionary>(2)->valueForKey("isCanPresent"), "1");
+}
+
+} // namespace
+
+namespace {
+
+Rect worldBox(const Node& node) {
+    const Size size = node.getContentSize();
+    const Vec2 a = node.convertToWorldSpace({0, 0});
+    const Vec2 b = node.convertToWorldSpace({size.width, size.height});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+// The guest's sign-in dialog in each phone shape, after a caller set its own font size: every
+// text and button inside the window, the message in the panel's upper part, the two sign-in
+// buttons apart and big enough to hit, the close cross on the panel's upper right corner.
+TEST_F(MainSceneTest, TheSignInDialogKeepsItsPartsApartAndInsideTheWindow) {
+    for (Size window : {Size(640, 960), Size(640, 1136), Size(960, 640), Size(1136, 640), Size(960, 540)}) {
+        SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)));
+        stage_.director().getOpenGLView()->setFrameSize(window.width, window.height);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(window.width, window.height,
+                                                                   ResolutionPolicy::ShowAll);
+        RefPtr<Scene> scene = Scene::create();
+        RefPtr<BackTitleDialog> dialog = BackTitleDialog::create("Sign in to play with your friends!", {});
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFontSize(32, 3);
+        scene->addChild(dialog);
+        stage_.run(scene);
+        stage_.advance(1.0);
+
+        std::vector<const Node*> parts = {dialog->getFacebookButton(), dialog->getGooglePlusButton(),
+                                          dialog->getCloseButton()};
+        std::function<void(const Node&)> walk = [&](const Node& node) {
+            if (dynamic_cast<const Label*>(&node) && node.isVisible()) {
+                parts.push_back(&node);
+            }
+            for (const auto& child : node.getChildren()) {
+                walk(*child);
+            }
+        };
+        walk(*dialog);
+        EXPECT_GE(parts.size(), 5u);
+        for (const Node* part : parts) {
+            const Rect box = worldBox(*part);
+            EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= window.width && box.getMinY() >= 0 &&
+                        box.getMaxY() <= window.height)
+                << "a part at " << box.getMinX() << "," << box.getMinY() << " size " << box.size.width << "x"
+                << box.size.height;
+        }
+        const Rect panel = worldBox(*dialog->getPanel());
+        const Rect message = worldBox(*dialog->getMessageLabel());
+        EXPECT_GT(message.getMidY(), panel.getMidY() + panel.size.height * 0.15f);
+        const Rect facebook = worldBox(*dialog->getFacebookButton());
+        const Rect googlePlus = worldBox(*dialog->getGooglePlusButton());
+        EXPECT_GE(facebook.getMinX() - googlePlus.getMaxX(), 20);
+        for (const Rect& button : {facebook, googlePlus}) {
+            EXPECT_GE(button.size.height, 60);
+            EXPECT_LT(button.getMaxY(), message.getMinY());
+        }
+        EXPECT_TRUE(worldBox(*dialog->getCloseButton()).containsPoint({panel.getMaxX(), panel.getMaxY()}));
+    }
+    stage_.director().getOpenGLView()->setFrameSize(640, 960);
+    stage_.director().getOpenGLView()->setDesignResolutionSize(640, 960, ResolutionPolicy::ShowAll);
 }
 
 } // namespace
