@@ -41,6 +41,10 @@ constexpr float kSlideOutSeconds = 0.4f;
 constexpr float kLeaveSeconds = 0.5f;
 constexpr const char* kToggleSound = "SE_GE_1.mp3";
 const Color4B kItemTextColour{50, 10, 10, 255};
+// The width of a slot's effect text, and the most a name may take (a little less, so that a long
+// name keeps a margin to the panel's rim).
+constexpr float kItemTextWidth = 250;
+constexpr float kItemNameWidth = 220;
 
 // The item each position shows, whatever the catalogue's ids say.
 constexpr const char* kPositionItem[ItemSelectScene::kSlotCount] = {"n4", "n3", "n2", "n1"};
@@ -249,10 +253,19 @@ void ItemSelectScene::makeSlot(int position, Dictionary* record) {
                                      TextHAlignment::Center, TextVAlignment::Center);
     name->setTextColor(kItemTextColour);
     name->setPosition(0, -12);
+    // A long name is drawn smaller, a little narrower than the effect text under it, so that it
+    // stays clear of the panel's rim and of the neighbouring slot.
+    float widest = 0;
+    for (const Label::Line& line : name->getLines()) {
+        widest = std::max(widest, line.width);
+    }
+    if (widest > kItemNameWidth) {
+        name->setScale(kItemNameWidth / widest);
+    }
     slot.root->addChild(name, 2);
 
-    auto effect = Label::createWithTTF(record->valueForKey("effect_str"), "Thonburi", 18, Size(250, 60),
-                                       TextHAlignment::Center, TextVAlignment::Top);
+    auto effect = Label::createWithTTF(record->valueForKey("effect_str"), "Thonburi", 18,
+                                       Size(kItemTextWidth, 60), TextHAlignment::Center, TextVAlignment::Top);
     effect->setTextColor(kItemTextColour);
     effect->setPosition(0, -64);
     slot.root->addChild(effect, 2);

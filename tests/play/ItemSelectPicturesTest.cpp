@@ -18,7 +18,10 @@
 #include "play/ItemSelectScene.h"
 #include "play/RareItemModel.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <set>
 
 namespace playtest {
 namespace {
@@ -61,7 +64,7 @@ protected:
                            ->arrayFrom(R"([
           {"item_id":"n4","need_lv":"5","pearl_qty":"3","item_name":"Double Bonus","effect_str":"Doubles the level bonus of the result"},
           {"item_id":"n3","need_lv":"3","pearl_qty":"2","item_name":"Ten More","effect_str":"The play lasts 70 seconds"},
-          {"item_id":"n2","need_lv":"2","pearl_qty":"2","item_name":"Splash","effect_str":"Paint splashes appear in the play"},
+          {"item_id":"n2","need_lv":"2","pearl_qty":"2","item_name":"Paint Splash Blocks","effect_str":"Paint splashes appear in the play"},
           {"item_id":"n1","need_lv":"1","pearl_qty":"1","item_name":"Roulette","effect_str":"Three roulette blocks to start"}])")
                            .get());
         user->setLv(4);
@@ -76,6 +79,39 @@ protected:
                                                                    engine::ResolutionPolicy::ShowAll);
         engine::NotificationCenter::getInstance()->postNotification(AndroidLayer::kOrientationChanged);
         stage_.advance(0.7);
+    }
+    // Each item's name is no wider than the effect text under it, so it keeps clear of the
+    // panel's rim and of the next slot's name.
+    void expectNamesInTheirSlots() {
+        const std::set<std::string> items = {"Double Bonus", "Ten More", "Paint Splash Blocks", "Roulette"};
+        std::vector<const engine::Label*> names;
+        std::function<void(const Node&)> walk = [&](const Node& node) {
+            if (const auto* label = dynamic_cast<const engine::Label*>(&node);
+                label && items.count(label->getString())) {
+                names.push_back(label);
+            }
+            for (const auto& child : node.getChildren()) {
+                walk(*child);
+            }
+        };
+        walk(*stage_.runningScene());
+        ASSERT_EQ(names.size(), 4u);
+        for (const engine::Label* label : names) {
+            float widest = 0;
+            for (const engine::Label::Line& line : label->getLines()) {
+                widest = std::max(widest, line.width);
+            }
+            const engine::Label* effect = nullptr;
+            for (const auto& sibling : label->getParent()->getChildren()) {
+                if (auto* other = dynamic_cast<const engine::Label*>(sibling.get());
+                    other && other != label && other->getDimensions().height == 60) {
+                    effect = other;
+                }
+            }
+            ASSERT_NE(effect, nullptr);
+            EXPECT_LE(widest * label->getScale(), effect->getDimensions().width * effect->getScale() + 0.5f)
+                << label->getString();
+        }
     }
     void look(const std::string& name) {
         const engine::Size window = stage_.director().getWinSize();
@@ -105,8 +141,10 @@ TEST_F(ItemSelectPicturesTest, TheScreenAndTheRareOfferFitBothOrientations) {
         stage_.advance(0.7);
         const std::string name = rare ? "rare-offer" : "item-select";
         look(name);
+        expectNamesInTheirSlots();
         turn(960, 640);
         look(name + "-LS");
+        expectNamesInTheirSlots();
     }
 }
 
