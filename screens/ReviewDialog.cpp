@@ -23,6 +23,7 @@ using namespace engine;
 
 namespace {
 
+constexpr float kMessageRise = 85;
 constexpr float kReviewDrop = 50;
 constexpr float kLaterDrop = 145;
 constexpr float kButtonScale = 0.8f;
@@ -57,6 +58,14 @@ bool ReviewDialog::initReview(const std::string& text, Ref* target, SenderHandle
     closeButton_->setCallback([this](Ref* sender) { btnCloseCallback(sender); });
     const Size panel = panel_->getContentSize();
     closeButton_->setPosition(panel.width / 2 + 250, panel.height / 2 + 190);
+    // The text stands high, clear of the two buttons under it, also after setFontSize.
+    const Vec2 lift(0, kMessageRise - messageRise_);
+    messageRise_ = kMessageRise;
+    for (int tag : {kMessageTag, kMessageStrokeTag}) {
+        if (Node* part = panel_->getChildByTag(tag)) {
+            part->setPosition(part->getPosition() + lift);
+        }
+    }
     return true;
 }
 

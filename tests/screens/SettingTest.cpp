@@ -5,6 +5,7 @@
 #include "app/kit/YesNoDialogScene.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "model/UserDefaultKeys.h"
 #include "screens/EventRankingScene.h"
 #include "screens/ExchangeScene.h"
@@ -15,6 +16,7 @@
 #include "screens/SettingScene.h"
 #include "screens/TutorialScene.h"
 
+#include <cmath>
 #include <ctime>
 
 using namespace engine;
@@ -141,6 +143,39 @@ TEST_F(SettingTest, LaterAndCloseStoreTheirDatesAndPutTheRequestOff) {
               "2026-12-24-00-00-00");
     EXPECT_EQ(main->getChildByTag(10000), nullptr);
     EXPECT_EQ(host_->countOf("postServer"), 0u);
+}
+
+// The request's text, three lines at the size the game gives it, stands inside the panel and
+// clear above the two buttons, in portrait and turned.
+TEST_F(SettingTest, TheReviewRequestsTextStandsClearAboveItsButtons) {
+    auto worldBox = [](const Node& node) {
+        const Size size = node.getContentSize();
+        const Vec2 a = node.convertToWorldSpace({0, 0});
+        const Vec2 b = node.convertToWorldSpace({size.width, size.height});
+        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    };
+    for (Size window : {Size(640, 960), Size(960, 640)}) {
+        SCOPED_TRACE(std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)));
+        stage_.director().getOpenGLView()->setFrameSize(window.width, window.height);
+        stage_.director().getOpenGLView()->setDesignResolutionSize(window.width, window.height,
+                                                                   ResolutionPolicy::ShowAll);
+        RefPtr<Scene> scene = Scene::create();
+        auto dialog =
+            ReviewDialog::create("Enjoying the game? A review\nin the store helps us a lot.\nThank you!");
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFontSize(32, 3);
+        scene->addChild(dialog);
+        stage_.run(scene);
+        stage_.advance(1.0);
+        const Rect panel = worldBox(*dialog->getPanel());
+        const Rect text = worldBox(*dialog->getMessageLabel());
+        EXPECT_EQ(dialog->getMessageLabel()->getStringNumLines(), 3);
+        EXPECT_LT(text.getMaxY(), panel.getMaxY());
+        EXPECT_GT(text.getMinY(), worldBox(*dialog->getMainButton()).getMaxY() + 15);
+        EXPECT_GT(worldBox(*dialog->getMainButton()).getMinY(), worldBox(*dialog->laterButton()).getMaxY());
+    }
+    stage_.director().getOpenGLView()->setFrameSize(640, 960);
+    stage_.director().getOpenGLView()->setDesignResolutionSize(640, 960, ResolutionPolicy::ShowAll);
 }
 
 TEST_F(SettingTest, DocumentsOpenInTheWebViewWithThePlayersId) {
