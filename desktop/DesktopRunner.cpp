@@ -9,7 +9,7 @@
 #include "app/kit/AudioEngineWrapper.h"
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/ScreenTable.h"
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 #include "engine/backend/SdlAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

@@ -3,8 +3,8 @@
 // quads; the counting renderer shows what building them adds.
 
 #include "engine/action/Actions.h"
-#include "engine/backend/Renderer.h"
 #include "engine/base/Random.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/Stage.h"

@@ -13,8 +13,8 @@
 // changes; the renderer holds each texture it uploaded and lets it go (with its SDL copy) once
 // nothing else holds it.
 
-#include "engine/backend/ImagePixels.h"
-#include "engine/backend/Renderer.h"
+#include "engine/render/ImagePixels.h"
+#include "engine/render/Renderer.h"
 
 #include <functional>
 #include <memory>

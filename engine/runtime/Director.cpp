@@ -1,7 +1,7 @@
 #include "engine/runtime/Director.h"
 
-#include "engine/backend/NullRenderer.h"
 #include "engine/base/Log.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/scene/TransitionScene.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // A transition is a Scene that keeps both on stage while it runs (see TransitionScene).
 
 #include "engine/action/ActionManager.h"
-#include "engine/backend/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/Keypad.h"
 #include "engine/runtime/Scheduler.h"

@@ -1,7 +1,7 @@
 #include "engine/scene/BitmapFont.h"
 
-#include "engine/backend/ImagePixels.h"
 #include "engine/base/Log.h"
+#include "engine/render/ImagePixels.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/TextureCache.h"
 

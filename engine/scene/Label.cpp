@@ -1,9 +1,9 @@
 #include "engine/scene/Label.h"
 
-#include "engine/backend/ImagePixels.h"
-#include "engine/backend/Renderer.h"
-#include "engine/backend/TrueTypeFont.h"
 #include "engine/base/Log.h"
+#include "engine/render/ImagePixels.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrueTypeFont.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/LabelLineBreaker.h"
 

@@ -1,8 +1,8 @@
 #include "engine/scene/ParticleSystem.h"
 
-#include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/formats/PropertyList.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/TextureCache.h"
 

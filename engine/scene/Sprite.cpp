@@ -1,7 +1,7 @@
 #include "engine/scene/Sprite.h"
 
-#include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 

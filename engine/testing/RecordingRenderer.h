@@ -4,7 +4,7 @@
 // texture, where in frame pixels, in what colour and blend. Install it with
 // Director::setRenderer; nodes then build their quads as for a real screen.
 
-#include "engine/backend/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Texture2D.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "engine/testing/Stage.h"
 
-#include "engine/backend/NullRenderer.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Audio.h"
 #include "engine/runtime/FileUtils.h"

@@ -2,9 +2,10 @@
 // the floors below, never above. Floors, bottom first: engine, host, model, app/kit, services,
 // net, the screen base (app/), puzzle, then the screens (play, screens, versus), where play and
 // versus reach screens/ only through app/kit/Routes, versus may use play, and screens/ may use
-// both. The board (puzzle/) plays no sound itself: its owner hands it a sound sink. The programs
-// (desktop, android, tools, bench, tests) stand above every floor; the development server shares
-// no code with the client.
+// both. The board (puzzle/) plays no sound itself: its owner hands it a sound sink. Inside the
+// engine, engine/backend (the SDL side) plugs into the rest and no other engine folder includes
+// it: the engine builds and runs without SDL. The programs (desktop, android, tools, bench, tests)
+// stand above every floor; the development server shares no code with the client.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,10 @@ std::string wrongArrow(const std::string& file, const std::string& header) {
     if (startsWith(file, "versus/") && startsWith(header, "screens/")) {
         return "versus/ reaches screens/ through app/kit/Routes";
     }
+    if (startsWith(file, "engine/") && !startsWith(file, "engine/backend/") &&
+        startsWith(header, "engine/backend/")) {
+        return "the engine draws and loads through engine/render; only the programs plug in its SDL backend";
+    }
     if (startsWith(file, "puzzle/") &&
         (header == "app/kit/AudioEngineWrapper.h" || header == "engine/runtime/Audio.h")) {
         return "the board's sounds go through the sound sink its owner sets";
@@ -118,7 +123,12 @@ TEST(Floors, TheRulesJudgeArrowsAsTheHouseIsBuilt) {
         bool wrong;
     };
     const Case kCases[] = {
-        {"engine/scene/Sprite.cpp", "engine/backend/ImagePixels.h", false},
+        {"engine/scene/Sprite.cpp", "engine/render/ImagePixels.h", false},
+        {"engine/scene/Label.cpp", "engine/backend/SdlBackend.h", true},
+        {"engine/ui/ScrollView.cpp", "engine/backend/SdlRenderer.h", true},
+        {"engine/runtime/Director.h", "engine/backend/SdlWindow.h", true},
+        {"engine/testing/Stage.cpp", "engine/backend/SdlInput.h", true},
+        {"engine/backend/SdlRenderer.h", "engine/render/Renderer.h", false},
         {"engine/scene/Sprite.cpp", "host/HostBridge.h", true},
         {"host/jni/JniHost.cpp", "app/GameApplication.h", true},
         {"app/kit/Routes.cpp", "app/AndroidLayer.h", true},

@@ -1,7 +1,7 @@
 // The generated art pack loads through the engine, entry by entry, the way the game loads it.
-#include "engine/backend/ImagePixels.h"
 #include "engine/backend/SdlAudio.h"
 #include "engine/base/Value.h"
+#include "engine/render/ImagePixels.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"

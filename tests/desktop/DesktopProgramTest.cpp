@@ -1,5 +1,5 @@
 // The tumblekit program itself, run as a player runs it, headless (SDL's dummy drivers).
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 
 #include <gtest/gtest.h>
 

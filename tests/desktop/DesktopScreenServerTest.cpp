@@ -1,7 +1,7 @@
 // The program's way into one screen, signed in through the real login against the development
 // server: tumblekit --screen NAME --as IDENTITY, headless.
 #include "DevServer.h"
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 
 #include <gtest/gtest.h>
 

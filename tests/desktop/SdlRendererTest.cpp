@@ -1,7 +1,7 @@
 // Scenes drawn offscreen by the SDL renderer, with pixels checked where they must be.
 #include "engine/backend/SdlRenderer.h"
 #include "engine/backend/FrameCapture.h"
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"

@@ -1,6 +1,6 @@
 // The simulator program as a developer runs it: a scenario's frames rendered to pictures.
 
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // server shows them and moves, clicks and types through the X test extension, as a player's
 // mouse and keyboard would. The X headers stay in XServer.cpp.
 
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 
 #include <sys/types.h>
 

@@ -3,9 +3,9 @@
 // into which tests write generated images, a renderer that records what is drawn, and a log
 // capture. The engine's caches are emptied around every test.
 
-#include "engine/backend/ImagePixels.h"
-#include "engine/backend/Renderer.h"
 #include "engine/base/Log.h"
+#include "engine/render/ImagePixels.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/SpriteFrameCache.h"

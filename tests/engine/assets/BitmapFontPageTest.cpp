@@ -3,7 +3,7 @@
 // glyphs show without a box around them.
 
 #include "AssetFixture.h"
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 #include "engine/scene/BitmapFont.h"
 
 using namespace engine;

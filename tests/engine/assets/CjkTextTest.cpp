@@ -1,5 +1,5 @@
-#include "engine/backend/ImagePixels.h"
-#include "engine/backend/TrueTypeFont.h"
+#include "engine/render/ImagePixels.h"
+#include "engine/render/TrueTypeFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/scene/Label.h"
 #include "AssetFixture.h"
-#include "engine/backend/TrueTypeFont.h"
+#include "engine/render/TrueTypeFont.h"
 
 using namespace engine;
 using tktest::AssetTest;

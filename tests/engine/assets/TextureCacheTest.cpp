@@ -1,5 +1,5 @@
 #include "AssetFixture.h"
-#include "engine/backend/NullRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Sprite.h"
 

@@ -1,5 +1,5 @@
 #include "engine/formats/ImageHeader.h"
-#include "engine/backend/ImagePixels.h"
+#include "engine/render/ImagePixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/backend/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"

@@ -2,7 +2,7 @@
 // The renderer of headless runs: draws nothing. Nodes see drawsNothing() and skip building quads,
 // so a null frame costs only the scene's logic and transforms.
 
-#include "engine/backend/Renderer.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 

@@ -1,40 +1,20 @@
-#include "engine/backend/ImagePixels.h"
-
-#include "engine/formats/ImageHeader.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/backend/SdlBackend.h"
+#include "engine/render/ImagePixels.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstring>
-#include <limits>
 #include <mutex>
 
 namespace engine {
 
-std::shared_ptr<ImagePixels> decodeImage(const std::vector<std::uint8_t>& bytes, std::string& error) {
+namespace {
+
+std::shared_ptr<ImagePixels> decodeWithSdl(const std::vector<std::uint8_t>& bytes, std::string& error) {
     // The loaders are set up once, whichever thread decodes first.
     static std::once_flag loadersReady;
     std::call_once(loadersReady, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-    if (bytes.empty()) {
-        error = "no data";
-        return nullptr;
-    }
-    // The size the header declares is checked first: a small file can declare pixels that would
-    // take a gigabyte to decode.
-    formats::ImageHeader header;
-    if (formats::readImageHeader(bytes.data(), bytes.size(), header) &&
-        (header.width <= 0 || header.height <= 0 || header.width > kMaxImageEdge ||
-         header.height > kMaxImageEdge)) {
-        error = header.format + " image of " + std::to_string(header.width) + " x " +
-                std::to_string(header.height) + " refused (at most " + std::to_string(kMaxImageEdge) +
-                " pixels a side)";
-        return nullptr;
-    }
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        error = "image data too large";
-        return nullptr;
-    }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!stream) {
         error = SDL_GetError();
@@ -68,8 +48,6 @@ std::shared_ptr<ImagePixels> decodeImage(const std::vector<std::uint8_t>& bytes,
     return pixels;
 }
 
-namespace {
-
 Sint64 growingSize(SDL_RWops* context) {
     return static_cast<Sint64>(
         static_cast<std::vector<std::uint8_t>*>(context->hidden.unknown.data1)->size());
@@ -95,14 +73,7 @@ int growingClose(SDL_RWops* context) {
     return 0;
 }
 
-} // namespace
-
-bool encodePng(const ImagePixels& pixels, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    if (pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.rgba.size() < std::size_t(pixels.width) * pixels.height * 4) {
-        return false;
-    }
+bool encodeWithSdl(const ImagePixels& pixels, std::vector<std::uint8_t>& bytes) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
                                            pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -126,18 +97,11 @@ bool encodePng(const ImagePixels& pixels, std::vector<std::uint8_t>& bytes) {
     return ok && !bytes.empty();
 }
 
-bool savePng(const ImagePixels& pixels, const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    return encodePng(pixels, bytes) && FileUtils::getInstance()->writeDataToFile(bytes, path);
-}
+} // namespace
 
-RefPtr<Texture2D> textureFromPixels(const std::string& name, std::shared_ptr<ImagePixels> pixels) {
-    if (!pixels) {
-        return {};
-    }
-    int width = pixels->width;
-    int height = pixels->height;
-    return Texture2D::create(name, width, height, std::move(pixels));
+const ImageCodec& sdlImageCodec() {
+    static const ImageCodec codec{decodeWithSdl, encodeWithSdl};
+    return codec;
 }
 
 } // namespace engine

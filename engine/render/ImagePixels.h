@@ -32,14 +32,28 @@ public:
 // The largest image edge the engine accepts; bigger images are refused as damaged.
 inline constexpr int kMaxImageEdge = 8192;
 
-// Decodes any image format SDL_image reads (PNG, JPEG, ...) from its file bytes. Safe on any
-// thread. Returns null, with `error` set, for damaged or oversized data.
+// Decodes an image (PNG, JPEG, ...) from its file bytes with the installed codec. Safe on any
+// thread. Returns null, with `error` set, for damaged or oversized data. The size the header
+// declares is checked before the codec sees the data. Without a codec (the engine alone, with no
+// display) an image of a readable PNG, JPEG, GIF or BMP header loads as a transparent image of
+// the size it declares: layout and logic see every picture's real size, nothing draws.
 std::shared_ptr<ImagePixels> decodeImage(const std::vector<std::uint8_t>& bytes, std::string& error);
 
-// Encodes pixels as PNG file bytes (screenshots, render textures, tests' fixtures).
+// Encodes pixels as PNG file bytes (screenshots, render textures, tests' fixtures). False without
+// a codec.
 bool encodePng(const ImagePixels& pixels, std::vector<std::uint8_t>& bytes);
 // Writes pixels as a PNG file at a full path, atomically.
 bool savePng(const ImagePixels& pixels, const std::string& path);
+
+// What decodes and encodes image files. The backend installs one before the program's first
+// frame (before any worker decodes); null puts back the decoder-less default.
+struct ImageCodec {
+    // Decodes bytes whose header passed the size check; null with `error` set when damaged.
+    std::shared_ptr<ImagePixels> (*decode)(const std::vector<std::uint8_t>& bytes, std::string& error);
+    bool (*encodePng)(const ImagePixels& pixels, std::vector<std::uint8_t>& bytes);
+};
+void setImageCodec(const ImageCodec* codec);
+bool hasImageCodec();
 
 // A texture over pixels decoded elsewhere.
 RefPtr<Texture2D> textureFromPixels(const std::string& name, std::shared_ptr<ImagePixels> pixels);
