@@ -9,11 +9,12 @@
 #include "app/kit/AudioEngineWrapper.h"
 #include "app/kit/LoadingLayer.h"
 #include "app/kit/ScreenTable.h"
-#include "engine/render/ImagePixels.h"
 #include "engine/backend/SdlAudio.h"
+#include "engine/backend/SdlPlatform.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/render/ImagePixels.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Audio.h"
 #include "engine/runtime/Director.h"
@@ -46,8 +47,6 @@
 #include "tools/sim/BoardScene.h"
 #include "tools/sim/SimSession.h"
 #endif
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -312,7 +311,7 @@ bool DesktopRunner::setUp() {
     engine::EditBox::setKeyboardHook([this](bool open) {
         input_.setTextInputActive(open);
         if (window_) {
-            open ? SDL_StartTextInput() : SDL_StopTextInput();
+            window_->setTextInput(open);
         }
     });
     return true;
@@ -334,7 +333,7 @@ bool DesktopRunner::openDisplay() {
         if (window_) {
             renderer_ = window_->renderer();
             input_.setScale(window_->scale());
-            SDL_StopTextInput();
+            window_->setTextInput(false);
             engine::setAudio(std::make_shared<engine::SdlAudio>());
             return true;
         }
@@ -444,20 +443,19 @@ int DesktopRunner::loop(engine::Application&) {
     } else if (!options_.screen.empty()) {
         showScreen();
     }
-    std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    std::uint64_t frequency = engine::platformTicksPerSecond();
     std::uint64_t lastFrameStart = 0;
     while (!quit_ && !director->isEnded()) {
-        std::uint64_t frameStart = SDL_GetPerformanceCounter();
+        std::uint64_t frameStart = engine::platformTicks();
         if (window_) {
             // The frame fills the window whatever shape the window manager gave it.
             int windowWide = 0, windowHigh = 0;
-            SDL_GetWindowSize(window_->window(), &windowWide, &windowHigh);
+            window_->size(windowWide, windowHigh);
             input_.setScale(float(windowWide) / float(surfaceWidth_),
                             float(windowHigh) / float(surfaceHeight_));
         }
-        SDL_Event event;
-        while (window_ && SDL_PollEvent(&event)) {
-            input_.handle(event);
+        if (window_) {
+            input_.pollEvents();
         }
         std::vector<engine::InputEvent> live = input_.takeEvents();
         std::vector<engine::InputEvent> inputs;
@@ -494,7 +492,7 @@ int DesktopRunner::loop(engine::Application&) {
             deliverAnswers();
             settleImageLoads();
         }
-        std::uint64_t updateStart = SDL_GetPerformanceCounter();
+        std::uint64_t updateStart = engine::platformTicks();
         // The clock runs on in background, so coming back reports the time spent away; the
         // frame loop itself is stopped then.
         engine::Clock::advance(kFrameSeconds);
@@ -503,7 +501,7 @@ int DesktopRunner::loop(engine::Application&) {
             director->mainLoop(float(kFrameSeconds));
             drew = true;
         }
-        std::uint64_t frameEnd = SDL_GetPerformanceCounter();
+        std::uint64_t frameEnd = engine::platformTicks();
         if (drew && replayer_) {
             checkPicture();
         }
@@ -532,10 +530,8 @@ int DesktopRunner::loop(engine::Application&) {
         }
         if (window_) {
             // Real time pacing: one frame each 1/60 s (vsync may have waited already).
-            double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(frequency);
-            if (spent < kFrameSeconds) {
-                SDL_Delay(Uint32((kFrameSeconds - spent) * 1000));
-            }
+            double spent = double(engine::platformTicks() - frameStart) / double(frequency);
+            engine::platformDelay(kFrameSeconds - spent);
         }
     }
     if (explorer_ && director->isEnded()) {

@@ -3,11 +3,10 @@
 #include "desktop/Atlas.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/DesktopRunner.h"
+#include "engine/backend/SdlPlatform.h"
 #include "host/HostBridge.h"
 #include "host/Settings.h"
 #include "host/desktop/DesktopHost.h"
-
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +63,6 @@ int main(int argc, char** argv) {
     }
     desktopHost->drain();
     host::setHost(nullptr);
-    SDL_Quit();
+    engine::shutDownPlatform();
     return code;
 }

@@ -161,6 +161,13 @@ void SdlInput::handle(const SDL_Event& event) {
     }
 }
 
+void SdlInput::pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        handle(event);
+    }
+}
+
 void SdlInput::handleKey(int keycode, bool repeat) {
     switch (keycode) {
     case SDLK_ESCAPE:

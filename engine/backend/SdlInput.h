@@ -67,6 +67,8 @@ public:
 
     // Translates one SDL event into queued inputs (none for events the game does not use).
     void handle(const SDL_Event& event);
+    // Translates every event the platform has waiting (a window's input) into queued inputs.
+    void pollEvents();
     void push(InputEvent event) { queue_.push_back(std::move(event)); }
     // The queued inputs, oldest first; the queue is left empty.
     std::vector<InputEvent> takeEvents();

@@ -76,4 +76,14 @@ void SdlWindow::setTitle(const std::string& title) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
+void SdlWindow::size(int& wide, int& high) const {
+    wide = 0;
+    high = 0;
+    SDL_GetWindowSize(window_, &wide, &high);
+}
+
+void SdlWindow::setTextInput(bool on) {
+    on ? SDL_StartTextInput() : SDL_StopTextInput();
+}
+
 } // namespace engine

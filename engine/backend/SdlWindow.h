@@ -27,6 +27,10 @@ public:
     // A new frame size (the phone turned): the window takes its shape at the same scale.
     void resizeFrame(int frameWide, int frameHigh);
     void setTitle(const std::string& title);
+    // The window's size in screen pixels now (the window manager may have given it another shape).
+    void size(int& wide, int& high) const;
+    // Whether the platform sends typed text (an on-screen keyboard is open in the game).
+    void setTextInput(bool on);
 
     // The scale at which a frame fits the usable area of the screen.
     static float fittingScale(int frameWide, int frameHigh);

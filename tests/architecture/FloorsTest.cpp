@@ -5,7 +5,8 @@
 // both. The board (puzzle/) plays no sound itself: its owner hands it a sound sink. Inside the
 // engine, engine/backend (the SDL side) plugs into the rest and no other engine folder includes
 // it: the engine builds and runs without SDL. The programs (desktop, android, tools, bench, tests)
-// stand above every floor; the development server shares no code with the client.
+// stand above every floor; the desktop program reaches SDL only through engine/backend; the
+// development server shares no code with the client.
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,15 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-// Why the include runs against the floors, or "" when it does not.
-std::string wrongArrow(const std::string& file, const std::string& header) {
+// Why the include runs against the floors, or "" when it does not. `system` marks an include in
+// angle brackets.
+std::string wrongArrow(const std::string& file, const std::string& header, bool system = false) {
+    if (system) {
+        if (startsWith(file, "desktop/") && (startsWith(header, "SDL") || startsWith(header, "SDL2/"))) {
+            return "the desktop program reaches SDL through engine/backend";
+        }
+        return "";
+    }
     const bool serverFile = startsWith(file, "server/");
     const bool serverHeader = startsWith(header, "server/");
     if (serverFile != serverHeader &&
@@ -79,10 +87,10 @@ std::string wrongArrow(const std::string& file, const std::string& header) {
 }
 
 std::vector<std::string> wrongArrowsIn(const fs::path& root) {
-    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    static const std::regex include(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
     std::vector<std::string> found;
     for (const char* top : {"engine", "host", "model", "app", "services", "net", "puzzle", "play", "screens",
-                            "versus", "server"}) {
+                            "versus", "server", "desktop"}) {
         if (!fs::exists(root / top)) {
             continue;
         }
@@ -101,11 +109,12 @@ std::vector<std::string> wrongArrowsIn(const fs::path& root) {
                 if (!std::regex_search(line, match, include)) {
                     continue;
                 }
-                const std::string header = match[1];
-                if (header.find('/') == std::string::npos) {
+                const bool system = match[1] == "<";
+                const std::string header = match[2];
+                if (!system && header.find('/') == std::string::npos) {
                     continue; // beside the file: its own folder
                 }
-                if (std::string why = wrongArrow(file, header); !why.empty()) {
+                if (std::string why = wrongArrow(file, header, system); !why.empty()) {
                     found.push_back(file + ":" + std::to_string(number) + " includes " + header + ": " + why);
                 }
             }
@@ -121,6 +130,7 @@ TEST(Floors, TheRulesJudgeArrowsAsTheHouseIsBuilt) {
         const char* file;
         const char* header;
         bool wrong;
+        bool system = false;
     };
     const Case kCases[] = {
         {"engine/scene/Sprite.cpp", "engine/render/ImagePixels.h", false},
@@ -129,6 +139,11 @@ TEST(Floors, TheRulesJudgeArrowsAsTheHouseIsBuilt) {
         {"engine/runtime/Director.h", "engine/backend/SdlWindow.h", true},
         {"engine/testing/Stage.cpp", "engine/backend/SdlInput.h", true},
         {"engine/backend/SdlRenderer.h", "engine/render/Renderer.h", false},
+        {"desktop/DesktopRunner.h", "engine/backend/SdlWindow.h", false},
+        {"desktop/main.cpp", "SDL.h", true, true},
+        {"desktop/DesktopRunner.cpp", "SDL2/SDL_events.h", true, true},
+        {"desktop/DesktopRunner.cpp", "chrono", false, true},
+        {"engine/backend/SdlInput.cpp", "SDL.h", false, true},
         {"engine/scene/Sprite.cpp", "host/HostBridge.h", true},
         {"host/jni/JniHost.cpp", "app/GameApplication.h", true},
         {"app/kit/Routes.cpp", "app/AndroidLayer.h", true},
@@ -149,7 +164,7 @@ TEST(Floors, TheRulesJudgeArrowsAsTheHouseIsBuilt) {
         {"tests/fuzz/ServerRequestFuzzer.cpp", "server/Json.h", false},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(!wrongArrow(c.file, c.header).empty(), c.wrong) << c.file << " -> " << c.header;
+        EXPECT_EQ(!wrongArrow(c.file, c.header, c.system).empty(), c.wrong) << c.file << " -> " << c.header;
     }
 }
 
