@@ -18,6 +18,16 @@
 #include "host/jni/JniHost.h"
 #include "host/jni/JniText.h"
 
+#if TK_HAVE_PLAY_SCREENS
+#include "play/PlayScreens.h"
+#endif
+#if TK_HAVE_VERSUS_SCREENS
+#include "versus/VersusScreens.h"
+#endif
+#if TK_HAVE_META_SCREENS
+#include "screens/MetaScreens.h"
+#endif
+
 #include <jni.h>
 
 #include <memory>
@@ -62,6 +72,25 @@ engine::TouchDispatcher* touches() {
     return engine::Director::getInstance()->getTouchDispatcher();
 }
 
+// The screens' routes, layer factories and the title scene, once, before the first scene opens.
+// Lower floors first: the meta screens may replace what the play folder lends by default.
+void registerGameScreens() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+#if TK_HAVE_PLAY_SCREENS
+    registerPlayScreens();
+#endif
+#if TK_HAVE_VERSUS_SCREENS
+    registerVersusScreens();
+#endif
+#if TK_HAVE_META_SCREENS
+    registerMetaScreens();
+#endif
+}
+
 } // namespace
 
 extern "C" {
@@ -82,6 +111,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 
 // The renderer.
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeInit)(JNIEnv*, jclass, jint width, jint height) {
+    registerGameScreens();
     GameApplication::nativeInit(width, height);
 }
 JNIEXPORT void JNICALL TK_JNI(Tumblekit, nativeSurfacechange)(JNIEnv*, jclass, jint width, jint height) {

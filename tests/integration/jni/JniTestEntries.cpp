@@ -2,7 +2,10 @@
 // request through the pipeline, read its outcome, make every host call once, hold a receiver in
 // every pending slot and read what reached it, and read the log.
 
+#include "app/kit/Routes.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 #include "host/Callbacks.h"
 #include "host/HostBridge.h"
 #include "host/jni/JniText.h"
@@ -157,6 +160,23 @@ JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeReceived)(JNIEnv* env, jclass) {
 
 JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeDeviceTokenId)(JNIEnv* env, jclass) {
     return host::jni::toJava(env, UserModel::getInstance()->getDtid());
+}
+
+// What the screens registered, as the phone's start-up left it: the title scene, a few routes of
+// each screen folder and the header layer, each named when it is there.
+JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeRegistered)(JNIEnv* env, jclass) {
+    std::string found;
+    auto add = [&found](bool there, const char* name) {
+        if (there) {
+            found += (found.empty() ? "" : " ") + std::string(name);
+        }
+    };
+    add(bool(Routes::createTitleScene()), "title");
+    for (const char* route : {"main", "itemSelect", "result", "versusStatus"}) {
+        add(Routes::hasRoute(route), route);
+    }
+    add(bool(Routes::createLayer("header")), "header");
+    return host::jni::toJava(env, found);
 }
 
 JNIEXPORT jstring JNICALL TK_TEST_JNI(nativeLogLines)(JNIEnv* env, jclass) {
