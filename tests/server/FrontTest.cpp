@@ -50,7 +50,7 @@ std::string request(const std::string& path, const std::string& body) {
 
 // Reads one answer (header and its Content-Length body), or what came before the connection closed
 // or the budget ran out.
-std::string readAnswer(int fd, int budgetMs = 5000) {
+std::string readAnswer(int fd, int budgetMs = kClientSeconds * 1000) {
     std::string data;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
     for (;;) {
@@ -74,7 +74,11 @@ std::string readAnswer(int fd, int budgetMs = 5000) {
     }
 }
 
-bool closedByServer(int fd, int budgetMs) {
+// Waits for the server to close the connection. The cases cut a connection after a 1 s deadline;
+// the wait stays far below the 60 s an idle connection is kept, so only the deadline closes it.
+constexpr int kCloseWaitMs = 20000;
+
+bool closedByServer(int fd, int budgetMs = kCloseWaitMs) {
     pollfd waiting{fd, POLLIN, 0};
     char byte;
     return poll(&waiting, 1, budgetMs) == 1 && recv(fd, &byte, 1, 0) <= 0;
@@ -120,8 +124,8 @@ TEST_F(FrontTest, SlowHeadersAreCutAtTheirDeadlineAndStarveNobody) {
     expectPlayerAnswered(20);
     // Another byte does not buy more time: the header's deadline runs from its first byte.
     ASSERT_TRUE(sendAll(slow.fds[0], "."));
-    EXPECT_TRUE(closedByServer(slow.fds[0], 5000));
-    EXPECT_TRUE(closedByServer(slow.fds[63], 5000));
+    EXPECT_TRUE(closedByServer(slow.fds[0]));
+    EXPECT_TRUE(closedByServer(slow.fds[63]));
 }
 
 TEST_F(FrontTest, ThousandsOfIdleConnectionsAreHeldWhileOthersAreAnswered) {
@@ -172,7 +176,7 @@ TEST_F(FrontTest, ABodyAboveTheLimitIsRefusedBeforeItIsRead) {
     const std::string refused = readAnswer(sockets.fds[0]);
     EXPECT_NE(refused.find(R"([{"key":"header","value":-1002})"), std::string::npos) << refused;
     EXPECT_NE(refused.find("Connection: close"), std::string::npos) << refused;
-    EXPECT_TRUE(closedByServer(sockets.fds[0], 5000));
+    EXPECT_TRUE(closedByServer(sockets.fds[0]));
     // Sent in chunks without a length: refused once the chunks pass the limit.
     sockets.fds.push_back(connectTo(server_->port()));
     std::string chunked =
@@ -186,7 +190,7 @@ TEST_F(FrontTest, ABodyAboveTheLimitIsRefusedBeforeItIsRead) {
     sockets.fds.push_back(connectTo(server_->port()));
     ASSERT_TRUE(sendAll(sockets.fds[2], "POST /user4/guest_login/ HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                         "Content-Length: 100\r\n\r\n{\"uid\""));
-    EXPECT_TRUE(closedByServer(sockets.fds[2], 5000));
+    EXPECT_TRUE(closedByServer(sockets.fds[2]));
     // A malformed request line is answered 400.
     sockets.fds.push_back(connectTo(server_->port()));
     ASSERT_TRUE(sendAll(sockets.fds[3], "NONSENSE\r\n\r\n"));

@@ -87,10 +87,10 @@ TEST_F(ProgramTest, SeedsServesOnAnAnnouncedPortAndStopsOnSigterm) {
     auto colon = line.find("127.0.0.1:");
     ASSERT_NE(colon, std::string::npos) << line;
     int port = std::stoi(line.substr(colon + 10));
-    httplib::Client client("127.0.0.1", port);
-    auto answer = client.Post("/user4/login/",
-                              R"({"sns":"1","uid":"0","fid":"100001","access_token":"fb-dev-token-aiko"})",
-                              "application/json");
+    auto client = tk::server::testing::testClient(port);
+    auto answer = client->Post("/user4/login/",
+                               R"({"sns":"1","uid":"0","fid":"100001","access_token":"fb-dev-token-aiko"})",
+                               "application/json");
     ASSERT_TRUE(answer);
     EXPECT_NE(answer->body.find(R"({"key":"header","value":0})"), std::string::npos);
     EXPECT_NE(answer->body.find("Aiko Tanaka"), std::string::npos);
@@ -169,10 +169,8 @@ struct Load {
             ~Leaving() { --running; }
         } leaving{running};
         std::vector<std::unique_ptr<httplib::Client>> servers;
-        for (int port : ports) {
-            servers.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-            servers.back()->set_read_timeout(10);
-        }
+        for (int port : ports)
+            servers.push_back(tk::server::testing::testClient(port));
         size_t next = static_cast<size_t>(c);
         auto send = [&](const std::string& path, const std::string& body) {
             auto result = servers[next++ % servers.size()]->Post(path.c_str(), body, "application/json");
@@ -267,7 +265,9 @@ TEST_F(ProgramTest, TwoServersShareOnePostgresDatabaseUnderLoad) {
     Load load({ports[0], ports[1]}, 4, 6);
     // Meanwhile Aiko's gifts are opened and one player's receipts registered on both at once.
     const std::string aiko = R"("sns":"1","fid":"100001","access_token":"fb-dev-token-aiko")";
-    httplib::Client a("127.0.0.1", ports[0]), b("127.0.0.1", ports[1]);
+    auto client0 = tk::server::testing::testClient(ports[0]);
+    auto client1 = tk::server::testing::testClient(ports[1]);
+    httplib::Client &a = *client0, &b = *client1;
     auto login = a.Post("/user4/login/", "{\"uid\":\"0\"," + aiko + "}", "application/json");
     ASSERT_TRUE(login && login->body.rfind(kOk, 0) == 0);
     const std::string uid = detailText(login->body, "uid");
@@ -336,7 +336,7 @@ TEST_F(ProgramTest, ServersOnOnePostgresDatabaseDrawOneSequenceOfChances) {
         for (int i = 0; i < processes; ++i) {
             servers.push_back(
                 launch({"--port", "0", "--db", url, "--random-seed", "42", "--rare-rate", "0.5"}));
-            clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", portOf(servers.back())));
+            clients.push_back(tk::server::testing::testClient(portOf(servers.back())));
         }
         auto login = clients[0]->Post("/user4/guest_login/", R"({"uid":"0"})", "application/json");
         const std::string me =

@@ -228,13 +228,13 @@ TEST_F(RobustnessTest, ConcurrentPlayersKeepTheirTotals) {
     std::vector<std::string> failures(kPlayers);
     for (int i = 0; i < kPlayers; ++i) {
         threads.emplace_back([&, i] {
-            httplib::Client client("127.0.0.1", server_->port());
+            auto client = testClient(server_->port());
             auto send = [&](const std::string& path, Fields fields) {
                 Json object = makeObject();
                 for (const auto& [key, value] : fields)
                     put(object.get(), key.c_str(), value);
                 auto result =
-                    client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
+                    client->Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
                 if (!result)
                     return std::string("no answer");
                 Json root(cJSON_Parse(result->body.c_str()));
@@ -318,14 +318,14 @@ TEST_F(RobustnessTest, ConcurrentGiftsBetweenFriendsArriveOnce) {
     std::vector<int> refused(players.size(), 0);
     for (size_t i = 0; i < players.size(); ++i) {
         threads.emplace_back([&, i] {
-            httplib::Client client("127.0.0.1", server_->port());
+            auto client = testClient(server_->port());
             const auto& [fid, friends] = players[i];
             auto send = [&](const std::string& path, const Fields& fields) {
                 Json object = makeObject();
                 for (const auto& [key, value] : fields)
                     put(object.get(), key.c_str(), value);
                 auto result =
-                    client.Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
+                    client->Post(("/" + path).c_str(), printCompact(object.get()), "application/json");
                 Json root(result ? cJSON_Parse(result->body.c_str()) : nullptr);
                 const cJSON* value = cJSON_GetObjectItem(cJSON_GetArrayItem(root.get(), 0), "value");
                 return cJSON_IsNumber(value) ? value->valueint : -1;

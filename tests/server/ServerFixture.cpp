@@ -14,6 +14,15 @@ std::string Reply::text(const char* key) const {
     return field(detail, key);
 }
 
+std::unique_ptr<httplib::Client> testClient(int port) {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_connection_timeout(kClientSeconds);
+    client->set_read_timeout(kClientSeconds);
+    client->set_write_timeout(kClientSeconds);
+    client->set_tcp_nodelay(true);
+    return client;
+}
+
 const char* postgresUrl() {
     const char* url = std::getenv("TK_SERVER_TEST_POSTGRES");
     return url && *url ? url : nullptr;
@@ -46,8 +55,7 @@ void ServerTest::startServer(const std::function<void(ServerConfig&)>& configure
         configure(config_);
     server_ = std::make_unique<GameServer>(config_);
     server_->start();
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-    client_->set_tcp_nodelay(true);
+    client_ = testClient(server_->port());
 }
 
 void ServerTest::TearDown() {

@@ -39,6 +39,15 @@ const char* postgresUrl();
 // Text of a key of a JSON object.
 std::string field(const cJSON* object, const char* key);
 
+// Seconds a test's client waits for an answer. httplib's own 5 s is shorter than a commit can take
+// on a disk other programs keep busy, or a sanitizer build on two loaded cores: the request would
+// come back as "no answer" although the server answers it. Tests of the front's own deadlines keep
+// theirs.
+constexpr int kClientSeconds = 60;
+
+// A client of a test's server on 127.0.0.1 with the test's budgets.
+std::unique_ptr<httplib::Client> testClient(int port);
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override { startServer(); }

@@ -21,9 +21,9 @@ TEST_F(StorageTest, TheWriteAheadLogStaysBoundedUnderSustainedLoad) {
     std::atomic<uintmax_t> largestWal{0};
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&] {
-            httplib::Client client("127.0.0.1", server_->port());
+            auto client = testClient(server_->port());
             auto send = [&](const std::string& path, const std::string& body) {
-                auto result = client.Post(("/" + path).c_str(), body, "application/json");
+                auto result = client->Post(("/" + path).c_str(), body, "application/json");
                 if (!result || result->body.rfind("[{\"key\":\"header\",\"value\":0}", 0) != 0)
                     ++failures;
                 return result ? result->body : std::string();
@@ -63,12 +63,12 @@ TEST_F(StorageTest, ARefusedRequestRollsBackAloneInsideItsGroup) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
         clients.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", server_->port());
+            auto client = testClient(server_->port());
             for (int i = 0; i < kEach; ++i) {
                 const bool bad = (i + c) % 2 == 0;
-                auto result = client.Post("/user4/guest_login/",
-                                          bad ? R"({"uid":"0","device_token_id":[1]})" : R"({"uid":"0"})",
-                                          "application/json");
+                auto result = client->Post("/user4/guest_login/",
+                                           bad ? R"({"uid":"0","device_token_id":[1]})" : R"({"uid":"0"})",
+                                           "application/json");
                 if (result && result->body.rfind(R"([{"key":"header","value":0})", 0) == 0)
                     ++accepted;
                 else if (result && result->body.rfind(R"([{"key":"header","value":-1000})", 0) == 0)

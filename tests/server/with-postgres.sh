@@ -40,13 +40,17 @@ stop() {
 }
 trap stop EXIT
 
-if ! (cd "$folder" && "${as[@]}" "$bin/initdb" -D "$folder/data" -U tumblekit --auth=trust --locale=C -E UTF8 \
+if ! (cd "$folder" && "${as[@]}" "$bin/initdb" -D "$folder/data" --no-sync -U tumblekit --auth=trust --locale=C -E UTF8 \
     >"$folder/initdb.log" 2>&1); then
     skip "initdb failed: $(tail -n 3 "$folder/initdb.log")"
 fi
 port=$((20000 + RANDOM % 20000))
-if ! (cd "$folder" && "${as[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -k $folder -p $port -c max_connections=50 -c shared_buffers=32MB" start \
+# The cluster is thrown away with the run, so it does not wait for the disk: a commit's flush on a
+# disk that other programs keep busy can take longer than a test's request may. A server process
+# killed by a test leaves its committed work in the running cluster all the same. pg_ctl -w polls
+# the cluster until it takes connections (bounded generously for a loaded machine).
+if ! (cd "$folder" && "${as[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 180 \
+    -o "-c listen_addresses='' -k $folder -p $port -c max_connections=50 -c shared_buffers=32MB -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start \
     >/dev/null 2>&1); then
     skip "the cluster did not start: $(tail -n 3 "$folder/server.log" 2>/dev/null)"
 fi
