@@ -77,15 +77,20 @@ TEST_F(JourneyServerTest, TheFirstPlayReplaysToTheRecordedAnswersAndPictures) {
     ASSERT_FALSE(recorded.empty()) << journey;
     const fs::path again = folder_ / "first-play.txt";
     std::string output;
-    ASSERT_EQ(replay(journey, "--record '" + again.string() + "'", output), 0) << output;
-    EXPECT_EQ(output.find("differ"), std::string::npos) << output;
-    EXPECT_NE(output.find("replay: 10 pictures drawn"), std::string::npos) << output;
+    const int status = replay(journey, "--record '" + again.string() + "'", output);
     if (recording()) {
+        // A screen changed on purpose differs from the old recording (status 3): the new one holds
+        // what this build drew.
+        ASSERT_TRUE(status == 0 || status == 3) << output;
+        ASSERT_NE(output.find("replay: 10 pictures drawn"), std::string::npos) << output;
         fs::copy_file(again, journey, fs::copy_options::overwrite_existing);
         std::printf("recorded the journey again into %s; its pictures are in %s\n", journey.string().c_str(),
                     (folder_ / "data-1" / "pictures").string().c_str());
         return;
     }
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("differ"), std::string::npos) << output;
+    EXPECT_NE(output.find("replay: 10 pictures drawn"), std::string::npos) << output;
     // Recording it again gives the same file: the same answers, the same pictures.
     EXPECT_TRUE(readAll(again) == recorded) << "the replay recorded another journey: " << again;
 }
