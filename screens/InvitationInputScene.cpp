@@ -112,9 +112,9 @@ void InvitationInputScene::layout(bool landscape) {
         board_->setScale(
             std::min(1.0f, (window.height - 40) / std::max(1.0f, board_->getContentSize().height)));
         board_->setPosition(centre);
-        picture_->setPosition(centre.x - 220, centre.y + 110);
-        hint_->setDimensions(440, 0);
-        hint_->setPosition(centre.x + 70, centre.y + 120);
+        picture_->setPosition(centre.x - 300, centre.y + 110);
+        hint_->setDimensions(560, 0);
+        hint_->setPosition(centre.x + 60, centre.y + 120);
         codeBox_->setPosition(centre.x, centre.y - 10);
         decisionButton_->setPosition(centre.x - 150, centre.y - 150);
         skipButton_->setPosition(centre.x + 150, centre.y - 150);
